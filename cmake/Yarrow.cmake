@@ -1,0 +1,93 @@
+# One place that sets warnings and sanitizer options for every target, so that a
+# unit test links only the subsystem library it tests and the graph stays honest.
+
+option(YARROW_WERROR "Treat warnings as errors" OFF)
+option(YARROW_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(YARROW_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+
+function(yarrow_options target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(YARROW_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(YARROW_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  if(YARROW_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
+endif()
+
+# yarrow_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...)
+function(yarrow_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  yarrow_options(${name})
+endfunction()
+
+# yarrow_test(NAME SOURCES a_test.cpp DEPS lib ...): a GoogleTest executable run by CTest.
+function(yarrow_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    YARROW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    YARROW_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  yarrow_options(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "unit;${ARG_LABELS}")
+endfunction()
+
+# yarrow_fuzzer(NAME SOURCES f.cpp DEPS lib ... CORPUS dir): a libFuzzer target.
+function(yarrow_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  if(NOT YARROW_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  yarrow_options(${name})
+  set_property(GLOBAL APPEND PROPERTY YARROW_FUZZERS "${name}:${ARG_CORPUS}")
+endfunction()
+
+# yarrow_benchmark(NAME SOURCES b.cpp DEPS lib ...): run by hand, never by CTest.
+function(yarrow_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT TARGET benchmark::benchmark)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  yarrow_options(${name})
+endfunction()
+
+# yarrow_subsystem(NAME DEPS ...): the library of one source folder, made of every
+# .cpp file in it, so adding a unit needs no build edit.
+function(yarrow_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  if(NOT sources)
+    # A subsystem still to be written: an empty unit keeps the library linkable.
+    set(sources ${PROJECT_BINARY_DIR}/empty_unit.cpp)
+    file(WRITE ${sources} "// intentionally empty\n")
+  endif()
+  yarrow_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# yarrow_subsystem_tests(NAME DEPS ...): one test program of every *_test.cpp here.
+function(yarrow_subsystem_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(sources)
+    yarrow_test(${name} SOURCES ${sources} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
+  endif()
+endfunction()

@@ -1,0 +1,54 @@
+#pragma once
+// The window the game is shown in: modes, presentation of the 5-6-5 screen board,
+// window events and message boxes. The SDL implementation shows a real window; the
+// null implementation serves headless runs and tests.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class InputState;
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool operator==(const Rect&) const = default;
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // A window whose client area is width x height.
+  virtual void ShowWindow(int width, int height) = 0;
+  // Full screen on the desktop, drawn as an output of width x height scaled to fit.
+  // Returns false when that output size is refused.
+  virtual bool ShowFullScreen(int width, int height) = 0;
+  // Shows a 5-6-5 picture (rows top first, stride in pixels) in the display rectangle
+  // of the current output; the rest of the output is black.
+  virtual void Present(const uint16_t* pixels, int width, int height, int stride, const Rect& where) = 0;
+  virtual int DesktopBitsPerPixel() = 0;
+  // Processes pending window events into the input state: keys, focus, close.
+  virtual void PumpEvents() = 0;
+  // Blocks until a window event arrives or the time-out passes.
+  virtual void WaitEvent(uint32_t timeoutMs) = 0;
+  virtual void SetTitle(const std::string& utf8) = 0;
+  // Shows a message in a box (where a screen exists) and always on standard error.
+  virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
+};
+
+struct SdlDisplayOptions {
+  // Pretend the 320 x 240 full-screen output is refused, to exercise the fallback.
+  bool refuseLowResolution = false;
+};
+
+std::unique_ptr<Display> MakeSdlDisplay(InputState& input, const SdlDisplayOptions& options);
+std::unique_ptr<Display> MakeNullDisplay(InputState& input);
+
+// Writes a message to standard error; used by the null display and for errors that
+// happen before any window exists.
+void ReportToStderr(const std::string& caption, const std::string& text);
+
+}  // namespace platform

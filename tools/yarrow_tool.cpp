@@ -1,0 +1,44 @@
+// yarrow-tool: commands for game makers and for the tests.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "tools/Commands.h"
+
+namespace {
+
+// One line per command; each command lives in its own cmd_*.cpp.
+const ToolCommand kCommands[] = {
+    {"help", "", "this text", nullptr},
+};
+
+void PrintUsage(FILE* out) {
+  std::fprintf(out, "usage: yarrow-tool COMMAND [ARGS...]\n\ncommands:\n");
+  for (const auto& c : kCommands) {
+    std::string head = std::string(c.name) + (c.usage[0] ? " " : "") + c.usage;
+    std::fprintf(out, "  %-34s %s\n", head.c_str(), c.summary);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "-h")) {
+    PrintUsage(stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  for (const auto& c : kCommands) {
+    if (c.run && std::strcmp(argv[1], c.name) == 0) {
+      try {
+        return c.run(ToolArgs(argv + 2, argv + argc));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+      }
+    }
+  }
+  std::fprintf(stderr, "yarrow-tool: unknown command '%s'\n", argv[1]);
+  PrintUsage(stderr);
+  return 2;
+}
