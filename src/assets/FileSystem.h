@@ -1,0 +1,30 @@
+#pragma once
+// Folders the player keeps things in, and the one file-type test. The environment is
+// passed in so tests never read or write the user's real folders.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// Reads an environment variable; nullopt when it is not set.
+using TEnvironment = std::function<std::optional<std::string>(const std::string& name)>;
+
+TEnvironment SystemEnvironment();
+
+// The path with a '/' at its end. An empty path stays empty: it means "no folder",
+// and must never turn into the root folder.
+std::string IncludeTrailingDelimiter(const std::string& path);
+
+// ${XDG_CONFIG_HOME:-$HOME/.config} with a trailing delimiter; empty when neither is known.
+std::string GetConfigFolder(const TEnvironment& environment);
+
+// The system's temporary folder with a trailing delimiter.
+std::string GetTempFolder();
+
+// The user's documents folder (XDG_DOCUMENTS_DIR, from the environment or
+// user-dirs.dirs, else ~/Documents), else the desktop folder, else the temporary
+// folder; always with a trailing delimiter.
+std::string GetDocumentsFolder(const TEnvironment& environment);
+
+// Whether the file begins with the four bytes "RIFF"; false when it cannot be read.
+bool IsRiffFile(const std::string& path);
