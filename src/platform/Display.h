@@ -42,6 +42,9 @@ class Display {
 struct SdlDisplayOptions {
   // Pretend the 320 x 240 full-screen output is refused, to exercise the fallback.
   bool refuseLowResolution = false;
+  // Message boxes wait for a click: runs that nobody watches (tests under Xvfb) turn
+  // them off and keep the message on standard error only.
+  bool showMessageBoxes = true;
 };
 
 std::unique_ptr<Display> MakeSdlDisplay(InputState& input, const SdlDisplayOptions& options);

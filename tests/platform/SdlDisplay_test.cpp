@@ -1,0 +1,259 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Display.h"
+#include "platform/Error.h"
+#include "platform/InputState.h"
+#include "platform/Keys.h"
+#include "platform/SdlDisplay.h"
+
+namespace platform {
+namespace {
+
+constexpr int kBoardWidth = 320, kBoardHeight = 240;
+
+// A board whose every pixel differs from its neighbours and is never black.
+std::vector<uint16_t> PatternBoard() {
+  std::vector<uint16_t> board(kBoardWidth * kBoardHeight);
+  for (int y = 0; y < kBoardHeight; ++y) {
+    for (int x = 0; x < kBoardWidth; ++x) {
+      board[y * kBoardWidth + x] = static_cast<uint16_t>(((x & 31) << 11) | ((y & 63) << 5) | 1);
+    }
+  }
+  return board;
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint16_t> pixels;
+  uint16_t At(int x, int y) const { return pixels[y * width + x]; }
+};
+
+// What the window shows, in 5-6-5 (SDL may widen the colours on the way to the window).
+Picture ReadBack(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_GetRenderer(window);
+  Picture picture;
+  EXPECT_EQ(SDL_GetRendererOutputSize(renderer, &picture.width, &picture.height), 0) << SDL_GetError();
+  picture.pixels.resize(picture.width * picture.height);
+  // Read the whole window, not the letterboxed logical output.
+  SDL_RenderSetLogicalSize(renderer, 0, 0);
+  SDL_RenderSetViewport(renderer, nullptr);
+  EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB565, picture.pixels.data(),
+                                 picture.width * static_cast<int>(sizeof(uint16_t))),
+            0)
+      << SDL_GetError();
+  return picture;
+}
+
+class SdlDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    try {
+      display_ = MakeSdlDisplay(input_, options_);
+      display_->ShowWindow(kBoardWidth, kBoardHeight);
+    } catch (const EGameError& e) {
+      GTEST_SKIP() << "the dummy video driver gives no window: " << e.what();
+    }
+  }
+
+  SDL_Window* Window() { return SdlWindowOf(*display_); }
+
+  void Push(SDL_Event event) {
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    display_->PumpEvents();
+  }
+
+  void PushKey(SDL_Scancode scancode, SDL_Keycode sym, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = SDL_GetWindowID(Window());
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = sym;
+    Push(event);
+  }
+
+  void PushWindowEvent(SDL_WindowEventID what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(Window());
+    event.window.event = what;
+    Push(event);
+  }
+
+  InputState input_;
+  SdlDisplayOptions options_;
+  std::unique_ptr<Display> display_;
+};
+
+TEST_F(SdlDisplayTest, WindowHasTheClientSizeAsked) {
+  for (auto [width, height] : {std::pair{640, 480}, std::pair{320, 240}}) {
+    display_->ShowWindow(width, height);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Window(), &w, &h);
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+    EXPECT_FALSE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN);
+  }
+}
+
+TEST_F(SdlDisplayTest, PresentShowsTheBoardInTheRectangleAndBlackElsewhere) {
+  struct Case {
+    Rect where;
+    int scale;
+  };
+  const std::vector<uint16_t> board = PatternBoard();
+  for (const Case& c : {Case{{160, 120, 480, 360}, 1}, Case{{0, 0, 640, 480}, 2}}) {
+    display_->ShowWindow(640, 480);
+    display_->Present(board.data(), kBoardWidth, kBoardHeight, kBoardWidth, c.where);
+    Picture shown = ReadBack(Window());
+    ASSERT_EQ(shown.width, 640);
+    ASSERT_EQ(shown.height, 480);
+    int wrong = 0;
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        bool inside = x >= c.where.left && x < c.where.right && y >= c.where.top && y < c.where.bottom;
+        uint16_t expected =
+            inside ? board[(y - c.where.top) / c.scale * kBoardWidth + (x - c.where.left) / c.scale] : 0;
+        if (shown.At(x, y) != expected && wrong++ < 5) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << shown.At(x, y) << ", expected " << expected;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(SdlDisplayTest, FullScreenScalesTheOutputToTheDesktop) {
+  const std::vector<uint16_t> board(kBoardWidth * kBoardHeight, 0xFFFF);
+  ASSERT_TRUE(display_->ShowFullScreen(640, 480));
+  EXPECT_EQ(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  display_->Present(board.data(), kBoardWidth, kBoardHeight, kBoardWidth, {160, 120, 480, 360});
+  Picture shown = ReadBack(Window());
+  // Whatever the desktop's size, the centre of the output is the board and its corners are black.
+  EXPECT_EQ(shown.At(shown.width / 2, shown.height / 2), 0xFFFF);
+  EXPECT_EQ(shown.At(shown.width / 8, shown.height / 8), 0);
+  EXPECT_EQ(shown.At(shown.width * 7 / 8, shown.height * 7 / 8), 0);
+
+  display_->ShowWindow(320, 240);
+  EXPECT_FALSE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN);
+}
+
+TEST_F(SdlDisplayTest, RefusedLowResolutionLeavesTheWindowForTheFallback) {
+  options_.refuseLowResolution = true;
+  display_ = MakeSdlDisplay(input_, options_);
+  display_->ShowWindow(320, 240);
+  EXPECT_FALSE(display_->ShowFullScreen(320, 240));
+  EXPECT_FALSE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN);
+  EXPECT_TRUE(display_->ShowFullScreen(640, 480));
+  EXPECT_TRUE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN);
+}
+
+TEST_F(SdlDisplayTest, KeysArriveAsVirtualKeyCodes) {
+  struct Case {
+    SDL_Scancode scancode;
+    SDL_Keycode sym;
+    uint8_t key;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_Z, SDLK_z, vk::Letter('Z')},
+      {SDL_SCANCODE_Q, SDLK_a, vk::Letter('A')},          // letters follow the layout
+      {SDL_SCANCODE_1, SDLK_AMPERSAND, vk::Digit(1)},     // the digit row does not
+      {SDL_SCANCODE_0, SDLK_0, vk::Digit0},
+      {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, vk::Return},
+      {SDL_SCANCODE_RETURN, SDLK_RETURN, vk::Return},
+      {SDL_SCANCODE_KP_8, SDLK_KP_8, vk::Numpad(8)},
+      {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, vk::Decimal},
+      {SDL_SCANCODE_F12, SDLK_F12, vk::F12},
+      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, vk::Escape},
+      {SDL_SCANCODE_INSERT, SDLK_INSERT, vk::Insert},
+      {SDL_SCANCODE_LEFT, SDLK_LEFT, vk::Left},
+  };
+  for (const Case& c : cases) {
+    PushKey(c.scancode, c.sym, true);
+    EXPECT_TRUE(input_.IsKeyDown(c.key)) << SDL_GetScancodeName(c.scancode);
+    PushKey(c.scancode, c.sym, false);
+    EXPECT_FALSE(input_.IsKeyDown(c.key)) << SDL_GetScancodeName(c.scancode);
+  }
+}
+
+TEST_F(SdlDisplayTest, EitherSideHoldsTheSidelessModifier) {
+  PushKey(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, true);
+  PushKey(SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, true);
+  EXPECT_TRUE(input_.IsKeyDown(vk::LShift));
+  EXPECT_TRUE(input_.IsKeyDown(vk::RShift));
+  PushKey(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, false);
+  EXPECT_TRUE(input_.IsKeyDown(vk::Shift));
+  PushKey(SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, false);
+  EXPECT_FALSE(input_.IsKeyDown(vk::Shift));
+
+  PushKey(SDL_SCANCODE_RCTRL, SDLK_RCTRL, true);
+  EXPECT_TRUE(input_.IsKeyDown(vk::Control));
+
+  input_.TakeKeyPresses();
+  PushKey(SDL_SCANCODE_RALT, SDLK_RALT, true);
+  PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, true);
+  std::vector<KeyPress> presses = input_.TakeKeyPresses();
+  ASSERT_FALSE(presses.empty());
+  EXPECT_EQ(presses.back().key, vk::Return);
+  EXPECT_TRUE(presses.back().alt);
+}
+
+TEST_F(SdlDisplayTest, LosingTheFocusReleasesEveryKey) {
+  PushKey(SDL_SCANCODE_X, SDLK_x, true);
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_RIGHT;
+  click.button.state = SDL_PRESSED;
+  Push(click);
+  EXPECT_TRUE(input_.IsKeyDown(vk::RButton));
+
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_FALSE(input_.IsActive());
+  EXPECT_FALSE(input_.IsKeyDown(vk::Letter('X')));
+  EXPECT_FALSE(input_.IsKeyDown(vk::RButton));
+
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_TRUE(input_.IsActive());
+}
+
+TEST_F(SdlDisplayTest, ClosingTheWindowRequestsTheEnd) {
+  EXPECT_FALSE(input_.CloseRequested());
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  EXPECT_TRUE(input_.CloseRequested());
+}
+
+TEST_F(SdlDisplayTest, MessagesWithoutAScreenGoToStandardError) {
+  ::testing::internal::CaptureStderr();
+  display_->ShowMessage("Game", "DirectDraw Error\r(lost)");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Game: DirectDraw Error (lost)\n");
+}
+
+TEST_F(SdlDisplayTest, TheFirstJoystickIsFollowedThroughPlugging) {
+  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+  if (index < 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
+  display_->PumpEvents();
+  ASSERT_TRUE(input_.JoystickRangeIfPresent());
+  SDL_Joystick* virtualStick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+  ASSERT_NE(virtualStick, nullptr);
+
+  SDL_JoystickSetVirtualAxis(virtualStick, 0, -32768);
+  SDL_JoystickSetVirtualAxis(virtualStick, 1, 32767);
+  SDL_JoystickSetVirtualButton(virtualStick, 2, SDL_PRESSED);
+  display_->PumpEvents();
+  std::optional<JoystickState> state = input_.ReadJoystick();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->x, 0u);
+  EXPECT_EQ(state->y, 65535u);
+  EXPECT_EQ(state->buttons, 1u << 2);  // SDL's button 2 is the games' button 3
+
+  SDL_JoystickDetachVirtual(index);
+  display_->PumpEvents();
+  EXPECT_FALSE(input_.JoystickRangeIfPresent());
+}
+
+}  // namespace
+}  // namespace platform
