@@ -16,3 +16,5 @@ struct ToolCommand {
 
 // Prints "usage: yarrow-tool NAME USAGE" to stderr and returns 2.
 int ToolUsageError(const char* name, const char* usage);
+
+int RunMakeDemo(const ToolArgs& args);

@@ -10,6 +10,7 @@ namespace {
 
 // One line per command; each command lives in its own cmd_*.cpp.
 const ToolCommand kCommands[] = {
+    {"make-demo", "DIR", "write the demo game into DIR", RunMakeDemo},
     {"help", "", "this text", nullptr},
 };
 

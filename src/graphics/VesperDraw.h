@@ -1,0 +1,118 @@
+#pragma once
+// The display component: owns the 320 x 240 screen board, shows it in a window or full
+// screen, keeps the game at a fixed frame rate against the millisecond clock, tells
+// the main loop when it is too late to draw, and handles F4, Alt+Enter, F5 and F12.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "graphics/VesperSheet.h"
+#include "platform/Clock.h"
+#include "platform/Display.h"
+#include "platform/InputState.h"
+
+// Raised by the message pump once the window has been closed: ends the program quietly.
+class EVesperDrawAbort : public std::exception {
+ public:
+  const char* what() const noexcept override { return "EVesperDrawAbort"; }
+};
+
+// Unwinds the running frame back to the idle hook; the next main-loop entry resets the game.
+class EVesperDrawReset : public std::exception {
+ public:
+  const char* what() const noexcept override { return "EVesperDrawReset"; }
+};
+
+enum TScreenMode { smWindow = 0, smFullScreen = 1 };
+
+// Observers for headless runs and tests: every presented picture, and the end of every
+// frame (frames are counted from 1, one per WaitFrame).
+struct TVesperDrawHooks {
+  std::function<void(const TVesperBoard& screen)> presented;
+  std::function<void(uint64_t frame)> frameEnded;
+};
+
+class TVesperDraw {
+ public:
+  static constexpr int kScreenWidth = 320;
+  static constexpr int kScreenHeight = 240;
+
+  TVesperDraw(platform::Clock& clock, platform::Display& display, platform::InputState& input);
+
+  // Properties, with the component's own defaults.
+  int FrameRate() const { return frameRate_; }
+  void SetFrameRate(int rate);
+  int MaxLag() const { return maxLag_; }
+  void SetMaxLag(int lag) { maxLag_ = lag < 2 ? 1 : lag; }
+  TScreenMode ScreenMode() const { return screenMode_; }
+  void SetScreenMode(TScreenMode mode);
+  bool ScreenZoom() const { return screenZoom_; }
+  void SetScreenZoom(bool zoom);
+  bool LowResolution() const { return lowResolution_; }
+  void SetLowResolution(bool low);
+  bool useMovie = true;
+  std::function<void()> onMain;
+  std::function<void()> onModeChange;
+  TVesperDrawHooks hooks;
+  // Treat the application as always active (tests under a window system with no focus).
+  bool alwaysActive = false;
+
+  // Once, after the properties are set: shows the window or goes full screen.
+  void Initialize();
+  // The close query: after it the board is gone and Present does nothing.
+  void Shutdown();
+
+  uint32_t Elapsed();
+  int Lag();
+  void Resync();
+  void WaitFrame();
+  void Present();
+  void PumpMessages();
+  [[noreturn]] void RequestReset();
+  // Asks the window to close, as its close button does: the next pump ends the run.
+  void PostClose() { input_.RequestClose(); }
+  void ToggleScreenMode();
+  void PlayMovie(const std::string& path, int left, int top, int width, int height);
+  int FramesPerSecond() const { return framesPerSecond_; }
+  // Runs the main routine once (the application's idle hook): never re-entered; a reset
+  // request that escapes it is swallowed so that the next call starts a fresh game.
+  void Idle();
+  bool InMain() const { return inMain_; }
+
+  TVesperBoard& Screen() { return screen_; }
+  const platform::Rect& DisplayRect() const { return displayRect_; }
+  uint64_t FrameNumber() const { return frameNumber_; }
+
+ private:
+  double FrameDue() const { return count_ * frameLength_; }
+  int64_t SinceBase();
+  void ApplyScreenMode();
+  void HandleKey(const platform::KeyPress& press);
+  bool CanShow();
+
+  platform::Clock& clock_;
+  platform::Display& display_;
+  platform::InputState& input_;
+  TVesperBoard screen_;
+
+  int frameRate_ = 20;
+  double frameLength_ = 50.0;
+  int maxLag_ = 4;
+  TScreenMode screenMode_ = smFullScreen;
+  bool screenZoom_ = false;
+  bool lowResolution_ = true;
+  bool initialized_ = false;
+  bool inMain_ = false;
+
+  uint32_t start_ = 0;
+  uint32_t base_ = 0;  // milliseconds since start
+  int count_ = 0;
+  platform::Rect displayRect_{0, 0, kScreenWidth, kScreenHeight};
+
+  uint32_t lastSecond_ = 0;
+  int presentedThisSecond_ = 0;
+  int framesPerSecond_ = 0;
+  uint64_t frameNumber_ = 0;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The process-wide objects a scene works with, handed to every scene at creation so
+// that tests can build a scene on fakes.
+
+class TVesperDraw;
+class TMultiInput;
+class TRandom;
+class TLcfgSystem;
+
+struct TGameContext {
+  TVesperDraw& draw;
+  TMultiInput& input;
+  TRandom& random;
+  TLcfgSystem& system;
+};

@@ -1,0 +1,284 @@
+#include "shell/GameMain.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <new>
+
+#include "files/IniFile.h"
+#include "files/TextToInteger.h"
+#include "platform/Error.h"
+#include "platform/Keys.h"
+#include "shell/PlaceholderScenes.h"
+#include "shell/ScriptedRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrameRate = 60;
+constexpr int kMaxLag = 20;
+constexpr const char* kVersion = "0.1.0";
+
+const char* const kSceneNames[kSceneCount] = {"field",     "main menu", "battle",    "shop", "name input",
+                                              "save/load", "title",     "game over", "debug"};
+
+double MillisecondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+}  // namespace
+
+std::string TFrameStats::Line(uint64_t frames) const {
+  double seconds = MillisecondsSince(start) / 1000.0;
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "stats: frames=%llu fps=%.1f update_ms_mean=%.3f update_ms_max=%.3f draw_ms_mean=%.3f draw_ms_max=%.3f",
+                static_cast<unsigned long long>(frames), seconds > 0 ? frames / seconds : 0.0,
+                passes ? updateTotal / passes : 0.0, updateMax, draws ? drawTotal / draws : 0.0, drawMax);
+  return line;
+}
+
+TFormLcfGameMain::TFormLcfGameMain(TProgramFlags flags, TDevices devices, const TOptions& options)
+    : flags_(std::move(flags)), devices_(devices), options_(options) {}
+
+TFormLcfGameMain::~TFormLcfGameMain() = default;
+
+void TFormLcfGameMain::FormCreate() {
+  draw_ = std::make_unique<TVesperDraw>(devices_.clock, devices_.display, devices_.input);
+  draw_->onMain = [this] { VesperDrawMain(); };
+  draw_->SetFrameRate(kFrameRate);
+  draw_->SetMaxLag(kMaxLag);
+  draw_->SetScreenZoom(true);
+  draw_->useMovie = true;
+  draw_->SetScreenMode(flags_.ScreenMode);
+  draw_->alwaysActive = options_.alwaysActive;
+  draw_->Initialize();
+
+  // The title lives in the ini named after the program file; "FullPackageFlag" is
+  // always read from "Yarrow.ini".
+  TIniFile ini(flags_.GameFolder + flags_.ProgramName + ".ini");
+  gameTitle_ = ini.ReadString("Yarrow", "GameTitle", "Untitled");
+  devices_.display.SetTitle(gameTitle_);
+}
+
+void TFormLcfGameMain::RequireProjectFile(const std::string& name) {
+  std::string path = flags_.GameFolder + name;
+  if (!fs::is_regular_file(path)) throw EGameError("Cannot open file \"" + path + "\".");
+}
+
+void TFormLcfGameMain::FormShow() {
+  random_.Seed(options_.seed ? *options_.seed : devices_.clock.Milliseconds());
+  input_ = std::make_unique<TMultiInput>(devices_.input, devices_.timers);
+  RequireProjectFile("Yarrow.lmt");
+  RequireProjectFile("Yarrow.ldb");
+  system_.Clear();
+  context_ = std::make_unique<TGameContext>(TGameContext{*draw_, *input_, random_, system_});
+  for (int i = 0; i < kSceneCount; ++i) {
+    if (i == kSceneTitle) scenes_[i] = std::make_unique<TPlaceholderTitleScene>(*context_);
+    else scenes_[i] = std::make_unique<TPlaceholderScene>(*context_, kSceneNames[i]);
+  }
+}
+
+void TFormLcfGameMain::ResetGame() {
+  TVesperBoard& screen = draw_->Screen();
+  screen.Clear();
+  screen.brightness = 0;
+  draw_->Present();
+  system_.Clear();
+  for (int i = 0; i < kSceneDebug; ++i) scenes_[i]->Reset();  // the debug scene keeps its state
+  while (devices_.input.IsKeyDown(vk::F12)) draw_->WaitFrame();
+  for (int i = 0; i < 20; ++i) draw_->WaitFrame();
+  if (flags_.IsBattleTest) SetUpBattleTest();
+  else system_.SceneIndex = kSceneTitle;
+}
+
+void TFormLcfGameMain::SetUpBattleTest() {
+  system_.SceneIndex = kSceneBattle;
+  // The troop, formation, condition and terrain must all be numbers; the battle itself
+  // takes them once it exists.
+  for (size_t i = 3; i < 7; ++i) {
+    if (i >= flags_.arguments.size() || !TextToInteger(flags_.arguments[i])) {
+      throw EGameError("Event script referenced a monster group that does not exist.");
+    }
+  }
+}
+
+void TFormLcfGameMain::VesperDrawMain() {
+  ResetGame();
+  while (!flags_.IsBattleTest || system_.SceneIndex == kSceneBattle) {
+    uint8_t scene = system_.SceneIndex;
+    ++system_.FrameCounter;
+    input_->Poll();
+    auto updateStart = std::chrono::steady_clock::now();
+    scenes_.at(scene)->Update();
+    double updateMs = MillisecondsSince(updateStart);
+    stats_.updateTotal += updateMs;
+    stats_.updateMax = std::max(stats_.updateMax, updateMs);
+    ++stats_.passes;
+    if (system_.SceneIndex != scene) continue;  // the new scene updates at once, nothing drawn
+    if (draw_->Lag() < draw_->MaxLag() / 2) {
+      auto drawStart = std::chrono::steady_clock::now();
+      scenes_.at(scene)->Draw();
+      draw_->Present();
+      double drawMs = MillisecondsSince(drawStart);
+      stats_.drawTotal += drawMs;
+      stats_.drawMax = std::max(stats_.drawMax, drawMs);
+      ++stats_.draws;
+    }
+    draw_->WaitFrame();
+  }
+  closed_ = true;  // a battle test ends with its battle
+}
+
+void TFormLcfGameMain::FormCloseQuery() {
+  for (int i = 0; i < 2; ++i) {
+    draw_->Screen().Clear();
+    draw_->Present();
+  }
+  draw_->Shutdown();
+}
+
+int TFormLcfGameMain::ErrorHook(const std::string& message) {
+  // Leave full screen first so that the message can be seen.
+  if (draw_ && draw_->ScreenMode() == smFullScreen) {
+    try {
+      draw_->SetScreenMode(smWindow);
+    } catch (const std::exception&) {
+    }
+  }
+  devices_.display.ShowMessage(gameTitle_, message);
+  return 1;
+}
+
+int TFormLcfGameMain::Run() {
+  std::unique_ptr<TScriptedRun> scripted;
+  int exitCode = 0;
+  try {
+    FormCreate();
+    scripted = std::make_unique<TScriptedRun>(options_, devices_.input);
+    scripted->Attach(*draw_);
+    FormShow();
+    while (!closed_) draw_->Idle();
+  } catch (const EVesperDrawAbort&) {
+    // the window was closed: end quietly
+  } catch (const std::bad_alloc&) {
+    exitCode = ErrorHook("Insufficient memory.");
+  } catch (const EOptionError& e) {
+    std::fprintf(stderr, "yarrow: %s\n", e.what());
+    exitCode = 2;
+  } catch (const std::exception& e) {
+    exitCode = ErrorHook(e.what());
+  }
+  if (draw_ && draw_->Screen().HasImage()) {
+    try {
+      FormCloseQuery();
+    } catch (const std::exception&) {
+    }
+  }
+  if (options_.stats && draw_) std::printf("%s\n", stats_.Line(draw_->FrameNumber()).c_str());
+  return exitCode;
+}
+
+namespace {
+
+// The folder of the program file as it was called, not the resolved link target, so
+// that a link placed in a game folder plays that game.
+fs::path ProgramFolder(const std::string& programPath) {
+  fs::path path(programPath);
+  if (!path.has_parent_path()) {
+    const char* pathList = std::getenv("PATH");
+    std::string list = pathList ? pathList : "";
+    size_t start = 0;
+    while (start <= list.size()) {
+      size_t end = list.find(':', start);
+      if (end == std::string::npos) end = list.size();
+      fs::path candidate = fs::path(list.substr(start, end - start)) / path;
+      std::error_code ec;
+      if (fs::is_regular_file(candidate, ec)) return fs::absolute(candidate).parent_path();
+      start = end + 1;
+    }
+    return fs::current_path();
+  }
+  return fs::absolute(path).parent_path();
+}
+
+bool OwnerCannotWrite(const std::string& programPath) {
+  std::error_code ec;
+  auto status = fs::status(programPath, ec);
+  if (ec) return false;
+  return (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+TProgramFlags FlagsFromArguments(const TOptions& options, const fs::path& folder, const std::string& programPath) {
+  TProgramFlags flags;
+  flags.GameFolder = folder.string();
+  if (flags.GameFolder.empty() || flags.GameFolder.back() != '/') flags.GameFolder += '/';
+  flags.GameFolderName = folder.filename().string();
+  flags.ProgramName = fs::path(programPath).stem().string();
+  const auto& args = options.positional;
+  auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
+  flags.IsBattleTest = arg(0) == "BattleTest";
+  flags.IsTestPlay = flags.IsBattleTest || arg(0) == "TestPlay";
+  flags.ShowLogo = !flags.IsTestPlay;
+  flags.ShowTitle = arg(1) != "HideTitle";
+  flags.ScreenMode = (arg(2) == "Window" || options.window) ? smWindow : smFullScreen;
+  flags.ExeReadOnly = OwnerCannotWrite(programPath);
+  flags.arguments = args;
+  return flags;
+}
+
+fs::path ChooseGameFolder(const TOptions& options, const std::string& programPath) {
+  if (options.gameFolder) return fs::absolute(*options.gameFolder);
+  if (const char* env = std::getenv("YARROW_GAME_DIR"); env && *env) return fs::absolute(env);
+  return ProgramFolder(programPath);
+}
+
+}  // namespace
+
+int RunPlayer(const std::vector<std::string>& args, const std::string& programPath, const TDisplayFactory& makeWindow) {
+  TOptions options;
+  try {
+    options = ParseOptions(args);
+  } catch (const EOptionError& e) {
+    std::fprintf(stderr, "yarrow: %s\n%s", e.what(), UsageText().c_str());
+    return 2;
+  }
+  if (options.showHelp) {
+    std::printf("%s", UsageText().c_str());
+    return 0;
+  }
+  if (options.showVersion) {
+    std::printf("yarrow %s\n", kVersion);
+    return 0;
+  }
+  fs::path folder = ChooseGameFolder(options, programPath);
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    std::fprintf(stderr, "yarrow: game folder not found: %s\n", folder.string().c_str());
+    return 1;
+  }
+  TProgramFlags flags = FlagsFromArguments(options, folder, programPath);
+
+  platform::InputState input;
+  std::unique_ptr<platform::Clock> systemClock;
+  std::unique_ptr<platform::Timers> threadTimers;
+  std::unique_ptr<platform::SimulatedClock> simulated;
+  std::unique_ptr<platform::Display> display;
+  try {
+    if (options.headless) {
+      simulated = std::make_unique<platform::SimulatedClock>();
+      display = platform::MakeNullDisplay(input);
+    } else {
+      systemClock = platform::MakeSystemClock();
+      threadTimers = platform::MakeThreadTimers();
+      display = makeWindow(input);
+    }
+  } catch (const std::exception& e) {
+    platform::ReportToStderr("yarrow", e.what());
+    return 1;
+  }
+  platform::Clock& clock = simulated ? static_cast<platform::Clock&>(*simulated) : *systemClock;
+  platform::Timers& timers = simulated ? static_cast<platform::Timers&>(*simulated) : *threadTimers;
+  TFormLcfGameMain form(std::move(flags), TDevices{clock, timers, *display, input}, options);
+  return form.Run();
+}

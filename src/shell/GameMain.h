@@ -1,0 +1,99 @@
+#pragma once
+// The main window and the heartbeat of the game: start-up in a fixed order, the main
+// loop that updates and draws one scene per frame, the game reset (start-up, F12 and
+// every return to the title) and the error hook.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/VesperDraw.h"
+#include "input/MultiInput.h"
+#include "platform/Clock.h"
+#include "platform/Display.h"
+#include "platform/InputState.h"
+#include "shell/GameContext.h"
+#include "shell/LcfScene.h"
+#include "shell/LcfgSystem.h"
+#include "shell/Options.h"
+#include "shell/Random.h"
+
+// Set once at start-up from the command line and the game folder.
+struct TProgramFlags {
+  std::string GameFolder;  // with a trailing separator
+  std::string GameFolderName;
+  std::string ProgramName;  // the program file's name without extension
+  bool IsBattleTest = false;
+  bool IsTestPlay = false;
+  bool ShowLogo = true;
+  bool ShowTitle = true;
+  bool ExeReadOnly = false;
+  TScreenMode ScreenMode = smFullScreen;
+  std::vector<std::string> arguments;  // the positional arguments, argument 1 first
+};
+
+// The devices a run talks to: real ones, or the simulated clock and null display of
+// headless runs and tests.
+struct TDevices {
+  platform::Clock& clock;
+  platform::Timers& timers;
+  platform::Display& display;
+  platform::InputState& input;
+};
+
+struct TFrameStats {
+  uint64_t passes = 0, draws = 0;
+  double updateTotal = 0, updateMax = 0, drawTotal = 0, drawMax = 0;  // milliseconds
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::string Line(uint64_t frames) const;
+};
+
+class TFormLcfGameMain {
+ public:
+  TFormLcfGameMain(TProgramFlags flags, TDevices devices, const TOptions& options);
+  ~TFormLcfGameMain();
+
+  // The application's message loop: runs until the window closes, a battle test ends or
+  // an error ends the program. Returns the process exit code.
+  int Run();
+
+  TVesperDraw& Draw() { return *draw_; }
+  TLcfgSystem& System() { return system_; }
+  TLcfScene& Scene(int index) { return *scenes_.at(index); }
+  const TFrameStats& Stats() const { return stats_; }
+  const std::string& GameTitle() const { return gameTitle_; }
+
+ private:
+  void FormCreate();
+  void FormShow();
+  void FormCloseQuery();
+  void VesperDrawMain();
+  void ResetGame();
+  void SetUpBattleTest();
+  void RequireProjectFile(const std::string& name);
+  int ErrorHook(const std::string& message);
+
+  TProgramFlags flags_;
+  TDevices devices_;
+  const TOptions& options_;
+  std::string gameTitle_ = "Untitled";
+  bool closed_ = false;
+
+  std::unique_ptr<TVesperDraw> draw_;
+  std::unique_ptr<TMultiInput> input_;
+  TRandom random_;
+  TLcfgSystem system_;
+  std::unique_ptr<TGameContext> context_;
+  std::array<std::unique_ptr<TLcfScene>, kSceneCount> scenes_;
+  TFrameStats stats_;
+};
+
+// The program: parses the arguments, finds the game folder, builds the devices and
+// runs the game. Returns the exit code (0 normal end, 1 error, 2 wrong arguments).
+// The window display comes from the caller, so this library never links a window system.
+using TDisplayFactory = std::function<std::unique_ptr<platform::Display>(platform::InputState&)>;
+int RunPlayer(const std::vector<std::string>& args, const std::string& programPath, const TDisplayFactory& makeWindow);

@@ -1,0 +1,115 @@
+#include "shell/Options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace {
+
+template <typename T>
+T ParseNumber(const std::string& option, const std::string& text) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) {
+    throw EOptionError(option + ": '" + text + "' is not a number");
+  }
+  return value;
+}
+
+TFrameDump ParseDump(const std::string& text) {
+  auto colon = text.find(':');
+  if (colon == std::string::npos || colon + 1 == text.size()) {
+    throw EOptionError("--dump: expected FRAME:FILE.png, got '" + text + "'");
+  }
+  return {ParseNumber<uint64_t>("--dump", text.substr(0, colon)), text.substr(colon + 1)};
+}
+
+using Setter = std::function<void(TOptions&, const std::string&)>;
+
+struct OptionSpec {
+  bool takesValue;
+  Setter set;
+};
+
+const std::map<std::string, OptionSpec>& OptionTable() {
+  static const std::map<std::string, OptionSpec> table = {
+      {"--game", {true, [](TOptions& o, const std::string& v) { o.gameFolder = v; }}},
+      {"--runtime-package", {true, [](TOptions& o, const std::string& v) { o.runtimePackage = v; }}},
+      {"--headless", {false, [](TOptions& o, const std::string&) { o.headless = true; }}},
+      {"--frames", {true, [](TOptions& o, const std::string& v) { o.frameLimit = ParseNumber<uint64_t>("--frames", v); }}},
+      {"--input", {true, [](TOptions& o, const std::string& v) { o.inputScript = v; }}},
+      {"--dump", {true, [](TOptions& o, const std::string& v) { o.dumps.push_back(ParseDump(v)); }}},
+      {"--seed", {true, [](TOptions& o, const std::string& v) { o.seed = ParseNumber<uint32_t>("--seed", v); }}},
+      {"--window", {false, [](TOptions& o, const std::string&) { o.window = true; }}},
+      {"--always-active", {false, [](TOptions& o, const std::string&) { o.alwaysActive = true; }}},
+      {"--stats", {false, [](TOptions& o, const std::string&) { o.stats = true; }}},
+      {"--version", {false, [](TOptions& o, const std::string&) { o.showVersion = true; }}},
+      {"--help", {false, [](TOptions& o, const std::string&) { o.showHelp = true; }}},
+  };
+  return table;
+}
+
+}  // namespace
+
+TOptions ParseOptions(const std::vector<std::string>& args) {
+  TOptions options;
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg.rfind("--", 0) != 0) break;  // the positional arguments follow the options
+    std::string name = arg, value;
+    bool inlineValue = false;
+    if (auto eq = arg.find('='); eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      inlineValue = true;
+    }
+    auto it = OptionTable().find(name);
+    if (it == OptionTable().end()) throw EOptionError("unknown option '" + name + "'");
+    if (it->second.takesValue && !inlineValue) {
+      if (i + 1 >= args.size()) throw EOptionError(name + " needs a value");
+      value = args[++i];
+    } else if (!it->second.takesValue && inlineValue) {
+      throw EOptionError(name + " takes no value");
+    }
+    it->second.set(options, value);
+  }
+  options.positional.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  return options;
+}
+
+std::string UsageText() {
+  return R"(usage: yarrow [OPTIONS] [TestPlay|BattleTest [HideTitle [Window [TROOP FORMATION CONDITION TERRAIN]]]]
+
+Plays the game in the game folder: --game DIR, else $YARROW_GAME_DIR, else the
+folder of the program file.
+
+options:
+  --game DIR             the game folder
+  --runtime-package DIR  the shared runtime package (else $YARROW_RUNTIME_PACKAGE,
+                         else the setting in ~/.config/Morrowfen/Talewright.ini)
+  --headless             no window and no sound; frames run back to back on a
+                         simulated clock (1000/60 ms a frame)
+  --frames N             end cleanly after N frames
+  --input FILE           scripted input: lines "FRAME KEY down|up"; KEY is a key
+                         name (Return, Escape, Up, Z, F12, ...) or joy:N for
+                         joystick button N (from 1); '#' starts a comment
+  --dump N:FILE.png      write the screen as presented at frame N (repeatable)
+  --seed N               fix the random generator
+  --window               play in a window (as the positional argument Window)
+  --always-active        treat the window as focused
+  --stats                print frame statistics at the end
+  --version              print the version
+  --help                 print this text
+
+positional arguments (as the kit's editor passes them):
+  1 TestPlay or BattleTest  2 HideTitle  3 Window  4-7 battle-test troop,
+  formation, condition and terrain
+
+A frame is one tick of the 60 Hz frame schedule, counted from 1.
+)";
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The player's command line: options for people and tests first, then the positional
+// arguments the kit's editor passes ("TestPlay"/"BattleTest", "HideTitle", "Window",
+// and the four battle-test numbers).
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct TFrameDump {
+  uint64_t frame;
+  std::string path;
+};
+
+struct TOptions {
+  std::optional<std::string> gameFolder;
+  std::optional<std::string> runtimePackage;
+  bool headless = false;
+  std::optional<uint64_t> frameLimit;
+  std::optional<std::string> inputScript;
+  std::vector<TFrameDump> dumps;
+  std::optional<uint32_t> seed;
+  bool alwaysActive = false;
+  bool window = false;
+  bool stats = false;
+  bool showVersion = false;
+  bool showHelp = false;
+  std::vector<std::string> positional;  // argument 1 is positional[0]
+};
+
+// Raised for a wrong option or value; the message is one line.
+class EOptionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+TOptions ParseOptions(const std::vector<std::string>& args);
+std::string UsageText();

@@ -1,0 +1,134 @@
+#include "shell/ScriptedRun.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "graphics/VesperDraw.h"
+#include "graphics/VesperPng.h"
+#include "platform/Error.h"
+#include "platform/InputState.h"
+#include "platform/KeyNames.h"
+
+namespace {
+
+TScriptedKey ParseLine(const std::string& line, int number) {
+  auto fail = [&](const std::string& why) -> EOptionError {
+    return EOptionError("input script line " + std::to_string(number) + ": " + why + ": '" + line + "'");
+  };
+  // Key names may hold blanks ("Left Shift"): the frame is the first word, the state
+  // the last, the key everything between.
+  std::istringstream words(line);
+  std::vector<std::string> parts;
+  for (std::string w; words >> w;) parts.push_back(w);
+  if (parts.size() < 3) throw fail("expected FRAME KEY down|up");
+  TScriptedKey event;
+  try {
+    size_t used = 0;
+    event.frame = std::stoull(parts.front(), &used);
+    if (used != parts.front().size()) throw fail("bad frame number");
+  } catch (const std::logic_error&) {
+    throw fail("bad frame number");
+  }
+  const std::string& state = parts.back();
+  if (state != "down" && state != "up") throw fail("the state must be down or up");
+  event.down = state == "down";
+  std::string key = parts[1];
+  for (size_t i = 2; i + 1 < parts.size(); ++i) key += " " + parts[i];
+  if (key.rfind("joy:", 0) == 0) {
+    int button = 0;
+    try {
+      button = std::stoi(key.substr(4));
+    } catch (const std::logic_error&) {
+      throw fail("bad joystick button");
+    }
+    if (button < 1 || button > 32) throw fail("joystick buttons run from 1 to 32");
+    event.joystick = true;
+    event.key = static_cast<uint8_t>(button);
+  } else {
+    auto code = platform::KeyFromName(key);
+    if (!code) throw fail("unknown key name");
+    event.key = *code;
+  }
+  return event;
+}
+
+}  // namespace
+
+std::vector<TScriptedKey> ParseInputScript(const std::string& text) {
+  std::vector<TScriptedKey> events;
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    events.push_back(ParseLine(line, number));
+  }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const TScriptedKey& a, const TScriptedKey& b) { return a.frame < b.frame; });
+  return events;
+}
+
+void WriteBoardPng(const TVesperBoard& board, const std::string& path) {
+  TVesperImage image;
+  image.Resize(board.Width(), board.Height(), TVesperPixelFormat::Bgr24);
+  for (int32_t y = 0; y < board.Height(); ++y) {
+    const uint16_t* in = board.Row(y);
+    uint8_t* out = image.Row(y);
+    for (int32_t x = 0; x < board.Width(); ++x) {
+      int r = (in[x] >> 11) & 31, g = (in[x] >> 5) & 63, b = in[x] & 31;
+      out[3 * x + 0] = static_cast<uint8_t>((b << 3) | (b >> 2));
+      out[3 * x + 1] = static_cast<uint8_t>((g << 2) | (g >> 4));
+      out[3 * x + 2] = static_cast<uint8_t>((r << 3) | (r >> 2));
+    }
+  }
+  std::vector<uint8_t> bytes = TVesperPng::Encode(image);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw EGameError("Cannot write the screen dump \"" + path + "\".");
+}
+
+TScriptedRun::TScriptedRun(const TOptions& options, platform::InputState& input)
+    : input_(input), presented_(TVesperDraw::kScreenWidth, TVesperDraw::kScreenHeight) {
+  if (options.inputScript) {
+    std::ifstream in(*options.inputScript, std::ios::binary);
+    if (!in) throw EOptionError("--input: cannot read '" + *options.inputScript + "'");
+    std::stringstream text;
+    text << in.rdbuf();
+    events_ = ParseInputScript(text.str());
+  }
+  for (const auto& dump : options.dumps) dumps_.emplace(dump.frame, dump.path);
+  frameLimit_ = options.frameLimit.value_or(0);
+  bool usesJoystick = std::any_of(events_.begin(), events_.end(), [](const TScriptedKey& e) { return e.joystick; });
+  if (usesJoystick) input_.ConnectJoystick(platform::JoystickRange{});
+}
+
+void TScriptedRun::Attach(TVesperDraw& draw) {
+  ApplyEventsUpTo(1);
+  draw.hooks.frameEnded = [this](uint64_t frame) { FrameEnded(frame); };
+  if (!dumps_.empty()) {
+    draw.hooks.presented = [this](const TVesperBoard& screen) {
+      presented_.CopyFrom(0, 0, TRect{0, 0, screen.Width(), screen.Height()}, screen);
+    };
+  }
+}
+
+void TScriptedRun::ApplyEventsUpTo(uint64_t frame) {
+  for (; nextEvent_ < events_.size() && events_[nextEvent_].frame <= frame; ++nextEvent_) {
+    const TScriptedKey& e = events_[nextEvent_];
+    if (e.joystick) input_.SetJoystickButton(e.key, e.down);
+    else input_.SetKey(e.key, e.down);
+  }
+}
+
+void TScriptedRun::FrameEnded(uint64_t frame) {
+  auto [first, last] = dumps_.equal_range(frame);
+  for (auto it = first; it != last; ++it) WriteBoardPng(presented_, it->second);
+  if (frameLimit_ != 0 && frame >= frameLimit_) {
+    input_.RequestClose();  // the pump in this very wait ends the run quietly
+    return;
+  }
+  // The next frame's input is in place before the wait, so the input sampler sees it
+  // before the next frame polls.
+  ApplyEventsUpTo(frame + 1);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What a test or a benchmark asks of a run: scripted input, screen dumps at chosen
+// frames and a frame limit. Frames are counted by the display's frame schedule, so the
+// numbers line up with what a person sees whatever runs inside a main-loop pass.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graphics/VesperSheet.h"
+#include "shell/Options.h"
+
+class TVesperDraw;
+namespace platform {
+class InputState;
+}
+
+struct TScriptedKey {
+  uint64_t frame = 0;
+  bool joystick = false;
+  uint8_t key = 0;  // virtual-key code, or the joystick button number
+  bool down = false;
+  bool operator==(const TScriptedKey&) const = default;
+};
+
+// Parses "FRAME KEY down|up" lines; '#' starts a comment. Raises EOptionError naming the
+// line for anything else. Events come back in frame order (stable within a frame).
+std::vector<TScriptedKey> ParseInputScript(const std::string& text);
+
+// Writes a board as a 24-bit PNG (5-6-5 widened by bit replication).
+void WriteBoardPng(const TVesperBoard& board, const std::string& path);
+
+class TScriptedRun {
+ public:
+  TScriptedRun(const TOptions& options, platform::InputState& input);
+  // Hooks into the display; events for frame 1 and before take effect at once.
+  void Attach(TVesperDraw& draw);
+
+ private:
+  void FrameEnded(uint64_t frame);
+  void ApplyEventsUpTo(uint64_t frame);
+
+  platform::InputState& input_;
+  std::vector<TScriptedKey> events_;
+  size_t nextEvent_ = 0;
+  std::multimap<uint64_t, std::string> dumps_;
+  uint64_t frameLimit_ = 0;  // 0: none
+  TVesperBoard presented_;
+};

@@ -1,0 +1,59 @@
+#include "shell/Options.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Keys.h"
+#include "shell/ScriptedRun.h"
+
+namespace {
+
+TEST(Options, OptionsComeBeforeThePositionalArguments) {
+  TOptions o = ParseOptions({"--game", "g", "--headless", "--frames=300", "--dump", "12:a.png", "--dump", "40:b.png",
+                             "--seed", "7", "TestPlay", "HideTitle", "Window"});
+  EXPECT_EQ(o.gameFolder, "g");
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.frameLimit, 300u);
+  ASSERT_EQ(o.dumps.size(), 2u);
+  EXPECT_EQ(o.dumps[1].frame, 40u);
+  EXPECT_EQ(o.dumps[1].path, "b.png");
+  EXPECT_EQ(o.seed, 7u);
+  EXPECT_EQ(o.positional, (std::vector<std::string>{"TestPlay", "HideTitle", "Window"}));
+}
+
+TEST(Options, WrongOptionsAndValuesAreRefused) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--nonsense"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--dump", "12"},
+      {"--dump", "x:a.png"}, {"--seed", "1e3"}, {"--headless=yes"},
+  };
+  for (const auto& args : bad) {
+    EXPECT_THROW(ParseOptions(args), EOptionError) << args[0];
+  }
+}
+
+TEST(InputScript, ParsesKeysJoystickAndComments) {
+  auto events = ParseInputScript(
+      "# title\n"
+      "10 Return down\n"
+      "  12 Return up   # released\n"
+      "\n"
+      "5 Left Shift down\n"
+      "30 joy:3 down\n");
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0], (TScriptedKey{5, false, vk::LShift, true}));
+  EXPECT_EQ(events[1], (TScriptedKey{10, false, vk::Return, true}));
+  EXPECT_EQ(events[2], (TScriptedKey{12, false, vk::Return, false}));
+  EXPECT_EQ(events[3], (TScriptedKey{30, true, 3, true}));
+}
+
+TEST(InputScript, BadLinesNameTheLine) {
+  for (const char* text : {"10 Return", "x Return down", "10 NoSuchKey down", "10 Return sideways", "3 joy:0 down"}) {
+    try {
+      ParseInputScript(std::string("# ok\n") + text + "\n");
+      ADD_FAILURE() << text;
+    } catch (const EOptionError& e) {
+      EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// A display component and input on the simulated clock and the null display, for tests
+// of the scene helpers and the frame schedule.
+
+#include <memory>
+
+#include "graphics/VesperDraw.h"
+#include "input/MultiInput.h"
+#include "platform/Clock.h"
+#include "platform/Display.h"
+#include "platform/InputState.h"
+#include "shell/GameContext.h"
+#include "shell/LcfScene.h"
+#include "shell/LcfgSystem.h"
+#include "shell/Random.h"
+
+struct ShellFixture {
+  platform::SimulatedClock clock;
+  platform::InputState devices;
+  std::unique_ptr<platform::Display> display = platform::MakeNullDisplay(devices);
+  TVesperDraw draw{clock, *display, devices};
+  TMultiInput input{devices, clock};
+  TRandom random{1234};
+  TLcfgSystem system;
+  TGameContext context{draw, input, random, system};
+  uint64_t frames = 0;
+
+  ShellFixture() {
+    draw.SetFrameRate(60);
+    draw.SetMaxLag(20);
+    draw.SetScreenMode(smWindow);
+    draw.Initialize();
+    draw.hooks.frameEnded = [this](uint64_t) { ++frames; };
+  }
+};
+
+// A scene that paints one flat colour, so that a transition's progress is visible.
+class FlatScene : public TLcfScene {
+ public:
+  FlatScene(TGameContext& context, uint8_t r, uint8_t g, uint8_t b) : TLcfScene(context), r_(r), g_(g), b_(b) {}
+  void Update() override {}
+  void Draw() override {
+    ++draws;
+    context_.draw.Screen().FillRect({0, 0, 320, 240}, r_, g_, b_);
+  }
+  int draws = 0;
+
+ private:
+  uint8_t r_, g_, b_;
+};

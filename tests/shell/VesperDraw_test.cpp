@@ -1,0 +1,146 @@
+#include "graphics/VesperDraw.h"
+
+#include <gtest/gtest.h>
+
+#include "ShellFixture.h"
+#include "platform/Keys.h"
+
+namespace {
+
+struct ScheduleTest : ::testing::Test, ShellFixture {};
+
+TEST_F(ScheduleTest, FramesStartAtTheirDueTimesAndReanchorEverySecond) {
+  draw.Resync();
+  uint32_t start = draw.Elapsed();
+  std::vector<uint32_t> starts;
+  for (int n = 0; n < 121; ++n) {
+    draw.WaitFrame();
+    starts.push_back(draw.Elapsed() - start);
+  }
+  // Frame n may start once the clock is past n * 16.67 ms; the simulated clock moves in
+  // whole milliseconds, so it starts at the next millisecond.
+  for (int n = 1; n < 60; ++n) {
+    double due = n * 1000.0 / 60.0;
+    EXPECT_GT(starts[n], due) << n;
+    EXPECT_LE(starts[n], due + 2) << n;
+  }
+  EXPECT_GT(starts[60], 1000u);
+  EXPECT_LE(starts[60], 1002u);
+  EXPECT_GT(starts[120], 2000u);
+  EXPECT_LE(starts[120], 2002u);
+}
+
+TEST_F(ScheduleTest, LagCountsFramesBehindAndGivesUpPastMaxLag) {
+  draw.Resync();
+  draw.WaitFrame();
+  clock.Advance(200);  // an update that takes 12 frames
+  EXPECT_EQ(draw.Lag(), 12);
+  draw.WaitFrame();
+  EXPECT_EQ(draw.Lag(), 11) << "a late frame does not wait";
+  clock.Advance(400);  // 24 frames: beyond MaxLag 20
+  draw.WaitFrame();
+  EXPECT_LE(draw.Lag(), 0) << "the schedule restarts from now";
+}
+
+TEST(VesperDrawProperties, DefaultsAndLimits) {
+  platform::SimulatedClock clock;
+  platform::InputState devices;
+  auto display = platform::MakeNullDisplay(devices);
+  TVesperDraw draw(clock, *display, devices);
+  EXPECT_EQ(draw.FrameRate(), 20);
+  EXPECT_EQ(draw.MaxLag(), 4);
+  EXPECT_EQ(draw.ScreenMode(), smFullScreen);
+  draw.SetFrameRate(0);
+  EXPECT_EQ(draw.FrameRate(), 20);
+  draw.SetMaxLag(1);
+  EXPECT_EQ(draw.MaxLag(), 1);
+  draw.SetMaxLag(-5);
+  EXPECT_EQ(draw.MaxLag(), 1);
+}
+
+// Records what the display was asked to do.
+class RecordingDisplay final : public platform::Display {
+ public:
+  void ShowWindow(int w, int h) override { log.push_back("window " + std::to_string(w) + "x" + std::to_string(h)); }
+  bool ShowFullScreen(int w, int h) override {
+    log.push_back("full " + std::to_string(w) + "x" + std::to_string(h));
+    return !(refuseLow && w == 320);
+  }
+  void Present(const uint16_t*, int, int, int, const platform::Rect& r) override { lastRect = r; }
+  int DesktopBitsPerPixel() override { return 32; }
+  void PumpEvents() override {}
+  void WaitEvent(uint32_t) override {}
+  void SetTitle(const std::string&) override {}
+  void ShowMessage(const std::string&, const std::string&) override {}
+  std::vector<std::string> log;
+  platform::Rect lastRect;
+  bool refuseLow = false;
+};
+
+TEST(VesperDrawModes, DisplayRectanglesFollowModeAndZoom) {
+  platform::SimulatedClock clock;
+  platform::InputState devices;
+  RecordingDisplay display;
+  display.refuseLow = true;
+  TVesperDraw draw(clock, display, devices);
+  draw.SetScreenZoom(true);
+  draw.SetScreenMode(smWindow);
+  draw.Initialize();
+  EXPECT_EQ(draw.DisplayRect(), (platform::Rect{0, 0, 640, 480}));
+  draw.SetScreenZoom(false);
+  EXPECT_EQ(draw.DisplayRect(), (platform::Rect{0, 0, 320, 240}));
+  EXPECT_EQ(display.log.back(), "window 320x240");
+  draw.ToggleScreenMode();  // 320 x 240 is refused: 640 x 480 centred
+  EXPECT_FALSE(draw.LowResolution());
+  EXPECT_EQ(draw.DisplayRect(), (platform::Rect{160, 120, 480, 360}));
+  draw.SetScreenZoom(true);
+  EXPECT_EQ(draw.DisplayRect(), (platform::Rect{0, 0, 640, 480}));
+  draw.Present();
+  EXPECT_EQ(display.lastRect, (platform::Rect{0, 0, 640, 480}));
+}
+
+struct KeyTest : ::testing::Test, ShellFixture {
+  // Runs the main routine once with a body; returns whether it was reset.
+  bool RunMainWith(std::function<void()> body) {
+    bool finished = false;
+    draw.onMain = [&] {
+      body();
+      finished = true;
+    };
+    draw.Idle();
+    return !finished;
+  }
+};
+
+TEST_F(KeyTest, KeysActOnlyInsideTheMainRoutine) {
+  devices.SetKey(vk::F5, true);
+  draw.PumpMessages();  // outside the main routine: ignored
+  EXPECT_FALSE(draw.ScreenZoom());
+  devices.SetKey(vk::F5, false);
+  EXPECT_FALSE(RunMainWith([&] {
+    devices.SetKey(vk::F5, true);
+    draw.PumpMessages();
+  }));
+  EXPECT_TRUE(draw.ScreenZoom());
+}
+
+TEST_F(KeyTest, F12ResetsAndAltEnterTogglesFullScreen) {
+  EXPECT_TRUE(RunMainWith([&] {
+    devices.SetKey(vk::F12, true);
+    draw.WaitFrame();
+  }));
+  devices.SetKey(vk::F12, false);
+  EXPECT_FALSE(RunMainWith([&] {
+    devices.SetKey(vk::Menu, true);
+    devices.SetKey(vk::Return, true);
+    draw.PumpMessages();
+  }));
+  EXPECT_EQ(draw.ScreenMode(), smFullScreen);
+}
+
+TEST_F(KeyTest, ClosingTheWindowAborts) {
+  devices.RequestClose();
+  EXPECT_THROW(draw.WaitFrame(), EVesperDrawAbort);
+}
+
+}  // namespace
