@@ -221,7 +221,11 @@ class SdlJoystick {
 class SdlDisplay final : public Display {
  public:
   SdlDisplay(InputState& input, const SdlDisplayOptions& options)
-      : input_(input), options_(options), video_(SDL_INIT_VIDEO), joystickSystem_(JoystickWithBackgroundEvents()), joystick_(input) {
+      : input_(input),
+        options_(options),
+        video_(SDL_INIT_VIDEO),
+        joystickSystem_(JoystickWithBackgroundEvents()),
+        joystick_(input) {
     if (!video_.Held()) ThrowDisplayError();
     // Typing never goes through text input, and an input method window must not pop up.
     SDL_StopTextInput();
@@ -245,9 +249,9 @@ class SdlDisplay final : public Display {
   bool ShowFullScreen(int width, int height) override {
     if (options_.refuseLowResolution && width == 320 && height == 240) return false;
     EnsureWindow(width, height);
-    SDL_ShowWindow(window_.get());
     CheckDisplay(SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP));
     SetOutputSize(width, height);
+    SDL_ShowWindow(window_.get());
     return true;
   }
 
