@@ -60,16 +60,14 @@ TConverter& ToCp932() {
   return converter;
 }
 
-// The length of the well-formed UTF-8 sequence text starts with, or 1 when it is
-// malformed, so an unmappable character becomes one '?' and a stray byte another.
+// How many bytes of text one '?' stands for: a whole character, or the lead byte and
+// the continuation bytes that follow it when the sequence is cut short, or a stray byte.
 size_t Utf8SequenceLength(std::string_view text) {
   const auto lead = static_cast<unsigned char>(text[0]);
-  const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || length > text.size()) return 1;
-  for (size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
+  const size_t length = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+  size_t used = 1;
+  while (used < length && used < text.size() && (static_cast<unsigned char>(text[used]) & 0xC0) == 0x80) ++used;
+  return used;
 }
 
 // Converts text, and at each sequence the converter refuses appends the replacement
