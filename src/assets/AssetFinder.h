@@ -66,9 +66,9 @@ class TAssetFinder {
   // The game folder with a trailing delimiter.
   const std::string& GameFolder() const { return gameFolder_; }
 
-  // Tries the extensions 0 to lastIndex, each first in the game folder and then in
-  // the package. Not found: the bare base name, which the caller's open then fails
-  // on. An empty name, or one that could leave the folder (see IsPlainAssetName),
+  // Tries the extensions 0 to lastIndex in order in the game folder, then the same in
+  // the package, so the game folder always wins. Not found: the bare base name, which
+  // the caller's open then fails on. An empty name, or one that could leave the folder (see IsPlainAssetName),
   // gives the empty string. A negative lastIndex returns the name unchanged.
   std::string FindAssetFile(std::string_view baseName, std::string_view folder, TExtensionList extensions,
                             int lastIndex);
