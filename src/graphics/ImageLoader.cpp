@@ -1,0 +1,49 @@
+#include "graphics/ImageLoader.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "graphics/VesperBmp.h"
+#include "graphics/VesperPng.h"
+#include "graphics/VesperXyz.h"
+#include "platform/Error.h"
+
+namespace {
+
+constexpr uint8_t kPngMagic[4] = {0x89, 'P', 'N', 'G'};
+constexpr uint8_t kXyzMagic[4] = {'X', 'Y', 'Z', '1'};
+
+bool StartsWith(std::span<const uint8_t> bytes, const uint8_t (&magic)[4]) {
+  return bytes.size() >= 4 && std::ranges::equal(bytes.first(4), magic);
+}
+
+}  // namespace
+
+TVesperImage DecodePicture(std::span<const uint8_t> bytes) {
+  TVesperImage image;
+  if (StartsWith(bytes, kPngMagic)) {
+    image = TVesperPng::Decode(bytes);
+  } else if (StartsWith(bytes, kXyzMagic)) {
+    image = TVesperXyz::Decode(bytes);
+  } else {
+    image = TVesperBmp::Decode(bytes);
+  }
+  if (image.Empty()) throw EGameError("Invalid Bitmap Image.");
+  return image;
+}
+
+TVesperImage LoadPictureFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EGameError("Cannot open file \"" + path + "\"");
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EGameError("Cannot read file \"" + path + "\"");
+  return DecodePicture(bytes);
+}
+
+void SavePictureFile(const std::string& path, std::span<const uint8_t> bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw EGameError("Cannot write file \"" + path + "\"");
+}
