@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <new>
 
+#include "assets/AssetFinder.h"
 #include "files/IniFile.h"
 #include "files/TextToInteger.h"
 #include "platform/Error.h"
@@ -56,14 +57,14 @@ void TFormLcfGameMain::FormCreate() {
 
   // The title lives in the ini named after the program file; "FullPackageFlag" is
   // always read from "Yarrow.ini".
-  TIniFile ini(flags_.GameFolder + flags_.ProgramName + ".ini");
+  TIniFile ini(devices_.assets.FindGameFile(flags_.ProgramName + ".ini"));
   gameTitle_ = ini.ReadString("Yarrow", "GameTitle", "Untitled");
   devices_.display.SetTitle(gameTitle_);
 }
 
 void TFormLcfGameMain::RequireProjectFile(const std::string& name) {
-  std::string path = flags_.GameFolder + name;
-  if (!fs::is_regular_file(path)) throw EGameError("Cannot open file \"" + path + "\".");
+  std::string path = devices_.assets.FindGameFile(name);
+  if (!fs::is_regular_file(path)) throw EGameError("Cannot open file \"" + flags_.GameFolder + name + "\".");
 }
 
 void TFormLcfGameMain::FormShow() {
@@ -277,8 +278,14 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& programPa
     platform::ReportToStderr("yarrow", e.what());
     return 1;
   }
+  // A game that does not declare itself complete needs the shared runtime package.
+  TAssetFinder assets(flags.GameFolder, TRuntimePackageSettings{options.runtimePackage.value_or(""), SystemEnvironment()});
+  if (IsRuntimePackageMissing(assets)) {
+    display->ShowMessage(std::string(kRuntimePackageMissingCaption), std::string(kRuntimePackageMissingText));
+    return 1;
+  }
   platform::Clock& clock = simulated ? static_cast<platform::Clock&>(*simulated) : *systemClock;
   platform::Timers& timers = simulated ? static_cast<platform::Timers&>(*simulated) : *threadTimers;
-  TFormLcfGameMain form(std::move(flags), TDevices{clock, timers, *display, input}, options);
+  TFormLcfGameMain form(std::move(flags), TDevices{clock, timers, *display, input, assets}, options);
   return form.Run();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/AssetFinder.h"
 #include "graphics/VesperDraw.h"
 #include "input/MultiInput.h"
 #include "platform/Clock.h"
@@ -43,6 +44,7 @@ struct TDevices {
   platform::Timers& timers;
   platform::Display& display;
   platform::InputState& input;
+  TAssetFinder& assets;
 };
 
 struct TFrameStats {

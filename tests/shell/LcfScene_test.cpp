@@ -103,7 +103,9 @@ TEST_F(SceneTest, EveryTransitionLastsFortyOneFramesAndEndsOnTheNewPicture) {
     blue.ShowScreen(type);
     EXPECT_EQ(frames, 41u);
     // The wave ends one pixel off its rest position; the next frame's draw settles it.
-    if (type != 18) EXPECT_TRUE(ScreenIs(draw, kBlue));
+    if (type != 18) {
+      EXPECT_TRUE(ScreenIs(draw, kBlue));
+    }
     frames = 0;
     blue.EraseScreen(type);
     EXPECT_EQ(frames, 41u);

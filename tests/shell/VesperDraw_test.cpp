@@ -33,10 +33,10 @@ TEST_F(ScheduleTest, FramesStartAtTheirDueTimesAndReanchorEverySecond) {
 TEST_F(ScheduleTest, LagCountsFramesBehindAndGivesUpPastMaxLag) {
   draw.Resync();
   draw.WaitFrame();
-  clock.Advance(200);  // an update that takes 12 frames
-  EXPECT_EQ(draw.Lag(), 12);
+  clock.Advance(200);  // an update that takes 12 frames, 11 past the next due time
+  EXPECT_EQ(draw.Lag(), 11);
   draw.WaitFrame();
-  EXPECT_EQ(draw.Lag(), 11) << "a late frame does not wait";
+  EXPECT_EQ(draw.Lag(), 10) << "a late frame does not wait";
   clock.Advance(400);  // 24 frames: beyond MaxLag 20
   draw.WaitFrame();
   EXPECT_LE(draw.Lag(), 0) << "the schedule restarts from now";

@@ -1,0 +1,91 @@
+// Replays: each folder of tests/replays is a case. "replay.txt" gives the player's
+// arguments, the frame count and the frames to dump; "input.txt", when present, is the
+// input script; "frame_N.png" are the expected screens. YARROW_UPDATE_EXPECTED=1
+// re-records the pictures (review the difference like code).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/Pictures.h"
+#include "support/RunPlayer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ReplayCase {
+  std::string name;
+  fs::path folder;
+};
+
+std::vector<ReplayCase> AllCases() {
+  std::vector<ReplayCase> cases;
+  fs::path root = fs::path(YARROW_SOURCE_DIR) / "tests" / "replays";
+  for (const auto& entry : fs::directory_iterator(root)) {
+    if (entry.is_directory() && fs::exists(entry.path() / "replay.txt")) {
+      cases.push_back({entry.path().filename().string(), entry.path()});
+    }
+  }
+  std::sort(cases.begin(), cases.end(), [](const ReplayCase& a, const ReplayCase& b) { return a.name < b.name; });
+  return cases;
+}
+
+struct ReplaySpec {
+  std::string args;
+  std::string frames = "600";
+  std::vector<std::string> dumps;
+};
+
+ReplaySpec ReadSpec(const fs::path& file) {
+  ReplaySpec spec;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string key = line.substr(0, colon), value = line.substr(colon + 1);
+    if (key == "args") spec.args = value;
+    else if (key == "frames") spec.frames = value;
+    else if (key == "dumps") {
+      std::istringstream words(value);
+      for (std::string w; words >> w;) spec.dumps.push_back(w);
+    }
+  }
+  return spec;
+}
+
+class Replay : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(Replay, ScreensMatch) {
+  const ReplayCase& c = GetParam();
+  ReplaySpec spec = ReadSpec(c.folder / "replay.txt");
+  fs::path out = FreshFolder("replay_" + c.name);
+  std::string args = "--game '" + DemoGame().string() + "' --headless --frames " + spec.frames;
+  if (fs::exists(c.folder / "input.txt")) args += " --input '" + (c.folder / "input.txt").string() + "'";
+  for (const auto& frame : spec.dumps) args += " --dump " + frame + ":'" + (out / ("frame_" + frame + ".png")).string() + "'";
+  args += " " + spec.args;
+  ProgramResult r = RunProgram(PlayerPath(), args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const auto& frame : spec.dumps) {
+    SCOPED_TRACE("frame " + frame);
+    fs::path actualPath = out / ("frame_" + frame + ".png");
+    fs::path expectedPath = c.folder / ("frame_" + frame + ".png");
+    ASSERT_TRUE(fs::exists(actualPath));
+    Picture565 actual = ReadPicture565(actualPath.string());
+    std::string difference =
+        fs::exists(expectedPath) ? ComparePictures(ReadPicture565(expectedPath.string()), actual) : "no expected picture";
+    if (!difference.empty() && UpdateExpected()) {
+      fs::copy_file(actualPath, expectedPath, fs::copy_options::overwrite_existing);
+      continue;
+    }
+    EXPECT_EQ(difference, "") << "expected " << expectedPath << ", got " << actualPath;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Replay, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<ReplayCase>& info) { return info.param.name; });
+
+}  // namespace
