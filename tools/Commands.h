@@ -18,3 +18,5 @@ struct ToolCommand {
 int ToolUsageError(const char* name, const char* usage);
 
 int RunMakeDemo(const ToolArgs& args);
+int RunDump(const ToolArgs& args);
+int RunImage(const ToolArgs& args);

@@ -11,6 +11,8 @@ namespace {
 // One line per command; each command lives in its own cmd_*.cpp.
 const ToolCommand kCommands[] = {
     {"make-demo", "DIR", "write the demo game into DIR", RunMakeDemo},
+    {"dump", "FILE", "print a project or save file as JSON", RunDump},
+    {"image", "IN OUT.png", "decode a picture as the player does and write it as an indexed PNG", RunImage},
     {"help", "", "this text", nullptr},
 };
 

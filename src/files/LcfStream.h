@@ -1,0 +1,255 @@
+#pragma once
+// Byte streams and the pieces every project and save file is made of: variable-length
+// numbers, counted strings and chunks (an id, a length and a body).
+//
+// Reading goes through one bounds-checked window: the inline ReadByte is a pointer
+// compare and an increment, and the window's end is already clamped to the end of the
+// chunk being read, so a body can never read into its neighbours.
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Error.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "raw file values are little-endian and are copied to memory as they are");
+
+inline constexpr char kStreamReadErrorMessage[] = "Stream read error";
+inline constexpr char kStreamWriteErrorMessage[] = "Stream write error";
+// The program's message for a project or save file it cannot make sense of.
+inline constexpr char kUnreadableFileMessage[] = "Event script referenced a \"shigunichi\" that does not exist.";
+
+// Reading past the end of a stream or of the chunk being read (a short file).
+class EStreamReadError : public EGameError {
+ public:
+  EStreamReadError() : EGameError(kStreamReadErrorMessage) {}
+};
+
+// A file that is not a well-formed project or save file: a wrong magic, a negative
+// length, a number too large for 32 bits, nesting beyond any real file's.
+class ELcfReadError : public EGameError {
+ public:
+  ELcfReadError() : EGameError(kUnreadableFileMessage) {}
+};
+
+// A seekable byte stream with a position and a size. Positions are 64-bit.
+class TStream {
+ public:
+  // Nested chunks deeper than this are refused: real files nest a handful of levels,
+  // and a hostile one must not be able to exhaust the stack.
+  static constexpr int kMaxNesting = 64;
+
+  virtual ~TStream() = default;
+  TStream(const TStream&) = delete;
+  TStream& operator=(const TStream&) = delete;
+
+  int64_t Position() const { return basePos_ + (cur_ - base_); }
+  // Any position from 0 to Size(); another is a read error.
+  void SetPosition(int64_t position);
+  virtual int64_t Size() const = 0;
+  // Bytes left before the end of the stream or of the chunk being read.
+  int64_t Remaining() const;
+
+  uint8_t ReadByte() {
+    if (cur_ < readEnd_) [[likely]]
+      return *cur_++;
+    return ReadByteSlow();
+  }
+  // Reads exactly `count` bytes or throws EStreamReadError without reading any.
+  void Read(void* destination, int64_t count);
+
+  void WriteByte(uint8_t value) {
+    if (cur_ < writeEnd_) [[likely]] {
+      *cur_++ = value;
+      return;
+    }
+    WriteSlow(&value, 1);
+  }
+  void Write(const void* source, int64_t count);
+
+ protected:
+  TStream() = default;
+
+  // Makes the bytes at Position() readable by moving the window; false at the end.
+  virtual bool Refill() = 0;
+  // Stores `count` bytes at Position() that do not fit the window, leaving the
+  // position after them.
+  virtual void WriteOverflow(const uint8_t* source, int64_t count) = 0;
+  // Moves to a position already checked against Size().
+  virtual void Seek(int64_t position) = 0;
+  // Call after changing the window or its readable end.
+  void UpdateReadEnd();
+
+  // The window: the stream's bytes from basePos_ on sit at base_; those before
+  // dataEnd_ are readable and those before writeEnd_ writable.
+  uint8_t* base_ = nullptr;
+  uint8_t* cur_ = nullptr;
+  uint8_t* dataEnd_ = nullptr;
+  uint8_t* writeEnd_ = nullptr;
+  int64_t basePos_ = 0;
+
+ private:
+  friend class TReadLimit;
+
+  uint8_t ReadByteSlow();
+  void WriteSlow(const uint8_t* source, int64_t count);
+
+  uint8_t* readEnd_ = nullptr;  // dataEnd_ clamped to limit_
+  int64_t limit_ = std::numeric_limits<int64_t>::max();
+  int nesting_ = 0;
+};
+
+// A growable stream in memory; reading, writing and seeking mix freely.
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream();
+  explicit TMemoryStream(std::span<const uint8_t> bytes);
+  explicit TMemoryStream(std::vector<uint8_t> bytes);
+
+  int64_t Size() const override;
+  // Empties the stream; its storage is kept for reuse.
+  void Clear();
+  std::span<const uint8_t> Bytes() const;
+  // Replaces the contents with a whole file and rewinds; throws when it cannot be read.
+  void LoadFromFile(const std::filesystem::path& path);
+  void SaveToFile(const std::filesystem::path& path) const;
+
+ protected:
+  bool Refill() override;
+  void WriteOverflow(const uint8_t* source, int64_t count) override;
+  void Seek(int64_t position) override;
+
+ private:
+  // Takes in the bytes written since the last call.
+  void SyncSize();
+  void Reserve(int64_t capacity);
+
+  std::vector<uint8_t> storage_;  // its size is the capacity
+  int64_t size_ = 0;
+};
+
+enum class TFileMode { Read, Create };
+
+// A buffered file: opened for reading, or created (replacing any old file) for writing.
+class TFileStream : public TStream {
+ public:
+  TFileStream(const std::filesystem::path& path, TFileMode mode);
+  // Writes out what is buffered; a failure here cannot be reported, so writers call Flush.
+  ~TFileStream() override;
+
+  int64_t Size() const override;
+  void Flush();
+
+ protected:
+  bool Refill() override;
+  void WriteOverflow(const uint8_t* source, int64_t count) override;
+  void Seek(int64_t position) override;
+
+ private:
+  void MoveFileTo(int64_t position);
+  void WritePending();
+  void EmptyWindowAt(int64_t position);
+
+  std::filebuf file_;
+  std::vector<uint8_t> buffer_;
+  TFileMode mode_;
+  int64_t size_ = 0;
+  int64_t filePos_ = 0;  // where the file's own position is
+};
+
+// Confines reading to the bytes before `end` while it lives, and counts nesting.
+class TReadLimit {
+ public:
+  // Throws ELcfReadError when nested deeper than TStream::kMaxNesting.
+  TReadLimit(TStream& stream, int64_t end);
+  ~TReadLimit();
+  TReadLimit(const TReadLimit&) = delete;
+  TReadLimit& operator=(const TReadLimit&) = delete;
+
+ private:
+  TStream& stream_;
+  int64_t savedLimit_;
+};
+
+// Anything that serialises itself: records and numbered lists.
+class TStreamable {
+ public:
+  virtual ~TStreamable() = default;
+  virtual void LoadFromStream(TStream& stream) = 0;
+  // Not const: some objects bring their encoded form up to date before writing it.
+  virtual void SaveToStream(TStream& stream) = 0;
+
+ protected:
+  TStreamable() = default;
+  TStreamable(const TStreamable&) = default;
+  TStreamable& operator=(const TStreamable&) = default;
+};
+
+// --- Numbers -------------------------------------------------------------------------
+
+[[noreturn]] void ThrowNumberOverflow();
+
+// A number: 7-bit groups, most significant first, the high bit set on every byte but
+// the last. Leading zero groups are accepted (the value is the same); a value needing
+// more than 32 bits is refused rather than cut, and one that does not end within the
+// stream or chunk is a short read.
+inline int32_t ReadNumber(TStream& stream) {
+  uint32_t value = 0;
+  uint8_t byte;
+  do {
+    byte = stream.ReadByte();
+    if (value > 0x01FFFFFFu) ThrowNumberOverflow();
+    value = (value << 7) | (byte & 0x7Fu);
+  } while (byte & 0x80u);
+  return static_cast<int32_t>(value);
+}
+
+// Bytes of a number's encoding: 1 to 5. Negative values take 5.
+int NumberSize(int32_t value);
+// Writes the fewest bytes that hold the value; withLength puts that byte count first.
+void WriteNumber(TStream& stream, int32_t value, bool withLength = false);
+
+// --- Strings, magics and chunks --------------------------------------------------------
+
+// A length read from the file, checked before anything is allocated for it: negative is
+// malformed (ELcfReadError), longer than what is left is a short read (EStreamReadError).
+int64_t ReadLength(TStream& stream);
+
+std::string ReadCountedString(TStream& stream);
+void WriteCountedString(TStream& stream, std::string_view text);
+// Reads a file's magic; throws ELcfReadError unless it is `magic`.
+void ReadMagic(TStream& stream, std::string_view magic);
+
+struct TChunkHeader {
+  int32_t Id = 0;
+  int64_t Length = 0;
+};
+
+// The id and length of a top-level chunk; the length is checked as ReadLength does.
+TChunkHeader ReadChunkHeader(TStream& stream);
+
+// Lets `read` consume the `length` bytes at the position, and only those, then moves
+// past them whatever `read` consumed.
+template <class TRead>
+void ReadChunkBody(TStream& stream, int64_t length, TRead&& read) {
+  const int64_t end = stream.Position() + length;
+  {
+    TReadLimit limit(stream, end);
+    read();
+  }
+  stream.SetPosition(end);
+}
+
+// Writes a chunk: the id, the byte size of the object's serialised form, then that form.
+void WriteChunk(TStream& stream, int32_t id, TStreamable& body);
+void WriteChunk(TStream& stream, int32_t id, std::span<const uint8_t> body);
+
+// A file's whole contents; throws EGameError when it cannot be read.
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
