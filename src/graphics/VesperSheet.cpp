@@ -684,7 +684,17 @@ void TVesperBoard::WaveBlit(double cx, double cy, double zoom, int32_t phase, in
   const auto firstRow = StretchAxis(top, top + destHeight, sourceRect.top, sourceRect.bottom, height_, sheet.Height(), rows);
   if (!firstRow) return;
 
+  // Rows differ only by their shift, so one column map covers every row when the shifts
+  // stay small; absurd amplitudes fall back to a map per row, never larger than the board.
+  const int64_t maxShift = std::abs(TruncCoord(zoom * amplitude));
+  const int64_t unionFirst = std::max<int64_t>(0, -left - maxShift);
+  const int64_t unionLast = std::min<int64_t>(destWidth, width_ - left + maxShift);
+  const bool sharedMap = unionLast - unionFirst <= 4 * int64_t{width_} + 64;
   std::vector<int32_t> columns;
+  if (sharedMap && unionFirst < unionLast) {
+    FillNearestMap(columns, unionFirst, unionLast - unionFirst, w, destWidth, sourceRect.left, sheet.Width());
+  }
+
   WithPixelRule(sheet, [&](auto write) {
     for (size_t k = 0; k < rows.size(); ++k) {
       const int64_t y = *firstRow + static_cast<int64_t>(k);
@@ -693,12 +703,19 @@ void TVesperBoard::WaveBlit(double cx, double cy, double zoom, int32_t phase, in
       const int64_t step = static_cast<int64_t>((TWide{h} * r * 256 / destHeight / period) & 255);
       const double sine = Sin256(static_cast<int32_t>((int64_t{phase} + step) & 255));
       const int64_t rowLeft = left + TruncCoord(zoom * amplitude * sine);
-      const auto firstColumn = StretchAxis(rowLeft, rowLeft + destWidth, sourceRect.left, sourceRect.right, width_,
-                                           sheet.Width(), columns);
-      if (!firstColumn) continue;
-      uint16_t* to = Row(static_cast<int32_t>(y)) + *firstColumn;
+      int64_t first = std::max<int64_t>(0, -rowLeft), last = std::min<int64_t>(destWidth, width_ - rowLeft);
+      if (first >= last) continue;
+      int64_t base = unionFirst;
+      if (!sharedMap) {
+        FillNearestMap(columns, first, last - first, w, destWidth, sourceRect.left, sheet.Width());
+        base = first;
+      }
+      const int32_t* map = columns.data();
+      while (first < last && map[first - base] < 0) ++first;
+      while (last > first && map[last - 1 - base] >= sheet.Width()) --last;
+      uint16_t* to = Row(static_cast<int32_t>(y));
       const uint8_t* from = sheet.Row(rows[k]);
-      for (size_t i = 0; i < columns.size(); ++i) write(to[i], from[columns[i]]);
+      for (int64_t i = first; i < last; ++i) write(to[rowLeft + i], from[map[i - base]]);
     }
   });
 }

@@ -658,6 +658,7 @@ TEST(VesperBoard, WaveBlitShiftsRowsAlongTheSine) {
       {"phase 64, slow period: all +1", 64, 1000, 1, {"...abcd.", "...efgh.", "...ijkl.", "...mnop."}},
       {"phase -64: all -2", -64, 1000, 2, {"abcd....", "efgh....", "ijkl....", "mnop...."}},
       {"shifted past the board", 64, 1000, 3, {".....abc", ".....efg", ".....ijk", ".....mno"}},
+      {"huge amplitude at a zero of the sine", 0, 100000, 1000, {"..abcd..", "..efgh..", "..ijkl..", "..mnop.."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
