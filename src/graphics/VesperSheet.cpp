@@ -346,6 +346,16 @@ void CopyRows(Pixel* destRow0, int64_t destStride, const Pixel* sourceRow0, int6
 
 __extension__ typedef __int128 TWide;
 
+template <class Pixel>
+void FillClipped(Pixel* pixels, int32_t width, int32_t height, const TRect& rect, Pixel value) {
+  const auto clipped = ClipToBounds(rect, width, height);
+  if (!clipped) return;
+  for (int64_t y = clipped->top; y < clipped->bottom; ++y) {
+    Pixel* row = pixels + y * width;
+    std::fill(row + clipped->left, row + clipped->right, value);
+  }
+}
+
 size_t PixelCount(int32_t width, int32_t height) { return static_cast<size_t>(int64_t{width} * int64_t{height}); }
 
 }  // namespace
@@ -494,14 +504,7 @@ bool TVesperSheet::IsSolid(const TRect& rect) const {
   return AllInRect(*this, rect, [](uint8_t p) { return p != 0; });
 }
 
-void TVesperSheet::FillRect(const TRect& rect, uint8_t index) {
-  const auto clipped = ClipToBounds(rect, width_, height_);
-  if (!clipped) return;
-  for (int64_t y = clipped->top; y < clipped->bottom; ++y) {
-    uint8_t* row = Row(static_cast<int32_t>(y));
-    std::fill(row + clipped->left, row + clipped->right, index);
-  }
-}
+void TVesperSheet::FillRect(const TRect& rect, uint8_t index) { FillClipped(pixels_.data(), width_, height_, rect, index); }
 
 void TVesperSheet::CopyFrom(int32_t x, int32_t y, const TRect& sourceRect, const TVesperSheet& source) {
   const auto span = ClipCopy(x, y, sourceRect, width_, height_, source.width_, source.height_);
@@ -542,12 +545,7 @@ void TVesperBoard::FillRect(const TRect& rect, uint8_t red, uint8_t green, uint8
   const int32_t level = std::clamp(brightness, 0, 200);
   const uint16_t color =
       Rgb565(ApplyLevel(red, level, 255) >> 3, ApplyLevel(green, level, 255) >> 2, ApplyLevel(blue, level, 255) >> 3);
-  const auto clipped = ClipToBounds(rect, width_, height_);
-  if (!clipped) return;
-  for (int64_t y = clipped->top; y < clipped->bottom; ++y) {
-    uint16_t* row = Row(static_cast<int32_t>(y));
-    std::fill(row + clipped->left, row + clipped->right, color);
-  }
+  FillClipped(pixels_.data(), width_, height_, rect, color);
 }
 
 void TVesperBoard::CopyFrom(int32_t x, int32_t y, const TRect& sourceRect, const TVesperBoard& source) {
