@@ -126,7 +126,8 @@ struct TColorRecipe {
 // --- Hue rotation -------------------------------------------------------------------------
 
 struct THsv {
-  int32_t hue, saturation, value;
+  double hue;  // degrees, 0 up to 360
+  int32_t saturation, value;
 };
 
 THsv ToHsv(const TVesperPaletteEntry& e) {
@@ -141,7 +142,7 @@ THsv ToHsv(const TVesperPaletteEntry& e) {
     else hue = 60 * ((e.red - e.green) / delta + 4);
     if (hue < 0) hue += 360;
   }
-  return {static_cast<int32_t>(std::nearbyint(hue)), saturation, max};
+  return {hue, saturation, max};
 }
 
 uint8_t RoundToByte(double v) { return static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0)); }
@@ -437,8 +438,10 @@ void TVesperSheet::SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b) {
 void TVesperSheet::ShiftHue(int32_t degrees) {
   for (size_t i = 1; i < palette_.size(); ++i) {
     THsv hsv = ToHsv(palette_[i]);
-    // A floored remainder keeps negative turns on the circle.
-    hsv.hue = static_cast<int32_t>(((int64_t{hsv.hue} + degrees) % 360 + 360) % 360);
+    // Rounded after the turn is added, as halves go to the even neighbour; a floored
+    // remainder keeps negative turns on the circle.
+    const auto turned = static_cast<int64_t>(std::nearbyint(hsv.hue + degrees));
+    hsv.hue = static_cast<double>((turned % 360 + 360) % 360);
     FromHsv(hsv, palette_[i]);
   }
   UpdateColors();

@@ -178,6 +178,7 @@ TEST(VesperSheetColors, ShiftHueTurnsPaletteButNotEntryZero) {
       {120, {255, 0, 0}, {0, 255, 0}},      {240, {255, 0, 0}, {0, 0, 255}},    {-120, {255, 0, 0}, {0, 0, 255}},
       {120, {128, 128, 128}, {128, 128, 128}}, {360, {0, 0, 255}, {0, 0, 255}},
       {0, {12, 200, 99}, {13, 200, 100}},  // the trip through HSV rounds even without a turn
+      {1, {120, 1, 0}, {120, 4, 0}},       // hue 0.5 turned by 1 rounds to 2, not 1
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.degrees);
