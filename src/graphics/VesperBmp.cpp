@@ -182,9 +182,10 @@ void ReadUncompressed(TPictureReader& in, const TBmpHeader& header, TVesperImage
   }
 }
 
-// RLE8 and RLE4: runs and literal stretches that must stay inside the picture, rows
-// from the bottom, and an end-of-bitmap mark that must be there. Pixels the data skips
-// keep index 0.
+// RLE8 and RLE4: rows from the bottom and an end-of-bitmap mark that must be there.
+// Pixels the data skips keep index 0. Some encoders pad every row with a run that
+// reaches past its end, so runs are cut at the row's end; a literal stretch past it,
+// or any pixel above the top row, means the data is damaged.
 class TBmpRleReader {
  public:
   TBmpRleReader(std::span<const uint8_t> data, const TBmpHeader& header, TVesperImage& image)
@@ -218,31 +219,31 @@ class TBmpRleReader {
   }
 
  private:
-  uint8_t* Target(int32_t count) {
-    in_.Require(y_ < image_.height && x_ + count <= image_.width);
-    uint8_t* target = image_.Row(image_.height - 1 - static_cast<int32_t>(y_)) + x_;
-    x_ += count;
-    return target;
+  uint8_t* Target() {
+    in_.Require(y_ < image_.height);
+    return image_.Row(image_.height - 1 - static_cast<int32_t>(y_)) + x_;
   }
 
-  // RLE4 alternates the two nibbles of the byte, high first.
-  uint8_t Pixel(const uint8_t* bytes, int32_t i) const {
-    if (!nibbles_) return bytes[i];
-    const uint8_t byte = bytes[i / 2];
-    return i % 2 == 0 ? byte >> 4 : byte & 0x0F;
-  }
+  // RLE4 alternates the two nibbles of a byte, high first.
+  uint8_t Nibble(uint8_t byte, int32_t i) const { return i % 2 == 0 ? byte >> 4 : byte & 0x0F; }
+  uint8_t RunPixel(uint8_t value, int32_t i) const { return nibbles_ ? Nibble(value, i) : value; }
+  uint8_t LiteralPixel(const uint8_t* bytes, int32_t i) const { return nibbles_ ? Nibble(bytes[i / 2], i) : bytes[i]; }
 
   void PutRun(int32_t count, uint8_t value) {
-    uint8_t* target = Target(count);
-    for (int32_t i = 0; i < count; ++i) target[i] = nibbles_ ? Pixel(&value, i % 2) : value;
+    uint8_t* target = Target();
+    const int64_t kept = std::min<int64_t>(count, image_.width - x_);
+    for (int32_t i = 0; i < kept; ++i) target[i] = RunPixel(value, i);
+    x_ += kept;
   }
 
   void PutLiteral(int32_t count) {
     const int32_t bytes = nibbles_ ? (count + 1) / 2 : count;
     const uint8_t* source = in_.Bytes(bytes).data();
     if (bytes % 2 != 0) in_.Skip(1);  // literal stretches end on a 16-bit boundary
-    uint8_t* target = Target(count);
-    for (int32_t i = 0; i < count; ++i) target[i] = Pixel(source, i);
+    in_.Require(x_ + count <= image_.width);
+    uint8_t* target = Target();
+    for (int32_t i = 0; i < count; ++i) target[i] = LiteralPixel(source, i);
+    x_ += count;
   }
 
   TPictureReader in_;

@@ -39,7 +39,9 @@ bool IsCritical(uint32_t type) { return (type & 0x20000000) == 0; }
 bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 uint32_t ChunkCrc(std::span<const uint8_t> type, std::span<const uint8_t> data) {
-  uLong crc = crc32(0, type.data(), static_cast<uInt>(type.size()));
+  const uLong crc = crc32(0, type.data(), static_cast<uInt>(type.size()));
+  // zlib answers a null buffer with the initial value, whatever the CRC so far.
+  if (data.empty()) return static_cast<uint32_t>(crc);
   return static_cast<uint32_t>(crc32(crc, data.data(), static_cast<uInt>(data.size())));
 }
 
@@ -49,8 +51,8 @@ struct TPngChunk {
 };
 
 // Walks the chunks after the signature. Every length is checked against the bytes
-// left before the data is touched; a critical chunk must carry its correct CRC, since
-// a damaged header, palette or image data would give a wrong picture.
+// left before the data is touched, and every chunk must carry its correct CRC: a
+// damaged file is refused rather than shown with wrong colours or pixels.
 class TPngChunkReader {
  public:
   explicit TPngChunkReader(std::span<const uint8_t> bytes) : reader_(bytes, kInvalidPng) {}
@@ -63,7 +65,7 @@ class TPngChunkReader {
     const auto data = reader_.Bytes(length);
     const uint32_t crc = reader_.U32Be();
     const uint32_t type = TPictureReader(typeBytes, kInvalidPng).U32Be();
-    reader_.Require(!IsCritical(type) || crc == ChunkCrc(typeBytes, data));
+    reader_.Require(crc == ChunkCrc(typeBytes, data));
     return {type, data};
   }
 
