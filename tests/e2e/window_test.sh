@@ -26,7 +26,7 @@ for _ in $(seq 100); do [ -s "$work/board.png" ] && break; sleep 0.1; done
 sleep 0.5
 
 size() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p'; }
-shot() { import -window "$wid" "$1"; }
+shot() { import -window "$wid" -depth 8 "ppm:$1"; }
 
 [ "$(size)" = "640x480" ] || fail "window is $(size), expected 640x480"
 shot "$work/zoomed.ppm"
