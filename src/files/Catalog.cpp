@@ -163,7 +163,8 @@ void TCatalogVarData::StoreInteger(int32_t value) const {
 // --- TCatalogBaseItem ------------------------------------------------------------------
 
 void TCatalogBaseItem::Assign(TCatalogBaseItem& source) {
-  Clear();
+  // Written before anything is cleared, so assigning a record to itself keeps it;
+  // reading clears first.
   TMemoryStream copy;
   source.SaveToStream(copy);
   copy.SetPosition(0);
@@ -183,7 +184,8 @@ void TCatalogBaseItem::LoadFromStream(TStream& stream) {
 }
 
 void TCatalogBaseItem::SaveToStream(TStream& stream) {
-  for (int32_t id = 1; id <= kLastFieldId; ++id) {
+  const int32_t lastId = std::min(LastFieldId(), kLastFieldId);
+  for (int32_t id = 1; id <= lastId; ++id) {
     TCatalogVarData var;
     DescribeField(id, var, false);
     if (!IsLeftOut(var)) WriteFieldChunk(stream, id, var);
@@ -198,6 +200,7 @@ void TCatalog::LoadItem(int32_t position, TStream& stream) { items_[static_cast<
 void TCatalog::SaveItem(int32_t position, TStream& stream) { items_[static_cast<size_t>(position)]->SaveToStream(stream); }
 
 void TCatalog::Assign(TCatalog& source) {
+  if (&source == this) return;  // clearing first would lose the elements to copy
   Clear();
   for (const auto& item : source.items_) GetOrCreate(item->Index).Assign(*item);
 }

@@ -116,6 +116,9 @@ class TCatalogBaseItem : public TStreamable {
   // while loading: a record may size a buffer for it, or answer vdNone when writing
   // to leave out an array that still holds its defaults everywhere.
   virtual void DescribeField(int32_t id, TCatalogVarData& var, bool reading) = 0;
+  // The highest chunk id DescribeField ever answers for; the writer asks no further.
+  // Only a speed-up for small records: leaving it at 999 is always correct.
+  virtual int32_t LastFieldId() const { return kLastFieldId; }
   // Sets every field to the default its DescribeField declares. Reading calls it first.
   virtual void Clear() {}
   // Becomes a copy of `source` by writing it and reading the bytes back. Not const:

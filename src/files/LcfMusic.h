@@ -16,6 +16,7 @@ class TLcfMusic : public TCatalogBaseItem {
   TLcfMusic& operator=(const TLcfMusic&) = default;
 
   void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
+  int32_t LastFieldId() const override { return 5; }
   void Clear() override;
   // A direct copy, and only from another TLcfMusic.
   void Assign(TCatalogBaseItem& source) override;
@@ -35,6 +36,7 @@ class TLcfSound : public TCatalogBaseItem {
   TLcfSound& operator=(const TLcfSound&) = default;
 
   void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
+  int32_t LastFieldId() const override { return 5; }
   void Clear() override;
   // A direct copy, and only from another TLcfSound.
   void Assign(TCatalogBaseItem& source) override;

@@ -62,7 +62,7 @@ void TStream::SetPosition(int64_t position) {
   UpdateReadEnd();
 }
 
-int64_t TStream::Remaining() const {
+int64_t TStream::RemainingToEnd() const {
   return std::max<int64_t>(0, std::min(limit_, Size()) - Position());
 }
 

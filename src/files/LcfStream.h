@@ -55,7 +55,19 @@ class TStream {
   void SetPosition(int64_t position);
   virtual int64_t Size() const = 0;
   // Bytes left before the end of the stream or of the chunk being read.
-  int64_t Remaining() const;
+  int64_t Remaining() const {
+    if (limit_ <= basePos_ + (dataEnd_ - base_)) return limit_ > Position() ? limit_ - Position() : 0;
+    return RemainingToEnd();
+  }
+  // SetPosition, without the stream's own work when the position is in the window.
+  void MoveTo(int64_t position) {
+    // Not after unsynced writes: a memory stream learns its size from the position.
+    if (cur_ <= dataEnd_ && position >= basePos_ && position - basePos_ <= dataEnd_ - base_) {
+      cur_ = base_ + (position - basePos_);
+      return;
+    }
+    SetPosition(position);
+  }
 
   uint8_t ReadByte() {
     if (cur_ < readEnd_) [[likely]]
@@ -99,6 +111,7 @@ class TStream {
   friend class TReadLimit;
 
   uint8_t ReadByteSlow();
+  int64_t RemainingToEnd() const;
   void WriteSlow(const uint8_t* source, int64_t count);
 
   uint8_t* readEnd_ = nullptr;  // dataEnd_ clamped to limit_
@@ -244,7 +257,19 @@ void ReadChunkBody(TStream& stream, int64_t length, TRead&& read) {
     TReadLimit limit(stream, end);
     read();
   }
-  stream.SetPosition(end);
+  stream.MoveTo(end);
+}
+
+// Reads chunks up to the end of the stream, as the database and the saves lay them
+// out: `read` (id) reads the body it knows, confined to it, and returns false to stop.
+template <class TRead>
+void ReadChunksToEnd(TStream& stream, TRead&& read) {
+  while (stream.Position() < stream.Size()) {
+    const TChunkHeader chunk = ReadChunkHeader(stream);
+    bool more = true;
+    ReadChunkBody(stream, chunk.Length, [&] { more = read(chunk.Id); });
+    if (!more) return;
+  }
 }
 
 // Writes a chunk: the id, the byte size of the object's serialised form, then that form.

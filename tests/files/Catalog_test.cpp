@@ -248,6 +248,31 @@ TEST(CatalogRecordTest, AssignCopiesThroughTheEncoding) {
   EXPECT_EQ(SaveBytes(target), SaveBytes(source));
 }
 
+TEST(CatalogRecordTest, AssigningARecordOrListToItselfKeepsIt) {
+  TSampleRecord record = FullRecord();
+  const TByteVector bytes = SaveBytes(record);
+  record.Assign(record);
+  EXPECT_EQ(SaveBytes(record), bytes);
+  TCatalogOf<TSampleItem> list = ListOf({1, 4});
+  list.Assign(list);
+  EXPECT_EQ(Indexes(list), (std::vector<int32_t>{1, 4}));
+}
+
+// Describes chunk 999 only, and keeps the writer's default reach.
+class TFarFieldRecord : public TCatalogBaseItem {
+ public:
+  void DescribeField(int32_t id, TCatalogVarData& var, bool) override {
+    if (id == 999) var.SetInteger(&Value, 0);
+  }
+  int32_t Value = 0;
+};
+
+TEST(CatalogRecordTest, WriterAsksAboutEveryIdUpTo999) {
+  TFarFieldRecord record;
+  record.Value = 1;
+  EXPECT_EQ(SaveBytes(record), (TByteVector{0x87, 0x67, 0x01, 0x01, 0x00}));
+}
+
 TEST(CatalogRecordTest, DescribingAFieldWithTheWrongDataIsRefused) {
   TCatalogVarData var;
   int32_t fixed = 0;

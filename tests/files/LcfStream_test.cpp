@@ -143,6 +143,28 @@ TEST(LcfChunkTest, BodyIsReadOnlyWithinItsChunk) {
   EXPECT_EQ(in.Position(), 7);
 }
 
+TEST(LcfChunkTest, TopLevelChunksRunToTheEndOfTheStream) {
+  TMemoryStream in(TByteVector{0x0B, 0x02, 0x01, 0x02, 0x1A, 0x00, 0x0C, 0x01, 0x07});
+  std::vector<int32_t> ids;
+  std::vector<int> firstBytes;
+  ReadChunksToEnd(in, [&](int32_t id) {
+    ids.push_back(id);
+    if (id != 26) firstBytes.push_back(in.ReadByte());  // a body may be read in part
+    return true;
+  });
+  EXPECT_EQ(ids, (std::vector<int32_t>{11, 26, 12}));
+  EXPECT_EQ(firstBytes, (std::vector<int>{1, 7}));
+
+  in.SetPosition(0);
+  ids.clear();
+  ReadChunksToEnd(in, [&](int32_t id) {
+    ids.push_back(id);
+    return false;  // stop after the first
+  });
+  EXPECT_EQ(ids, std::vector<int32_t>{11});
+  EXPECT_EQ(in.Position(), 4);
+}
+
 TEST(LcfChunkTest, LengthsAreCheckedBeforeUse) {
   struct TCase {
     const char* what;

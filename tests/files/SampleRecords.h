@@ -20,6 +20,7 @@ class TSampleItem : public TCatalogItem {
       default: break;
     }
   }
+  int32_t LastFieldId() const override { return 2; }
   void Clear() override {
     TCatalogItem::Clear();
     Value = 0;
@@ -68,6 +69,7 @@ class TSampleRecord : public TCatalogBaseItem {
       default: break;
     }
   }
+  int32_t LastFieldId() const override { return kChild; }
 
   void Clear() override {
     Name.clear();
