@@ -23,6 +23,7 @@ void TVesperDraw::Initialize() {
 }
 
 void TVesperDraw::Shutdown() {
+  mainQueue_.Shutdown();
   screen_ = TVesperBoard();
   initialized_ = false;
 }
@@ -90,6 +91,8 @@ void TVesperDraw::Present() {
 
 void TVesperDraw::PumpMessages() {
   display_.PumpEvents();
+  mainQueue_.RunPending();
+  mainTimers_.RunDue();
   if (input_.CloseRequested()) throw EVesperDrawAbort();
   for (const auto& press : input_.TakeKeyPresses()) HandleKey(press);
 }

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "platform/InputState.h"
+#include "platform/MainThread.h"
 
 // Raised by the message pump once the window has been closed: ends the program quietly.
 class EVesperDrawAbort : public std::exception {
@@ -82,6 +83,9 @@ class TVesperDraw {
   bool InMain() const { return inMain_; }
 
   TVesperBoard& Screen() { return screen_; }
+  // Work for the main thread, run by every message pump.
+  platform::MainThreadQueue& MainQueue() { return mainQueue_; }
+  platform::MainThreadTimers& MainTimers() { return mainTimers_; }
   const platform::Rect& DisplayRect() const { return displayRect_; }
   uint64_t FrameNumber() const { return frameNumber_; }
 
@@ -96,6 +100,8 @@ class TVesperDraw {
   platform::Display& display_;
   platform::InputState& input_;
   TVesperBoard screen_;
+  platform::MainThreadQueue mainQueue_;
+  platform::MainThreadTimers mainTimers_{clock_};
 
   int frameRate_ = 20;
   double frameLength_ = 50.0;
