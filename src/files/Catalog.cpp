@@ -117,28 +117,26 @@ void TCatalogVarData::SetString(std::string* data, bool skipEmpty) {
   SkipEmpty = skipEmpty;
 }
 
-void TCatalogVarData::SetData(TVarKind kind, void* data, int64_t size) {
-  if (kind != vdFixed) ThrowWrongKind();
+void TCatalogVarData::SetDataField(TVarKind kind, void* data, int64_t size) {
   Kind = kind;
   Data = data;
   Size = size;
   DefaultInteger = std::numeric_limits<int32_t>::max();
+}
+
+void TCatalogVarData::SetData(TVarKind kind, void* data, int64_t size) {
+  if (kind != vdFixed) ThrowWrongKind();
+  SetDataField(kind, data, size);
 }
 
 void TCatalogVarData::SetData(TVarKind kind, TBlockData* data, int64_t size) {
   if (kind != vdBlock) ThrowWrongKind();
-  Kind = kind;
-  Data = data;
-  Size = size;
-  DefaultInteger = std::numeric_limits<int32_t>::max();
+  SetDataField(kind, data, size);
 }
 
 void TCatalogVarData::SetData(TVarKind kind, TStreamable* data) {
   if (kind != vdRecord && kind != vdList) ThrowWrongKind();
-  Kind = kind;
-  Data = data;
-  Size = 0;
-  DefaultInteger = std::numeric_limits<int32_t>::max();
+  SetDataField(kind, data, 0);
 }
 
 int32_t TCatalogVarData::IntegerValue() const {

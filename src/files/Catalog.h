@@ -104,6 +104,7 @@ struct TCatalogVarData {
 
  private:
   void SetIntegerField(void* data, int32_t defaultValue, uint8_t width, bool isSigned);
+  void SetDataField(TVarKind kind, void* data, int64_t size);
 };
 
 // A record: serialised as its chunks in ascending id order and a closing 0.

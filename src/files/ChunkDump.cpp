@@ -41,34 +41,33 @@ class TJsonWriter {
     out_ += "\": ";
   }
 
-  void Chunks(const std::vector<TChunkNode>& nodes, int level) {
-    if (nodes.empty()) {
+  // A JSON array of `items`, one per line one level deeper, each written by `write`.
+  template <class TItem, class TWrite>
+  void Array(const std::vector<TItem>& items, int level, TWrite&& write) {
+    if (items.empty()) {
       out_ += "[]";
       return;
     }
     out_ += "[\n";
-    for (size_t i = 0; i < nodes.size(); ++i) {
-      Chunk(nodes[i], level + 1);
-      out_ += i + 1 < nodes.size() ? ",\n" : "\n";
+    for (size_t i = 0; i < items.size(); ++i) {
+      write(items[i], level + 1);
+      out_ += i + 1 < items.size() ? ",\n" : "\n";
     }
     Indent(level);
     out_ += ']';
   }
 
+  void Chunks(const std::vector<TChunkNode>& nodes, int level) {
+    Array(nodes, level, [this](const TChunkNode& node, int inner) { Chunk(node, inner); });
+  }
+
   void Entries(const std::vector<TListEntry>& entries, int level) {
-    if (entries.empty()) {
-      out_ += "[]";
-      return;
-    }
-    out_ += "[\n";
-    for (size_t i = 0; i < entries.size(); ++i) {
-      Indent(level + 1);
-      out_ += "{\"index\": " + std::to_string(entries[i].Index) + ", \"chunks\": ";
-      Chunks(entries[i].Chunks, level + 1);
-      out_ += i + 1 < entries.size() ? "},\n" : "}\n";
-    }
-    Indent(level);
-    out_ += ']';
+    Array(entries, level, [this](const TListEntry& entry, int inner) {
+      Indent(inner);
+      out_ += "{\"index\": " + std::to_string(entry.Index) + ", \"chunks\": ";
+      Chunks(entry.Chunks, inner);
+      out_ += '}';
+    });
   }
 
   void Chunk(const TChunkNode& node, int level) {

@@ -235,16 +235,19 @@ void TFileStream::EmptyWindowAt(int64_t position) {
   writeEnd_ = mode_ == TFileMode::Read ? base_ : base_ + kFileBufferSize;
 }
 
-void TFileStream::WritePending() {
-  if (mode_ != TFileMode::Create || cur_ == base_) return;
-  const int64_t pending = cur_ - base_;
+void TFileStream::WriteAtWindow(const uint8_t* bytes, int64_t count) {
   MoveFileTo(basePos_);
-  if (file_.sputn(reinterpret_cast<const char*>(base_), pending) != pending) {
+  if (file_.sputn(reinterpret_cast<const char*>(bytes), count) != count) {
     throw EGameError(kStreamWriteErrorMessage);
   }
-  filePos_ += pending;
+  filePos_ += count;
   size_ = std::max(size_, filePos_);
   EmptyWindowAt(filePos_);
+}
+
+void TFileStream::WritePending() {
+  if (mode_ != TFileMode::Create || cur_ == base_) return;
+  WriteAtWindow(base_, cur_ - base_);
   UpdateReadEnd();
 }
 
@@ -274,13 +277,7 @@ void TFileStream::WriteOverflow(const uint8_t* source, int64_t count) {
     cur_ += count;
     return;
   }
-  MoveFileTo(basePos_);
-  if (file_.sputn(reinterpret_cast<const char*>(source), count) != count) {
-    throw EGameError(kStreamWriteErrorMessage);
-  }
-  filePos_ += count;
-  size_ = std::max(size_, filePos_);
-  EmptyWindowAt(filePos_);
+  WriteAtWindow(source, count);  // too large to be worth buffering
 }
 
 void TFileStream::Seek(int64_t position) {

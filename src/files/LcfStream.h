@@ -167,6 +167,8 @@ class TFileStream : public TStream {
 
  private:
   void MoveFileTo(int64_t position);
+  // Writes bytes at the window's position and empties the window after them.
+  void WriteAtWindow(const uint8_t* bytes, int64_t count);
   void WritePending();
   void EmptyWindowAt(int64_t position);
 
