@@ -120,6 +120,12 @@ class TCatalogBaseItem : public TStreamable {
   // The highest chunk id DescribeField ever answers for; the writer asks no further.
   // Only a speed-up for small records: leaving it at 999 is always correct.
   virtual int32_t LastFieldId() const { return kLastFieldId; }
+  // The name of the field of chunk `id` for readable dumps ("ChipSetId"), or null
+  // where the record gives none.
+  virtual const char* FieldName(int32_t id) const {
+    (void)id;
+    return nullptr;
+  }
   // Sets every field to the default its DescribeField declares. Reading calls it first.
   virtual void Clear() {}
   // Becomes a copy of `source` by writing it and reading the bytes back. Not const:
