@@ -1,8 +1,9 @@
 #include "graphics/ImageLoader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <system_error>
 
 #include "graphics/VesperBmp.h"
 #include "graphics/VesperPng.h"
@@ -34,10 +35,16 @@ TVesperImage DecodePicture(std::span<const uint8_t> bytes) {
 }
 
 TVesperImage LoadPictureFile(const std::string& path) {
+  // Only a regular file: a folder would open, then fail on the first read.
+  std::error_code error;
+  const bool regular = std::filesystem::is_regular_file(path, error);
+  const uintmax_t size = regular ? std::filesystem::file_size(path, error) : 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw EGameError("Cannot open file \"" + path + "\"");
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EGameError("Cannot read file \"" + path + "\"");
+  if (!regular || error || !in) throw EGameError("Cannot open file \"" + path + "\"");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    throw EGameError("Cannot read file \"" + path + "\"");
+  }
   return DecodePicture(bytes);
 }
 

@@ -208,7 +208,7 @@ class TPngImageData {
     ++row_;
   }
 
-  TInflater inflater_;
+  TZlibStream inflater_{TZlibDirection::Inflate};
   TVesperImage& image_;
   size_t bytesPerPixel_;
   std::vector<uint8_t> current_;   // filter byte, then the row
@@ -313,7 +313,7 @@ class TPngImageDataWriter {
     }
   }
 
-  TDeflater deflater_;
+  TZlibStream deflater_{TZlibDirection::Deflate};
   std::vector<uint8_t>& out_;
   std::vector<uint8_t> buffer_;
   size_t used_ = 0;

@@ -23,7 +23,7 @@ void ReadPalette(std::span<const uint8_t> rgb, TVesperImage& image) {
 // or one that overflows the buffer fails, one that ends early leaves zeros.
 void InflateAll(std::span<const uint8_t> compressed, std::vector<uint8_t>& out) {
   if (compressed.size() > UINT_MAX) ThrowZlibError();
-  TInflater inflater;
+  TZlibStream inflater(TZlibDirection::Inflate);
   z_stream& z = inflater.Stream();
   z.next_in = const_cast<Bytef*>(compressed.data());
   z.avail_in = static_cast<uInt>(compressed.size());

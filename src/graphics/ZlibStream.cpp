@@ -4,14 +4,16 @@
 
 void ThrowZlibError() { throw EGameError("Zlib Error"); }
 
-TInflater::TInflater() {
-  if (inflateInit(&stream_) != Z_OK) ThrowZlibError();
+TZlibStream::TZlibStream(TZlibDirection direction) : direction_(direction) {
+  const int result = direction == TZlibDirection::Inflate ? inflateInit(&stream_)
+                                                          : deflateInit(&stream_, Z_DEFAULT_COMPRESSION);
+  if (result != Z_OK) ThrowZlibError();
 }
 
-TInflater::~TInflater() { inflateEnd(&stream_); }
-
-TDeflater::TDeflater() {
-  if (deflateInit(&stream_, Z_DEFAULT_COMPRESSION) != Z_OK) ThrowZlibError();
+TZlibStream::~TZlibStream() {
+  if (direction_ == TZlibDirection::Inflate) {
+    inflateEnd(&stream_);
+  } else {
+    deflateEnd(&stream_);
+  }
 }
-
-TDeflater::~TDeflater() { deflateEnd(&stream_); }

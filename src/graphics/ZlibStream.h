@@ -1,34 +1,24 @@
 #pragma once
-// Owners of zlib streams for the picture decoders and writers, so that a stream is
-// released on every path out, errors included. Initialisation failures raise
-// "Zlib Error".
+// The owner of a zlib stream for the picture decoders and writers, so that the stream
+// is released on every path out, errors included. A stream that cannot be set up
+// raises "Zlib Error".
 
 #include <zlib.h>
 
-class TInflater {
+enum class TZlibDirection { Inflate, Deflate };  // deflate at the default level
+
+class TZlibStream {
  public:
-  TInflater();
-  ~TInflater();
-  TInflater(const TInflater&) = delete;
-  TInflater& operator=(const TInflater&) = delete;
+  explicit TZlibStream(TZlibDirection direction);
+  ~TZlibStream();
+  TZlibStream(const TZlibStream&) = delete;
+  TZlibStream& operator=(const TZlibStream&) = delete;
 
   z_stream& Stream() { return stream_; }
 
  private:
   z_stream stream_{};
-};
-
-class TDeflater {
- public:
-  TDeflater();  // default compression level
-  ~TDeflater();
-  TDeflater(const TDeflater&) = delete;
-  TDeflater& operator=(const TDeflater&) = delete;
-
-  z_stream& Stream() { return stream_; }
-
- private:
-  z_stream stream_{};
+  TZlibDirection direction_;
 };
 
 [[noreturn]] void ThrowZlibError();
