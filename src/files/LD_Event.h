@@ -5,7 +5,9 @@
 // Field names for readable dumps: every record here answers FieldName (id) with the
 // field's name ("GraphicName") for each chunk id its DescribeField knows, and null for
 // any other id. A dump walks ids 1 to LastFieldId () with DescribeField (id, var,
-// false) and prints FieldName (id) beside each value.
+// false) and prints FieldName (id) beside each value; for a TLcfBaseEventPageItem it
+// can print Script's lines instead of the "ScriptBytes" block, and for a
+// TLcfMoveRoute its Commands instead of "RouteBytes".
 //
 // Records that carry a script (TLcfCommonEventItem, TLcfBattleEventPageItem and the
 // map's TLcfEventPageItem) derive from TLcfBaseEventPageItem; in their DescribeField
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "files/Catalog.h"
+#include "files/LcfStream.h"
 
 inline constexpr char kMissingEventMessage[] = "Event script referenced an event that does not exist.";
 inline constexpr char kMissingEventPageMessage[] = "Event script referenced an event page that does not exist.";
@@ -30,14 +33,17 @@ inline constexpr int32_t kTargetShip = 10003;
 inline constexpr int32_t kTargetAirship = 10004;
 inline constexpr int32_t kTargetThisEvent = 10005;
 
-// One id-to-name row of a record's field table.
-struct TLcfFieldName {
-  int32_t Id;
-  const char* Name;
-};
-
-// The name of chunk `id` in a table, or null.
-const char* FindFieldName(std::span<const TLcfFieldName> table, int32_t id);
+// Runs `read`; a short read inside it becomes ELcfReadError, the one message for a
+// project file that cannot be made sense of, since the bytes came from a file that
+// claimed to hold them.
+template <class TRead>
+void ReadProjectData(TRead&& read) {
+  try {
+    read();
+  } catch (const EStreamReadError&) {
+    throw ELcfReadError();
+  }
+}
 
 // --- Scripts ---------------------------------------------------------------------------
 
@@ -57,6 +63,10 @@ class TLcfEventScriptLine {
   // Keeps the parameters below n; new ones are 0.
   void SetParamCount(int32_t n);
   std::span<const int32_t> Params() const { return params_; }
+
+  // One line of a script's encoding; see TLcfEventScriptList::ParseScript.
+  void ParseLine(TStream& stream);
+  void EncodeLine(TStream& stream) const;
 
   bool operator==(const TLcfEventScriptLine&) const = default;
 
@@ -161,7 +171,7 @@ class TLcfMoveRoute : public TCatalogBaseItem {
 
   int32_t RouteSize = 0;
   TBlockData RouteBytes;
-  uint8_t Repeat = 1;
+  uint8_t Repeat = 0;
   uint8_t SkipBlocked = 0;
   std::vector<TLcfMoveRouteItem> Commands;
 
@@ -191,15 +201,15 @@ class TLcfEventCondition : public TCatalogBaseItem {
   void Clear() override;
 
   uint8_t Flags = 0;
-  int32_t SwitchA = 1;
-  int32_t SwitchB = 1;
-  int32_t Variable = 1;
+  int32_t SwitchA = 0;
+  int32_t SwitchB = 0;
+  int32_t Variable = 0;
   int32_t VariableValue = 0;
-  int32_t Item = 1;
-  int32_t Hero = 1;
+  int32_t Item = 0;
+  int32_t Hero = 0;
   int32_t Timer1Seconds = 0;
   int32_t Timer2Seconds = 0;
-  int32_t CompareOp = 1;  // 0 =, 1 >=, 2 <=, 3 >, 4 <, 5 !=
+  int32_t CompareOp = 0;  // 0 =, 1 >=, 2 <=, 3 >, 4 <, 5 !=
 };
 
 class TLcfEventPageItem : public TLcfBaseEventPageItem {
@@ -214,16 +224,16 @@ class TLcfEventPageItem : public TLcfBaseEventPageItem {
   TLcfEventCondition Condition;
   std::string GraphicName;     // "CharSet"; empty: GraphicIndex is an upper-layer tile
   int32_t GraphicIndex = 0;
-  uint8_t GraphicDirection = 2;  // 0 up, 1 right, 2 down, 3 left
-  int32_t GraphicPattern = 1;
+  uint8_t GraphicDirection = 0;  // 0 up, 1 right, 2 down, 3 left
+  int32_t GraphicPattern = 0;
   uint8_t Transparent = 0;
   uint8_t MoveType = 0;
-  int32_t MoveFrequency = 3;
+  int32_t MoveFrequency = 0;
   uint8_t Trigger = 0;
   uint8_t Layer = 0;
   uint8_t ForbidOverlap = 0;
   uint8_t AnimationType = 0;
-  int32_t MoveSpeed = 3;
+  int32_t MoveSpeed = 0;
   TLcfMoveRoute MoveRoute;
 };
 
