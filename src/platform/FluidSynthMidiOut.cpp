@@ -1,0 +1,133 @@
+#include "platform/FluidSynthMidiOut.h"
+
+#include <fluidsynth.h>
+
+#include <array>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr char kFallbackSoundFont[] = "/usr/share/sounds/sf2/default-GM.sf2";
+constexpr int kChannels = 16;
+// The synthesiser's own default is very quiet next to full-scale wave sounds.
+constexpr double kSynthGain = 0.4;
+constexpr int kRenderChunkFrames = 512;
+
+using ChannelHandler = void (*)(fluid_synth_t* synth, int channel, int data1, int data2);
+
+// Indexed by the status byte's high nibble minus 8.
+constexpr ChannelHandler kChannelHandlers[] = {
+    [](fluid_synth_t* s, int ch, int d1, int) { fluid_synth_noteoff(s, ch, d1); },
+    [](fluid_synth_t* s, int ch, int d1, int d2) { fluid_synth_noteon(s, ch, d1, d2); },
+    [](fluid_synth_t* s, int ch, int d1, int d2) { fluid_synth_key_pressure(s, ch, d1, d2); },
+    [](fluid_synth_t* s, int ch, int d1, int d2) { fluid_synth_cc(s, ch, d1, d2); },
+    [](fluid_synth_t* s, int ch, int d1, int) { fluid_synth_program_change(s, ch, d1); },
+    [](fluid_synth_t* s, int ch, int d1, int) { fluid_synth_channel_pressure(s, ch, d1); },
+    [](fluid_synth_t* s, int ch, int d1, int d2) { fluid_synth_pitch_bend(s, ch, d1 | d2 << 7); },
+};
+
+void QuietLibraryChatter() {
+  for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
+}
+
+class FluidSynthMidiOut final : public MidiOut, public AudioSource {
+ public:
+  FluidSynthMidiOut(AudioDevice& device, std::filesystem::path soundFont)
+      : device_(device), soundFont_(std::move(soundFont)) {}
+  ~FluidSynthMidiOut() override { Close(); }
+
+  int Open() override {
+    Close();
+    QuietLibraryChatter();
+    settings_.reset(new_fluid_settings());
+    if (!settings_) return kMidiNoMemory;
+    fluid_settings_setnum(settings_.get(), "synth.sample-rate", device_.SampleRate());
+    fluid_settings_setnum(settings_.get(), "synth.gain", kSynthGain);
+    synth_.reset(new_fluid_synth(settings_.get()));
+    if (!synth_) return kMidiNoMemory;
+    if (!LoadSoundFont()) {
+      Close();
+      return kMidiNoDriver;
+    }
+    device_.AddSource(this);
+    return kMidiNoError;
+  }
+
+  void ShortMessage(uint32_t message) override {
+    const int status = message & 0xFF;
+    if (!synth_ || status < 0x80 || status >= 0xF0) return;
+    kChannelHandlers[(status >> 4) - 8](synth_.get(), status & 0x0F, (message >> 8) & 0xFF, (message >> 16) & 0xFF);
+  }
+
+  void SystemExclusive(std::span<const uint8_t> message) override {
+    // The synthesiser wants the body without its framing bytes.
+    if (!message.empty() && message.front() == 0xF0) message = message.subspan(1);
+    if (!message.empty() && message.back() == 0xF7) message = message.first(message.size() - 1);
+    if (!synth_ || message.empty()) return;
+    fluid_synth_sysex(synth_.get(), reinterpret_cast<const char*>(message.data()), static_cast<int>(message.size()),
+                      nullptr, nullptr, nullptr, 0);
+  }
+
+  void Reset() override {
+    if (!synth_) return;
+    for (int channel = 0; channel < kChannels; ++channel) {
+      fluid_synth_cc(synth_.get(), channel, 64, 0);
+      fluid_synth_cc(synth_.get(), channel, 123, 0);
+    }
+  }
+
+  void Close() override {
+    if (synth_) device_.RemoveSource(this);  // no callback uses the synthesiser after this
+    synth_.reset();
+    settings_.reset();
+  }
+
+  std::string ErrorText(int code) override {
+    if (code == kMidiNoDriver) return "Cannot load the sound font " + soundFont_.string();
+    return "MIDI output error " + std::to_string(code);
+  }
+
+  void Render(float* stereo, int frames) override {
+    for (int done = 0; done < frames; done += kRenderChunkFrames) {
+      const int count = std::min(kRenderChunkFrames, frames - done);
+      fluid_synth_write_float(synth_.get(), count, scratch_.data(), 0, 2, scratch_.data(), 1, 2);
+      float* out = stereo + static_cast<ptrdiff_t>(done) * 2;
+      for (int i = 0; i < count * 2; ++i) out[i] += scratch_[i];
+    }
+  }
+
+ private:
+  struct SettingsDeleter {
+    void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+  };
+  struct SynthDeleter {
+    void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+  };
+
+  bool LoadSoundFont() {
+    std::vector<std::filesystem::path> candidates{soundFont_};
+    if (soundFont_ == kDefaultSoundFont) candidates.emplace_back(kFallbackSoundFont);
+    for (const auto& path : candidates) {
+      std::error_code error;
+      if (!std::filesystem::is_regular_file(path, error)) continue;
+      if (fluid_synth_sfload(synth_.get(), path.c_str(), 1) != FLUID_FAILED) return true;
+    }
+    return false;
+  }
+
+  AudioDevice& device_;
+  std::filesystem::path soundFont_;
+  std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
+  std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
+  std::array<float, kRenderChunkFrames * 2> scratch_{};
+};
+
+}  // namespace
+
+std::unique_ptr<MidiOut> MakeFluidSynthMidiOut(AudioDevice& device, const std::filesystem::path& soundFont) {
+  return std::make_unique<FluidSynthMidiOut>(device, soundFont);
+}
+
+}  // namespace platform
