@@ -16,14 +16,6 @@ constexpr int64_t kEndLineSize = 4;
   throw EGameError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-// A count or length that must fit in the bytes left, where each unit takes at least
-// one byte: a hostile count must not size a buffer the block could never fill.
-int32_t ReadBoundedCount(TStream& stream) {
-  const int32_t count = ReadNumber(stream);
-  if (count < 0 || count > stream.Remaining()) throw ELcfReadError();
-  return count;
-}
-
 std::string ReadBoundedText(TStream& stream) {
   std::string text(static_cast<size_t>(ReadBoundedCount(stream)), '\0');
   stream.Read(text.data(), static_cast<int64_t>(text.size()));
@@ -47,6 +39,13 @@ std::span<const uint8_t> BlockBytes(const TBlockData& block) {
 }
 
 }  // namespace
+
+// A hostile count must not size a buffer the block could never fill.
+int32_t ReadBoundedCount(TStream& stream) {
+  const int32_t count = ReadNumber(stream);
+  if (count < 0 || count > stream.Remaining()) throw ELcfReadError();
+  return count;
+}
 
 // --- TLcfEventScriptLine -----------------------------------------------------------------
 

@@ -45,6 +45,10 @@ void ReadProjectData(TRead&& read) {
   }
 }
 
+// A count or length read from a block that must fit in the bytes left, each unit
+// taking at least one byte; a negative one or one that cannot fit is ELcfReadError.
+int32_t ReadBoundedCount(TStream& stream);
+
 // --- Scripts ---------------------------------------------------------------------------
 
 // One command of a script: its code, its nesting depth, a string and integer parameters.
