@@ -142,9 +142,9 @@ enum TMoveCode : int32_t {
 struct TLcfMoveRouteItem {
   int32_t Code = 0;
   int32_t SwitchId = 0;
-  std::string GraphicName;
+  std::string GraphicName{};
   int32_t GraphicIndex = 0;
-  std::string SoundName;
+  std::string SoundName{};
   int32_t SoundVolume = 0;
   int32_t SoundTempo = 0;
   int32_t SoundBalance = 0;
