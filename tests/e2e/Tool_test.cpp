@@ -1,0 +1,62 @@
+// yarrow-tool as game makers and scripts call it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "graphics/ImageLoader.h"
+#include "graphics/VesperPng.h"
+#include "graphics/VesperXyz.h"
+#include "support/RunPlayer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TVesperImage Checker(TVesperPixelFormat format) {
+  TVesperImage image;
+  image.Resize(5, 3, format);
+  for (int i = 0; i < 256; ++i) image.palette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
+  for (int64_t i = 0; i < int64_t(image.pixels.size()); ++i) image.pixels[i] = uint8_t(i * 37);
+  return image;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST(ToolImage, DecodesAsThePlayerLoadsASheet) {
+  fs::path dir = FreshFolder("tool_image");
+  TVesperImage indexed = Checker(TVesperPixelFormat::Indexed8);
+  WriteBytes(dir / "a.png", TVesperPng::Encode(indexed));
+  WriteBytes(dir / "a.xyz", TVesperXyz::Encode(indexed));
+  for (const char* name : {"a.png", "a.xyz"}) {
+    fs::path out = dir / (std::string(name) + ".out.png");
+    ProgramResult r = RunProgram(ToolPath(), "image '" + (dir / name).string() + "' '" + out.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.out, "5 3\n");
+    TVesperImage back = LoadPictureFile(out.string());
+    EXPECT_EQ(back.format, TVesperPixelFormat::Indexed8);
+    EXPECT_EQ(back.pixels, indexed.pixels) << name;
+    EXPECT_EQ(back.palette, indexed.palette) << name;
+  }
+}
+
+TEST(ToolImage, RefusesWithTheSystemsMessages) {
+  fs::path dir = FreshFolder("tool_image_bad");
+  WriteBytes(dir / "true.png", TVesperPng::Encode(Checker(TVesperPixelFormat::Bgr24)));
+  WriteBytes(dir / "junk.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+  struct Case {
+    const char* file;
+    const char* message;
+  } cases[] = {{"true.png", "Inavlid image format"}, {"junk.png", "Invalid PNG Image"}};
+  for (const auto& c : cases) {
+    ProgramResult r = RunProgram(ToolPath(), "image '" + (dir / c.file).string() + "' '" + (dir / "o.png").string() + "'");
+    EXPECT_EQ(r.exitCode, 1) << c.file;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(RunProgram(ToolPath(), "image only-one-argument").exitCode, 2);
+}
+
+}  // namespace
