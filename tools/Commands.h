@@ -20,3 +20,4 @@ int ToolUsageError(const char* name, const char* usage);
 int RunMakeDemo(const ToolArgs& args);
 int RunDump(const ToolArgs& args);
 int RunImage(const ToolArgs& args);
+int RunMidiEvents(const ToolArgs& args);

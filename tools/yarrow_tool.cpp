@@ -13,6 +13,7 @@ const ToolCommand kCommands[] = {
     {"make-demo", "DIR", "write the demo game into DIR", RunMakeDemo},
     {"dump", "FILE", "print a project or save file as JSON", RunDump},
     {"image", "IN OUT.png", "decode a picture as the player does and write it as an indexed PNG", RunImage},
+    {"midi-events", "FILE", "print the MIDI messages one pass through FILE sends, with their times in ms", RunMidiEvents},
     {"help", "", "this text", nullptr},
 };
 
