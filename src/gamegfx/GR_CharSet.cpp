@@ -4,6 +4,7 @@
 #include <array>
 
 #include "assets/AssetFinder.h"
+#include "gamegfx/GR_Transparency.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void TLcfCharSetGraphic::DrawCharacter(TVesperBoard& board, int32_t x, int32_t y
 
   sheet->transparent = Transparent;
   sheet->colorA.SetTone(100, 100, 100, Grey ? 0 : 100, true);
-  const auto opacity = static_cast<int32_t>(std::clamp<int64_t>(255 - int64_t{30} * TransparencyLevel, 0, 255));
+  const int32_t opacity = OpacityOfTransparencyLevel(TransparencyLevel);
 
   const int32_t left = x - kFrameWidth / 2;
   const int32_t top = y - kFrameHeight;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assets/AssetFinder.h"
+#include "gamegfx/GR_Transparency.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ void TLcfChipSetGraphic::LoadSheet(std::string_view name) {
 void TLcfChipSetGraphic::SetTransparent(bool transparent) { sheet_.transparent = transparent; }
 
 void TLcfChipSetGraphic::SetTransparencyLevel(int32_t level) {
-  sheet_.opacity = static_cast<int32_t>(std::clamp<int64_t>(255 - int64_t{30} * level, 0, 255));
+  sheet_.opacity = OpacityOfTransparencyLevel(level);
 }
 
 int32_t TLcfChipSetGraphic::EquivalentKind(int32_t kind) const {

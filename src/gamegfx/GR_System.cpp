@@ -32,7 +32,6 @@ constexpr int32_t kGlyphsPerRow = 13;
 
 // The second system graphic (80 x 96).
 constexpr int32_t kSystem2Width = 80, kSystem2Height = 96;
-constexpr int32_t kBattleCursorFrames = 3;
 constexpr int32_t kBattleCursorRow = 0, kBattleCursor2Row = 16;
 constexpr int32_t kGaugeStyleCount = 3;
 constexpr int32_t kGaugeStripY = 64;  // the gauge style drawn translucent
@@ -326,7 +325,6 @@ void TLcfSystemGraphic::DrawBattleCursor2(TVesperBoard& board, int32_t x, int32_
 void TLcfSystemGraphic::DrawBattleCursorRow(TVesperBoard& board, int32_t x, int32_t y, int32_t row, int32_t counter) {
   static constexpr int32_t kFrameOfPhase[] = {0, 1, 2, 1};
   const int32_t frame = kFrameOfPhase[Wrap(counter / 20, 4)];
-  static_assert(kBattleCursorFrames == 3);
   board.Blit(x, y, Region(16 * frame, row, 16, 16), system2_);
 }
 

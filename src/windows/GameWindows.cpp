@@ -293,11 +293,10 @@ void TLcfWindow::Update() {
     closingState_ = 0;
   }
   if (!IsOpen() || !cursorVisible_) return;
-  if (IsScrolling()) {
-    UpdateScroll();
-  } else {
-    UpdateCursor();
-  }
+  // The frame that ends a scroll also reads the cursor keys, so a held key moves on
+  // every 4 frames of key repeat and the list scrolls without a pause between rows.
+  if (IsScrolling()) UpdateScroll();
+  if (!IsScrolling()) UpdateCursor();
 }
 
 void TLcfWindow::UpdateCursor() {
