@@ -110,29 +110,30 @@ class TJsonWriter {
     out_ += '"';
   }
 
-  // Game text is code page 932; JSON wants UTF-8.
-  void String(const std::string& cp932) {
-    out_ += '"';
-    for (const char c : platform::Cp932ToUtf8(cp932)) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
-        out_ += '\\';
-        out_ += c;
-      } else if (byte < 0x20 || byte == 0x7F) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-        out_ += escaped;
-      } else {
-        out_ += c;
-      }
-    }
-    out_ += '"';
-  }
+  void String(const std::string& cp932) { AppendJsonString(out_, cp932); }
 
   std::string out_;
 };
 
 }  // namespace
+
+void AppendJsonString(std::string& out, std::string_view cp932) {
+  out += '"';
+  for (const char c : platform::Cp932ToUtf8(cp932)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
 
 std::string ChunkFileToJson(const TChunkFile& file) {
   TJsonWriter writer;

@@ -4,7 +4,11 @@
 // from code page 932 to UTF-8; bytes are written in hexadecimal.
 
 #include <string>
+#include <string_view>
 
 #include "files/ChunkTree.h"
 
 std::string ChunkFileToJson(const TChunkFile& file);
+
+// Appends game text (code page 932) as a quoted, escaped JSON string in UTF-8.
+void AppendJsonString(std::string& out, std::string_view cp932);
