@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "tools/Commands.h"
+#include "tools/demo_assets.h"
 
 namespace fs = std::filesystem;
 
@@ -30,5 +31,6 @@ int RunMakeDemo(const ToolArgs& args) {
   WriteFile(dir / "Yarrow.ini", "[Yarrow]\r\nFullPackageFlag=1\r\nGameTitle=Yarrow Demo\r\n");
   WriteFile(dir / "Yarrow.ldb", Counted("LctDataBase"));
   WriteFile(dir / "Yarrow.lmt", Counted("LctMapTree"));
+  WriteDemoAssets(dir);
   return 0;
 }

@@ -1,0 +1,32 @@
+#include "tools/demo_assets.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "tools/demo_audio.h"
+#include "tools/demo_canvas.h"
+
+namespace demo {
+
+void WriteAssetFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+void WritePicture(const std::filesystem::path& dir, const std::string& name, const Canvas& canvas) {
+  WriteAssetFile(dir / (name + ".png"), canvas.Png());
+}
+
+}  // namespace demo
+
+void WriteDemoAssets(const std::filesystem::path& gameDir) {
+  demo::WriteDemoTileSets(gameDir);
+  demo::WriteDemoCharacters(gameDir);
+  demo::WriteDemoSystem(gameDir);
+  demo::WriteDemoScenes(gameDir);
+  demo::WriteDemoBattle(gameDir);
+  demo::WriteDemoMusic(gameDir / "Music");
+  demo::WriteDemoSounds(gameDir / "Sound");
+}
