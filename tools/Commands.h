@@ -22,4 +22,5 @@ int RunDump(const ToolArgs& args);
 int RunResave(const ToolArgs& args);
 int RunImage(const ToolArgs& args);
 int RunWave(const ToolArgs& args);
+int RunWave(const ToolArgs& args);
 int RunMidiEvents(const ToolArgs& args);

@@ -1,0 +1,77 @@
+// yarrow-tool wave IN OUT.raw: decodes a sound as the player does and writes its
+// interleaved little-endian samples: a wave file as the wave player loads it (16-bit
+// for 16-bit and ADPCM waves, unsigned 8-bit for 8-bit ones), any other file as MP3
+// music (16-bit). Prints "channels rate bits".
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "audio/AudioFile.h"
+#include "audio/MP3Player.h"
+#include "audio/WavePlayer.h"
+#include "platform/Mpg123Decoder.h"
+#include "tools/Commands.h"
+
+namespace {
+
+constexpr char kUsage[] = "IN OUT.raw";
+
+class TRawWriter {
+ public:
+  explicit TRawWriter(const std::string& path) : path_(path), out_(path, std::ios::binary) {
+    if (!out_) throw EGameError("Cannot create file \"" + path + "\".");
+  }
+  void Write(const int16_t* samples, size_t count, int bits) {
+    bytes_.clear();
+    for (size_t i = 0; i < count; ++i) {
+      const uint16_t sample = static_cast<uint16_t>(samples[i]);
+      if (bits == 8) {
+        bytes_.push_back(static_cast<uint8_t>((sample >> 8) ^ 0x80));  // back to unsigned
+      } else {
+        bytes_.push_back(static_cast<uint8_t>(sample));
+        bytes_.push_back(static_cast<uint8_t>(sample >> 8));
+      }
+    }
+    out_.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+    if (!out_) throw EGameError("Cannot write file \"" + path_ + "\".");
+  }
+
+ private:
+  std::string path_;
+  std::ofstream out_;
+  std::vector<uint8_t> bytes_;
+};
+
+bool IsRiff(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= 4 && bytes[0] == 'R' && bytes[1] == 'I' && bytes[2] == 'F' && bytes[3] == 'F';
+}
+
+void DecodeWave(const std::vector<uint8_t>& bytes, const std::string& outPath) {
+  const TDecodedWave wave = DecodeWaveFile(bytes);
+  TRawWriter(outPath).Write(wave.Sound->Samples.data(), wave.Sound->Samples.size(), wave.Format.BitsPerSample);
+  std::printf("%u %u %u\n", wave.Format.Channels, wave.Format.SamplesPerSec, wave.Format.BitsPerSample);
+}
+
+void DecodeMp3(std::vector<uint8_t> bytes, const std::string& outPath) {
+  auto decoder = platform::OpenMpg123Decoder(std::move(bytes));
+  if (!decoder) throw EDirectShowError("DirectShow Error\r(VFW_E_UNSUPPORTED_STREAM)");
+  TRawWriter out(outPath);
+  std::vector<int16_t> chunk(static_cast<size_t>(4096 * decoder->Channels()));
+  while (const size_t frames = decoder->Read(chunk.data(), 4096)) {
+    out.Write(chunk.data(), frames * static_cast<size_t>(decoder->Channels()), 16);
+  }
+  std::printf("%d %d 16\n", decoder->Channels(), decoder->SampleRate());
+}
+
+}  // namespace
+
+int RunWave(const ToolArgs& args) {
+  if (args.size() != 2 || args[0].empty()) return ToolUsageError("wave", kUsage);
+  std::vector<uint8_t> bytes = ReadAudioFile(args[0]);
+  if (IsRiff(bytes)) {
+    DecodeWave(bytes, args[1]);
+  } else {
+    DecodeMp3(std::move(bytes), args[1]);
+  }
+  return 0;
+}
