@@ -17,11 +17,13 @@ struct TArrayType {
   const char* Name;
   uint8_t ElementSize;
   bool Signed;
+  bool MapRows;  // a map layer, shown row by row so the dump looks like the map
 };
 
 constexpr TArrayType kKnownArrays[] = {
-    {"LowerLayer", 2, false},       {"UpperLayer", 2, false},     {"GeneratorBlock60", 2, false},
-    {"GeneratorBlock61", 2, false}, {"GeneratorTiles", 2, false}, {"AreaRect", 4, true},
+    {"LowerLayer", 2, false, true},        {"UpperLayer", 2, false, true},
+    {"GeneratorBlock60", 2, false, false}, {"GeneratorBlock61", 2, false, false},
+    {"GeneratorTiles", 2, false, false},   {"AreaRect", 4, true, false},
 };
 
 // The chunks that hold a script or a route in encoded form; their parsed form is
@@ -41,10 +43,11 @@ TFieldInfo InfoOf(const TCatalogBaseItem& record, int32_t id) {
   const char* name = record.FieldName(id);
   info.Name = name ? name : "chunk" + std::to_string(id);
   for (const auto& array : kKnownArrays) {
-    if (info.Name == array.Name) {
-      info.ElementSize = array.ElementSize;
-      info.Signed = array.Signed;
-    }
+    if (info.Name != array.Name) continue;
+    info.ElementSize = array.ElementSize;
+    info.Signed = array.Signed;
+    const auto* map = dynamic_cast<const TLcfMap*>(&record);
+    if (array.MapRows && map) info.RowLength = map->LowerLayer.Width();
   }
   return info;
 }
@@ -136,11 +139,7 @@ class TTypedJsonWriter {
       const TFieldInfo info = InfoOf(record, id);
       if (IsEncodedForm(info.Name.c_str())) continue;
       object.Key(info.Name);
-      if (auto* map = dynamic_cast<TLcfMap*>(&record); map && (info.Name == "LowerLayer" || info.Name == "UpperLayer")) {
-        Layer(info.Name == "LowerLayer" ? map->LowerLayer : map->UpperLayer, level + 1);
-      } else {
-        Field(var, info, level + 1);
-      }
+      Field(var, info, level + 1);
     }
     if (auto* page = dynamic_cast<TLcfBaseEventPageItem*>(&record)) {
       object.Key("Script");
@@ -158,11 +157,11 @@ class TTypedJsonWriter {
       case vdByte: Number(*static_cast<const uint8_t*>(var.Data)); break;
       case vdReal: Real(*static_cast<const double*>(var.Data)); break;
       case vdString: Text(*static_cast<const std::string*>(var.Data)); break;
-      case vdFixed: Raw({static_cast<const uint8_t*>(var.Data), static_cast<size_t>(var.Size)}, info, true); break;
+      case vdFixed: Raw({static_cast<const uint8_t*>(var.Data), static_cast<size_t>(var.Size)}, info, true, level); break;
       case vdBlock: {
         // What the record holds, which is what the file gave, whatever its count says.
         const auto* block = static_cast<const TBlockData*>(var.Data);
-        Raw({block->Bytes(), static_cast<size_t>(block->ByteSize())}, info, false);
+        Raw({block->Bytes(), static_cast<size_t>(block->ByteSize())}, info, false, level);
         break;
       }
       case vdRecord:
@@ -177,19 +176,36 @@ class TTypedJsonWriter {
     out_ += text;
   }
 
-  // Little-endian elements of the field's width; a single element of a fixed field is
-  // written as a plain number.
-  void Raw(std::span<const uint8_t> bytes, const TFieldInfo& info, bool scalarWhenOne) {
+  // Little-endian elements of the field's width, in rows when the field is a table; a
+  // single element of a fixed field is written as a plain number.
+  void Raw(std::span<const uint8_t> bytes, const TFieldInfo& info, bool scalarWhenOne, int level) {
     const size_t width = bytes.size() % info.ElementSize == 0 ? info.ElementSize : 1;
     const size_t count = bytes.size() / width;
     if (scalarWhenOne && count == 1) {
       Number(Element(bytes.data(), width, info.Signed));
       return;
     }
+    const size_t rowLength = info.RowLength > 0 ? static_cast<size_t>(info.RowLength) : count;
+    if (rowLength >= count) {
+      Elements(bytes, width, info.Signed);
+      return;
+    }
     out_ += '[';
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t first = 0; first < count; first += rowLength) {
+      out_ += first ? ",\n" : "\n";
+      out_.append(static_cast<size_t>(2 * (level + 1)), ' ');
+      Elements(bytes.subspan(first * width, std::min(rowLength, count - first) * width), width, info.Signed);
+    }
+    out_ += '\n';
+    out_.append(static_cast<size_t>(2 * level), ' ');
+    out_ += ']';
+  }
+
+  void Elements(std::span<const uint8_t> bytes, size_t width, bool isSigned) {
+    out_ += '[';
+    for (size_t i = 0; i < bytes.size() / width; ++i) {
       if (i) out_ += ", ";
-      Number(Element(bytes.data() + i * width, width, info.Signed));
+      Number(Element(bytes.data() + i * width, width, isSigned));
     }
     out_ += ']';
   }
@@ -200,25 +216,6 @@ class TTypedJsonWriter {
     if (!isSigned) return bits;
     const uint32_t sign = 1u << (8 * width - 1);
     return static_cast<int64_t>(bits ^ sign) - static_cast<int64_t>(sign);
-  }
-
-  // A layer row by row, so the dump looks like the map.
-  void Layer(const TLcfMapLayer& layer, int level) {
-    const auto tiles = layer.Tiles();
-    out_ += "[";
-    for (int32_t y = 0; y < layer.Height(); ++y) {
-      out_ += y ? ",\n" : "\n";
-      out_.append(static_cast<size_t>(2 * (level + 1)), ' ');
-      out_ += '[';
-      for (int32_t x = 0; x < layer.Width(); ++x) {
-        if (x) out_ += ", ";
-        Number(tiles[static_cast<size_t>(int64_t{y} * layer.Width() + x)]);
-      }
-      out_ += ']';
-    }
-    out_ += '\n';
-    out_.append(static_cast<size_t>(2 * level), ' ');
-    out_ += ']';
   }
 
   // One line per command: {"code": 10110, "indent": 0, "text": "...", "params": [...]}.

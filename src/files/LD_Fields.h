@@ -24,6 +24,9 @@ struct TFieldInfo {
   std::string Name;  // empty: the record does not describe the id
   uint8_t ElementSize = 1;
   bool Signed = false;
+  // Elements per row when the array is a table (the level curves: 99 per parameter);
+  // 0 for a plain list.
+  int32_t RowLength = 0;
 };
 
 // A record that knows the element type of its raw arrays.
@@ -101,6 +104,13 @@ struct TFieldRow {
   int32_t Id = 0;
   TFieldInfo Info;
   TBinding Binding;
+
+  // The same row, its array shown as rows of `length` elements.
+  TFieldRow InRowsOf(int32_t length) const {
+    TFieldRow row = *this;
+    row.Info.RowLength = length;
+    return row;
+  }
 
   void Describe(R& record, TCatalogVarData& var, bool reading) const {
     std::visit([&](const auto& b) { DescribeBinding(b, record, var, reading); }, Binding);
