@@ -21,6 +21,6 @@ int RunMakeDemo(const ToolArgs& args);
 int RunDump(const ToolArgs& args);
 int RunResave(const ToolArgs& args);
 int RunImage(const ToolArgs& args);
-int RunWave(const ToolArgs& args);
+int RunMakeResources(const ToolArgs& args);
 int RunWave(const ToolArgs& args);
 int RunMidiEvents(const ToolArgs& args);
