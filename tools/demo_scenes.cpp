@@ -43,6 +43,16 @@ void Grassland(Canvas& c, int horizon) {
   }
 }
 
+// Sky with two clouds, far mountains, near hills and a grass plain below the horizon.
+void Countryside(Canvas& c, int horizon, int hills) {
+  Sky(c, horizon);
+  Cloud(c, 40, horizon / 4, 12);
+  Cloud(c, 225, horizon / 3, 9);
+  Ridge(c, horizon - 2 * hills, 2 * hills, 30, Ramp::Purple, 3);
+  Ridge(c, horizon - hills / 2 - 2, hills, 90, Ramp::Leaf, 2);
+  Grassland(c, horizon);
+}
+
 void Castle(Canvas& c, int x, int ground) {
   const uint8_t wall = Shade(Ramp::Stone, 3), dark = Shade(Ramp::Stone, 1), roof = Shade(Ramp::RoofBlue, 3);
   c.Fill({x, ground - 30, 60, 30}, wall);
@@ -62,12 +72,7 @@ void Castle(Canvas& c, int x, int ground) {
 
 Canvas TitlePicture() {
   Canvas c(kWidth, kHeight);
-  Sky(c, 150);
-  Cloud(c, 40, 40, 12);
-  Cloud(c, 230, 60, 9);
-  Ridge(c, 128, 24, 30, Ramp::Purple, 3);
-  Ridge(c, 146, 12, 90, Ramp::Leaf, 2);
-  Grassland(c, 150);
+  Countryside(c, 150, 12);
   // The castle stands on a hill in the middle distance, the road winds to it.
   c.Ellipse(230, 152, 70, 12, Shade(Ramp::Grass, 4));
   Castle(c, 200, 148);
@@ -128,12 +133,7 @@ Canvas StarsPanorama() {
 
 Canvas GrasslandBackdrop() {
   Canvas c(kWidth, kHeight);
-  Sky(c, 110);
-  Cloud(c, 60, 30, 10);
-  Cloud(c, 220, 50, 8);
-  Ridge(c, 96, 16, 10, Ramp::Purple, 3);
-  Ridge(c, 108, 8, 70, Ramp::Leaf, 3);
-  Grassland(c, 110);
+  Countryside(c, 110, 8);
   return c;
 }
 
