@@ -20,7 +20,7 @@ struct MemoryFile {
 ssize_t ReadMemory(void* handle, void* buffer, size_t count) {
   auto& file = *static_cast<MemoryFile*>(handle);
   size_t n = std::min(count, file.bytes.size() - file.position);
-  std::memcpy(buffer, file.bytes.data() + file.position, n);
+  if (n > 0) std::memcpy(buffer, file.bytes.data() + file.position, n);
   file.position += n;
   return static_cast<ssize_t>(n);
 }
