@@ -397,26 +397,24 @@ void TMidiPlayer::StopLocked() {
   SendToEachChannel({{64, 0}, {123, 0}});  // sustain off, all notes off
 }
 
-void TMidiPlayer::FadeIn(uint32_t milliseconds) {
-  std::lock_guard lock(mutex_);
-  const uint32_t now = clock_.Milliseconds();
-  fadingIn_ = milliseconds > 0;
-  fadingOut_ = false;
-  fadeMillis_ = milliseconds;
-  fadeLevel_ = fadingIn_ ? 0 : 100;
-  fadeStartLevel_ = 0;
-  fadeStartTime_ = now;
-  if (volumesSent_) SendVolumes(now);
-}
+void TMidiPlayer::FadeIn(uint32_t milliseconds) { StartFade(milliseconds, /*in=*/true); }
 
-void TMidiPlayer::FadeOut(uint32_t milliseconds) {
+void TMidiPlayer::FadeOut(uint32_t milliseconds) { StartFade(milliseconds, /*in=*/false); }
+
+// A fade in starts from silence, a fade out from the level reached so far; a fade of
+// no length lands on its end at once.
+void TMidiPlayer::StartFade(uint32_t milliseconds, bool in) {
   std::lock_guard lock(mutex_);
   const uint32_t now = clock_.Milliseconds();
-  fadingOut_ = milliseconds > 0;
-  fadingIn_ = false;
+  fadingIn_ = in && milliseconds > 0;
+  fadingOut_ = !in && milliseconds > 0;
   fadeMillis_ = milliseconds;
-  fadeStartLevel_ = fadeLevel_;
-  if (!fadingOut_) fadeLevel_ = 0;
+  fadeStartLevel_ = in ? 0 : fadeLevel_;
+  if (milliseconds == 0) {
+    fadeLevel_ = in ? 100 : 0;
+  } else if (in) {
+    fadeLevel_ = 0;
+  }
   fadeStartTime_ = now;
   if (volumesSent_) SendVolumes(now);
 }

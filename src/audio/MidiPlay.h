@@ -148,6 +148,7 @@ class TMidiPlayer {
   std::optional<uint32_t> SendDueEvents();
   bool LoopHasLength() const;
   void StopLocked();
+  void StartFade(uint32_t milliseconds, bool in);
   void ApplyTempoScaling();
   void UpdateFade(uint32_t now);
   void SendVolumes(uint32_t now);
