@@ -7,9 +7,7 @@
 
 namespace {
 
-constexpr TRect Region(int32_t x, int32_t y, int32_t width, int32_t height) {
-  return {x, y, x + width, y + height};
-}
+constexpr TRect Region(int32_t x, int32_t y, int32_t width, int32_t height) { return {x, y, x + width, y + height}; }
 
 // The system graphic (160 x 80).
 constexpr int32_t kSystemWidth = 160, kSystemHeight = 80;
@@ -42,8 +40,8 @@ constexpr int32_t kBattleDigitY = 80;
 
 constexpr int32_t kScreenWidth = 320, kScreenHeight = 240;
 
-constexpr int32_t kCellWidth = 6;   // per byte of a character
-constexpr int32_t kHalfSpace = 3;   // byte 1 advances this far
+constexpr int32_t kCellWidth = 6;  // per byte of a character
+constexpr int32_t kHalfSpace = 3;  // byte 1 advances this far
 
 bool IsAsciiLetter(uint8_t byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
 
@@ -80,7 +78,8 @@ TextStep NextTextStep(std::string_view text, size_t pos) {
     return {TextStep::Kind::ExtraGlyph, static_cast<uint16_t>(ExtraGlyphIndex(next)), 2, 2};
   }
   if (byte == '$' && next == '$') return {TextStep::Kind::Character, '$', 2, 1};
-  if (platform::IsLeadByte(byte) && hasNext) return {TextStep::Kind::Character, static_cast<uint16_t>(byte << 8 | next), 2, 2};
+  if (platform::IsLeadByte(byte) && hasNext)
+    return {TextStep::Kind::Character, static_cast<uint16_t>(byte << 8 | next), 2, 2};
   return {TextStep::Kind::Character, byte, 1, 1};
 }
 
@@ -284,7 +283,8 @@ void TLcfSystemGraphic::DrawTimer(TVesperBoard& board, int32_t x, int32_t y, int
   const int32_t minutes = frames / 3600, seconds = frames / 60 % 60;
   const int32_t digits[] = {minutes / 10 % 10, minutes % 10, seconds / 10, seconds % 10};
   const int32_t offsets[] = {0, 8, 24, 32};
-  for (int k = 0; k < 4; ++k) board.Blit(x + offsets[k], y, Region(kTimerDigitX + 8 * digits[k], kTimerY, 8, 16), system_);
+  for (int k = 0; k < 4; ++k)
+    board.Blit(x + offsets[k], y, Region(kTimerDigitX + 8 * digits[k], kTimerY, 8, 16), system_);
   if (frames % 60 >= 30) board.Blit(x + 16, y, Region(kTimerColonX, kTimerY, 8, 16), system_);
 }
 

@@ -7,17 +7,13 @@
 
 namespace {
 
-constexpr TRect Region(int32_t x, int32_t y, int32_t width, int32_t height) {
-  return {x, y, x + width, y + height};
-}
-
 // A modulo that stays in 0..n-1 for negative values too.
 int32_t Wrap(int32_t value, int32_t n) { return ((value % n) + n) % n; }
 
-constexpr int32_t kBlinkPeriod = 10;   // frames per cursor frame
-constexpr int32_t kArrowPeriod = 20;   // frames shown, then as many hidden
-constexpr int32_t kScrollStep = 4;     // pixels per frame
-constexpr int32_t kOpeningSteps = 7;   // frames of the opening and of the closing
+constexpr int32_t kBlinkPeriod = 10;  // frames per cursor frame
+constexpr int32_t kArrowPeriod = 20;  // frames shown, then as many hidden
+constexpr int32_t kScrollStep = 4;    // pixels per frame
+constexpr int32_t kOpeningSteps = 7;  // frames of the opening and of the closing
 
 struct TRowLayout {
   int32_t rowHeight, itemTop, itemHeight;
@@ -154,7 +150,7 @@ void TLcfWindow::DrawText(int32_t x, int32_t y, bool immediate, int32_t color, s
   SystemGraphic().DrawText(contents_, x, y, color, text);
   if (immediate && topRow_ == 0) {
     const auto length = static_cast<int32_t>(std::min<size_t>(text.size(), 0x10000));
-    image_.CopyFrom(x, y + 2, Region(x, y + 2, 6 * length + 1, 13), contents_);
+    image_.CopyFrom(x, y + 2, TRect::FromSize(x, y + 2, 6 * length + 1, 13), contents_);
   }
 }
 
@@ -212,7 +208,8 @@ void TLcfWindow::MoveCursor() {
 // All four directions in this order in one frame; no wrapping.
 void TLcfWindow::MoveCursorInColumns(uint32_t repeated) {
   const int32_t cols = Columns();
-  if (Has(repeated, TGameButton::Down) && (cursor_ < itemCount - cols || cols * (topRow_ + VisibleRows()) < itemCount)) {
+  if (Has(repeated, TGameButton::Down) &&
+      (cursor_ < itemCount - cols || cols * (topRow_ + VisibleRows()) < itemCount)) {
     cursor_ = std::min(itemCount - 1, cursor_ + cols);
   }
   if (Has(repeated, TGameButton::Up) && cursor_ >= cols) cursor_ = std::max(0, cursor_ - cols);
@@ -239,7 +236,7 @@ void TLcfWindow::CustomCursor() {}
 // The contents sheet is a ring of visible rows + 1 row slots: a scroll draws only the
 // row that comes into view, into the slot of the row that left.
 void TLcfWindow::DrawRowIntoRing(int32_t row) {
-  contents_.FillRect(Region(0, Wrap(row, RingRows()) * rowHeight + itemTop, width_, rowHeight), 0);
+  contents_.FillRect(TRect::FromSize(0, Wrap(row, RingRows()) * rowHeight + itemTop, width_, rowHeight), 0);
   for (int32_t column = 0; column < Columns(); ++column) {
     const int32_t index = row * Columns() + column;
     if (index < 0 || index >= itemCount) continue;
@@ -276,7 +273,7 @@ void TLcfWindow::ComposeScrolled() {
 
 void TLcfWindow::CopyRing(int32_t ringY, int32_t height, int32_t imageY) {
   if (height <= 0) return;
-  image_.CopyFrom(0, itemTop + imageY, Region(0, itemTop + ringY, width_, height), contents_);
+  image_.CopyFrom(0, itemTop + imageY, TRect::FromSize(0, itemTop + ringY, width_, height), contents_);
 }
 
 // ---- per frame ----
@@ -314,7 +311,8 @@ void TLcfWindow::UpdateCursor() {
 }
 
 void TLcfWindow::UpdateScroll() {
-  scrollOffset_ = scrollOffset_ > 0 ? std::max(scrollOffset_ - kScrollStep, 0) : std::min(scrollOffset_ + kScrollStep, 0);
+  scrollOffset_ =
+      scrollOffset_ > 0 ? std::max(scrollOffset_ - kScrollStep, 0) : std::min(scrollOffset_ + kScrollStep, 0);
   if (scrollOffset_ != 0) return;
   ComposeScrolled();
   blinkCounter_ = 0;
@@ -332,7 +330,7 @@ TRect TLcfWindow::ShownRect() const {
     cut = static_cast<int32_t>(int64_t{height_} * (kOpenState - openingState_) / (2 * kOpeningSteps));
   }
   if (height_ - 2 * cut <= 0) return {};
-  return Region(x_, y_ + cut, width_, height_ - 2 * cut);
+  return TRect::FromSize(x_, y_ + cut, width_, height_ - 2 * cut);
 }
 
 void TLcfWindow::Draw() {
@@ -350,5 +348,6 @@ void TLcfWindow::DrawArrows() {
   if (frameCounter_ / kArrowPeriod % 2 != 0) return;
   const int32_t arrowX = x_ + width_ / 2 - 8;
   if (topRow_ > 0) SystemGraphic().DrawUpArrow(Screen(), arrowX, y_);
-  if ((topRow_ + VisibleRows()) * Columns() < itemCount) SystemGraphic().DrawDownArrow(Screen(), arrowX, y_ + height_ - 8);
+  if ((topRow_ + VisibleRows()) * Columns() < itemCount)
+    SystemGraphic().DrawDownArrow(Screen(), arrowX, y_ + height_ - 8);
 }

@@ -106,10 +106,16 @@ TEST_F(FontPictureTest, LineOfOneAndTwoByteCharactersColoursAndExtraGlyphs) {
   DrawLines([](TLcfSystemGraphic& graphic, TVesperSheet& sheet) {
     // "Yarrow" "漢字かな" "ｱｲｳｴｵ" and the yen sign, then extra glyphs and "$$".
     graphic.DrawText(sheet, 8, 6, 0, "Yarrow \x8A\xBF\x8E\x9A\x82\xA9\x82\xC8 \xB1\xB2\xB3\xB4\xB5 \\100");
-    graphic.DrawText(sheet, 8, 22, 1, "$A$B$z\x01$$5 \x82\x67\x82\x6F" "12" "\x81\x41" "3" "\x81\x42");
+    graphic.DrawText(sheet, 8, 22, 1,
+                     "$A$B$z\x01$$5 \x82\x67\x82\x6F"
+                     "12"
+                     "\x81\x41"
+                     "3"
+                     "\x81\x42");
     for (int color = 0; color < 20; ++color) graphic.DrawText(sheet, 8 + 12 * color, 38, color, "\x88\x9F");
     graphic.SetFont(1);
-    graphic.DrawText(sheet, 8, 54, 2, "Mincho \x8A\xBF\x8E\x9A\x82\xA9\x82\xC8\x8D\xAC\x82\xB6\x82\xE8\x95\xB6\x81\x42");
+    graphic.DrawText(sheet, 8, 54, 2,
+                     "Mincho \x8A\xBF\x8E\x9A\x82\xA9\x82\xC8\x8D\xAC\x82\xB6\x82\xE8\x95\xB6\x81\x42");
   });
   fixture::ExpectGolden(board, "text_line");
 }

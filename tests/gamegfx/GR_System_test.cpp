@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gamegfx/SystemGraphicFixture.h"
+#include "graphics/BuiltinResources.h"
 #include "graphics/ImageLoader.h"
 #include "platform/Error.h"
 
@@ -30,7 +31,8 @@ class SystemGraphicTest : public testing::Test {
 
   static bool AllAre(const TVesperSheet& sheet, uint8_t index) {
     for (int y = 0; y < sheet.Height(); ++y) {
-      if (!std::all_of(sheet.Row(y), sheet.Row(y) + sheet.Width(), [index](uint8_t p) { return p == index; })) return false;
+      if (!std::all_of(sheet.Row(y), sheet.Row(y) + sheet.Width(), [index](uint8_t p) { return p == index; }))
+        return false;
     }
     return true;
   }
@@ -61,8 +63,8 @@ const TextCase kTextWalks[] = {
     {"dollar at the end draws a dollar", "A$", {{0, "A"}, {6, "$"}}},
     {"dollar before a digit draws a dollar", "$1", {{0, "$"}, {6, "1"}}},
     {"dollar before a two-byte character", "$\x82\xA0", {{0, "$"}, {6, "\x82\xA0"}}},
-    {"byte 1 is a 3-pixel space", "A\x01" "B", {{0, "A"}, {9, "B"}}},
-    {"two-byte character advances 12", "\x82\xA0" "B", {{0, "\x82\xA0"}, {12, "B"}}},
+    {"byte 1 is a 3-pixel space", "A\001B", {{0, "A"}, {9, "B"}}},
+    {"two-byte character advances 12", std::string("\x82\xA0") + "B", {{0, "\x82\xA0"}, {12, "B"}}},
     {"lead byte at the end is taken alone", "A\x82", {{0, "A"}}},
 };
 
@@ -92,6 +94,18 @@ TEST_F(SystemGraphicTest, ExtraGlyphsComeFromTheGlyphSheet) {
   }
 }
 
+TEST_F(SystemGraphicTest, BuiltInExtraGlyphsAllDraw) {
+  RegisterBuiltinResources();
+  TLcfSystemGraphic builtIn(system.assets, boxes);
+  builtIn.SystemSheet().LoadFromImage(MakeSystemImage(), 0, 0);
+  for (char letter : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) {
+    auto sheet = Filled(20, 20, 0);
+    builtIn.DrawText(*sheet, 0, 0, 0, std::string("$") + letter);
+    EXPECT_FALSE(AllAre(*sheet, 0)) << letter;
+  }
+  RegisterGlyphResource();
+}
+
 // A box glyph is lit on its outline: (1..4, 1) and (1..4, 10), (1, 1..10) and (4, 1..10).
 TEST_F(SystemGraphicTest, GlyphPixelsTakeTheColourTileAndShadowGoesBelowRight) {
   auto sheet = Filled(40, 20, 0);
@@ -107,8 +121,8 @@ TEST_F(SystemGraphicTest, GlyphPixelsTakeTheColourTileAndShadowGoesBelowRight) {
   }
   EXPECT_EQ(At(*sheet, 10 + 1, 5 + 1), kTextColors + 26);
   EXPECT_EQ(At(*sheet, 10 + 1, 5 + 10), kTextColors + 27);
-  EXPECT_EQ(At(*sheet, 10 + 2, 5 + 2), kShadowIndex);  // below right of (1, 1), inside the box
-  EXPECT_EQ(At(*sheet, 10 + 5, 5 + 11), kShadowIndex);  // below right of the corner (4, 10)
+  EXPECT_EQ(At(*sheet, 10 + 2, 5 + 2), kShadowIndex);       // below right of (1, 1), inside the box
+  EXPECT_EQ(At(*sheet, 10 + 5, 5 + 11), kShadowIndex);      // below right of the corner (4, 10)
   EXPECT_EQ(At(*sheet, 10 + 2, 5 + 10), kTextColors + 27);  // glyph (2, 10) over the shadow of (1, 9)
 }
 
@@ -138,10 +152,9 @@ struct EdgeCase {
 // Sheet width 60: a character of n bytes is drawn only while x < 60 - 6 n - 6, the
 // four full-width punctuation marks also at x = 60 - 6 n - 6.
 const EdgeCase kRightEdge[] = {
-    {"A", 47, true},           {"A", 48, false},          {"\x82\xA0", 41, true},
-    {"\x82\xA0", 42, false},   {"\x81\x42", 42, true},    {"\x81\x41", 42, true},
-    {"\x81\x44", 42, true},    {"\x81\x45", 42, false},   {"\x81\x42", 43, false},
-    {"$A", 42, false},         {"$A", 41, true},
+    {"A", 47, true},         {"A", 48, false},       {"\x82\xA0", 41, true}, {"\x82\xA0", 42, false},
+    {"\x81\x42", 42, true},  {"\x81\x41", 42, true}, {"\x81\x44", 42, true}, {"\x81\x45", 42, false},
+    {"\x81\x42", 43, false}, {"$A", 42, false},      {"$A", 41, true},
 };
 
 TEST_F(SystemGraphicTest, CharactersPastTheRightLimitAreNotDrawn) {
@@ -193,7 +206,8 @@ TEST_F(SystemGraphicTest, BackgroundStretchesOrTilesTheBlockIncludingIndexZero) 
       for (int x = 0; x < 90; ++x) {
         const int j = x - c.area.left, i = y - c.area.top;
         uint8_t expected = 99;
-        if (j >= 0 && j < w && i >= 0 && i < h) expected = c.tile ? SystemPixel(j % 32, i % 32) : SystemPixel(32 * j / w, 32 * i / h);
+        if (j >= 0 && j < w && i >= 0 && i < h)
+          expected = c.tile ? SystemPixel(j % 32, i % 32) : SystemPixel(32 * j / w, 32 * i / h);
         ASSERT_EQ(At(*sheet, x, y), expected) << (c.tile ? "tiled " : "stretched ") << x << "," << y;
       }
     }
@@ -211,10 +225,12 @@ TEST_F(SystemGraphicTest, FrameTwentyPixelsWideOverlapsTheEdgeWithTheCorner) {
     return row;
   };
   const int tl = 30, top1 = 32, tr = 33, left1 = 38, right1 = 41, bl = 42, br = 45;
-  EXPECT_EQ(rowOf(0), (std::vector<int>{tl, tl, tl, tl, tl, tl, tl, tl, top1, top1, top1, top1, tr, tr, tr, tr, tr, tr, tr, tr}));
+  EXPECT_EQ(rowOf(0),
+            (std::vector<int>{tl, tl, tl, tl, tl, tl, tl, tl, top1, top1, top1, top1, tr, tr, tr, tr, tr, tr, tr, tr}));
   // Through the right corner's hole shows the edge piece it overlaps (x 15), and past
   // that piece the sheet (x 16).
-  EXPECT_EQ(rowOf(3), (std::vector<int>{tl, tl, tl, 99, 99, tl, tl, tl, top1, top1, top1, 99, tr, tr, tr, top1, 99, tr, tr, tr}));
+  EXPECT_EQ(rowOf(3),
+            (std::vector<int>{tl, tl, tl, 99, 99, tl, tl, tl, top1, top1, top1, 99, tr, tr, tr, top1, 99, tr, tr, tr}));
   EXPECT_EQ(At(*sheet, 0, 9), left1);
   EXPECT_EQ(At(*sheet, 19, 9), right1);
   EXPECT_EQ(At(*sheet, 8, 9), 99);  // the frame leaves the inside alone
@@ -237,8 +253,7 @@ TEST_F(SystemGraphicTest, WindowSmallerThanAPieceGetsNoFrame) {
 // Cursor piece at block column c, row r: 60 + 20 frame + c + 4 r. Inside pieces
 // alternate between columns 2 (odd) and 1 (even), and rows 2 (odd) and 1 (even).
 TEST_F(SystemGraphicTest, CursorFillsInsideEdgesAndCorners) {
-  const int kExpected[4][5] = {
-      {0, 2, 1, 2, 3}, {8, 10, 9, 10, 11}, {4, 6, 5, 6, 7}, {12, 14, 13, 14, 15}};
+  const int kExpected[4][5] = {{0, 2, 1, 2, 3}, {8, 10, 9, 10, 11}, {4, 6, 5, 6, 7}, {12, 14, 13, 14, 15}};
   for (int frame = 0; frame < 2; ++frame) {
     auto sheet = Filled(50, 40, 99);
     graphic().DrawCursor(*sheet, {0, 0, 40, 32}, frame);
@@ -253,7 +268,8 @@ TEST_F(SystemGraphicTest, CursorFillsInsideEdgesAndCorners) {
 }
 
 TEST_F(SystemGraphicTest, CursorOutOfRangeOrTooSmallDrawsNothing) {
-  const std::pair<TRect, int> cases[] = {{{0, 0, 7, 16}, 0}, {{0, 0, 16, 7}, 0}, {{0, 0, 16, 16}, 2}, {{0, 0, 16, 16}, -1}};
+  const std::pair<TRect, int> cases[] = {
+      {{0, 0, 7, 16}, 0}, {{0, 0, 16, 7}, 0}, {{0, 0, 16, 16}, 2}, {{0, 0, 16, 16}, -1}};
   for (const auto& [rect, frame] : cases) {
     auto sheet = Filled(20, 20, 99);
     graphic().DrawCursor(*sheet, rect, frame);
@@ -290,13 +306,14 @@ TEST_F(SystemBoardTest, TimerShowsMinutesAndSecondsWithABlinkingColon) {
     bool colon;
   };
   const Case cases[] = {
-      {3599 * 60, {5, 9, 5, 9}, false}, {90, {0, 0, 0, 1}, true},     {60, {0, 0, 0, 1}, false},
+      {3599 * 60, {5, 9, 5, 9}, false},      {90, {0, 0, 0, 1}, true},  {60, {0, 0, 0, 1}, false},
       {100 * 3600 + 30, {0, 0, 0, 0}, true}, {-5, {0, 0, 0, 0}, false},
   };
   for (const Case& c : cases) {
     board.Clear();
     graphic().DrawTimer(board, 10, 20, c.frames);
-    const std::array<int, 4> shown = {TimerDigitAt(10, 20), TimerDigitAt(18, 20), TimerDigitAt(34, 20), TimerDigitAt(42, 20)};
+    const std::array<int, 4> shown = {TimerDigitAt(10, 20), TimerDigitAt(18, 20), TimerDigitAt(34, 20),
+                                      TimerDigitAt(42, 20)};
     EXPECT_EQ(shown, c.digits) << c.frames;
     EXPECT_EQ(ColonShown(26, 20), c.colon) << c.frames;
   }
@@ -413,7 +430,9 @@ TEST_F(SystemBoardTest, PartsPicture) {
   graphic().TileBackground = true;
   graphic().DrawWindow(*tiled, tiled->Bounds());
   graphic().DrawCursor(*tiled, {4, 24, 76, 40}, 1);
-  graphic().DrawText(*tiled, 8, 24, 13, "\x82\xA0" "x");
+  graphic().DrawText(*tiled, 8, 24, 13,
+                     "\x82\xA0"
+                     "x");
   board.Blit(72, 4, tiled->Bounds(), *tiled);
   auto narrow = system.WindowSheet(20, 20);
   graphic().DrawWindow(*narrow, narrow->Bounds());

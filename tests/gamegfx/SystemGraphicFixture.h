@@ -27,17 +27,17 @@ constexpr uint8_t kBackgroundCells = 10;  // 10..25: the 4 x 4 cells of the back
 constexpr uint8_t kHoleCell = 5;          // this cell of the background is index 0
 constexpr uint8_t kFramePieces = 30;      // 30..45: the 16 pieces of the frame block
 constexpr uint8_t kUpArrowIndex = 48, kDownArrowIndex = 49;
-constexpr uint8_t kCursorPieces = 60;     // 60..75 frame 0, 80..95 frame 1
-constexpr uint8_t kShopMarks = 100;       // 100 + 4 r + c
+constexpr uint8_t kCursorPieces = 60;  // 60..75 frame 0, 80..95 frame 1
+constexpr uint8_t kShopMarks = 100;    // 100 + 4 r + c
 constexpr uint8_t kScreenColorIndex = 120, kShadowIndex = 121;
-constexpr uint8_t kTimerDigits = 130;     // 130..139, colon 140
+constexpr uint8_t kTimerDigits = 130;  // 130..139, colon 140
 constexpr uint8_t kTimerColon = 140;
 constexpr uint8_t kVehicleShadows = 142;  // 142, 143
 constexpr uint8_t kTextColors = 150;      // colour k: 150 + 2k upper rows, 151 + 2k lower rows
 // The second system graphic uses the same palette.
-constexpr uint8_t kBattleCursors = 200;   // 200..202, second cursor 203..205
-constexpr uint8_t kGaugePieces = 210;     // 210 + 5 t + piece
-constexpr uint8_t kBattleDigits = 230;    // 230..239
+constexpr uint8_t kBattleCursors = 200;  // 200..202, second cursor 203..205
+constexpr uint8_t kGaugePieces = 210;    // 210 + 5 t + piece
+constexpr uint8_t kBattleDigits = 230;   // 230..239
 
 inline TVesperPaletteEntry ColorOf(int index) {
   // Spread over hue-like steps; every index used gets a colour distinct in 5-6-5.
@@ -63,11 +63,11 @@ inline void Piece(TVesperImage& image, int x, int y, uint8_t index) {
 
 // Digits 0 to 9 as 3 x 5 dot pictures, drawn twice as large.
 inline void Digit(TVesperImage& image, int x, int y, int digit, uint8_t index) {
-  static const char* const kDots[10][5] = {
-      {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"},
-      {"###", "..#", "###", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
-      {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."}, {"###", "#.#", "###", "#.#", "###"},
-      {"###", "#.#", "###", "..#", "###"}};
+  static const char* const kDots[10][5] = {{"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"},
+                                           {"###", "..#", "###", "#..", "###"}, {"###", "..#", "###", "..#", "###"},
+                                           {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+                                           {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."},
+                                           {"###", "#.#", "###", "#.#", "###"}, {"###", "#.#", "###", "..#", "###"}};
   for (int i = 0; i < 5; ++i) {
     for (int j = 0; j < 3; ++j) {
       if (kDots[digit][i][j] == '#') Fill(image, x + 1 + 2 * j, y + 3 + 2 * i, 2, 2, index);
@@ -80,7 +80,8 @@ inline TVesperImage MakeSystemImage() {
   image.Resize(160, 80, TVesperPixelFormat::Indexed8);
   for (int i = 0; i < 256; ++i) image.palette[static_cast<size_t>(i)] = ColorOf(i);
   for (int cell = 0; cell < 16; ++cell) {
-    Fill(image, 8 * (cell % 4), 8 * (cell / 4), 8, 8, cell == kHoleCell ? 0 : static_cast<uint8_t>(kBackgroundCells + cell));
+    Fill(image, 8 * (cell % 4), 8 * (cell / 4), 8, 8,
+         cell == kHoleCell ? 0 : static_cast<uint8_t>(kBackgroundCells + cell));
   }
   for (int piece = 0; piece < 16; ++piece) {
     Piece(image, 32 + 8 * (piece % 4), 8 * (piece / 4), static_cast<uint8_t>(kFramePieces + piece));
@@ -93,7 +94,8 @@ inline TVesperImage MakeSystemImage() {
   }
   for (int frame = 0; frame < 2; ++frame) {
     for (int piece = 0; piece < 16; ++piece) {
-      Piece(image, 64 + 32 * frame + 8 * (piece % 4), 8 * (piece / 4), static_cast<uint8_t>(kCursorPieces + 20 * frame + piece));
+      Piece(image, 64 + 32 * frame + 8 * (piece % 4), 8 * (piece / 4),
+            static_cast<uint8_t>(kCursorPieces + 20 * frame + piece));
     }
   }
   for (int r = 0; r < 4; ++r) {
@@ -110,7 +112,8 @@ inline TVesperImage MakeSystemImage() {
     for (int i = 0; i < 16; ++i) {
       for (int j = 0; j < 16; ++j) {
         const int dx = 2 * j - 15, dy = 2 * i - 15, radius = layer == 0 ? 15 : 9;
-        if (dx * dx + dy * dy <= radius * radius) image.Row(32 + i)[128 + 16 * layer + j] = static_cast<uint8_t>(kVehicleShadows + layer);
+        if (dx * dx + dy * dy <= radius * radius)
+          image.Row(32 + i)[128 + 16 * layer + j] = static_cast<uint8_t>(kVehicleShadows + layer);
       }
     }
   }

@@ -185,8 +185,8 @@ struct ColumnMove {
 
 // Two columns of 7 items, three rows shown: 0 1 / 2 3 / 4 5 / 6 below.
 const ColumnMove kColumnMoves[] = {
-    {0, vk::Right, 1}, {1, vk::Right, 2}, {6, vk::Right, 6}, {0, vk::Left, 0}, {3, vk::Left, 2},
-    {1, vk::Down, 3},  {4, vk::Down, 6},  {5, vk::Down, 6},  {6, vk::Down, 6}, {1, vk::Up, 1}, {5, vk::Up, 3},
+    {0, vk::Right, 1}, {1, vk::Right, 2}, {6, vk::Right, 6}, {0, vk::Left, 0}, {3, vk::Left, 2}, {1, vk::Down, 3},
+    {4, vk::Down, 6},  {5, vk::Down, 6},  {6, vk::Down, 6},  {1, vk::Up, 1},   {5, vk::Up, 3},
 };
 
 TEST_F(WindowTest, CursorInColumnsDoesNotWrap) {
@@ -226,8 +226,8 @@ TEST_F(WindowTest, ScrollingShowsTheListSlidingByFourPixels) {
       const int row = (start + k) / 16, within = (start + k) % 16;
       const bool bar = within >= 1 && within < 15 && row < 12;
       const uint8_t expected = bar ? ListWindow::ItemColor(row) : window.FrameSheet().Row(8 + k)[9];
-      ASSERT_EQ(ImageAt(9, 8 + k), expected) << "top row " << window.TopRow() << " offset " << window.ScrollOffset()
-                                             << " line " << k;
+      ASSERT_EQ(ImageAt(9, 8 + k), expected)
+          << "top row " << window.TopRow() << " offset " << window.ScrollOffset() << " line " << k;
     }
   };
   int scrollingFrames = 0;
