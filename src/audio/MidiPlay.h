@@ -196,7 +196,8 @@ class TMidiPlayer {
   uint32_t lastVolumeUpdate_ = 0;
   uint32_t startTime_ = 0;
 
-  // Last, so that the timer stops, and the sink lets go of it, before the rest goes.
+  // The destructor closes the sink, releasing a timer step that waits on it, and only
+  // then stops the timer: stopping it first would wait on that step forever.
   std::unique_ptr<TMidiMessageSink> messageSink_;
   std::unique_ptr<platform::TimerHandle> timerId_;
 };
