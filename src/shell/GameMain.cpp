@@ -7,6 +7,7 @@
 #include "assets/AssetFinder.h"
 #include "files/IniFile.h"
 #include "files/TextToInteger.h"
+#include "graphics/BuiltinResources.h"
 #include "platform/Error.h"
 #include "platform/Keys.h"
 #include "shell/PlaceholderScenes.h"
@@ -259,6 +260,7 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& programPa
     return 1;
   }
   TProgramFlags flags = FlagsFromArguments(options, folder, programPath);
+  RegisterBuiltinResources();
 
   platform::InputState input;
   std::unique_ptr<platform::Clock> systemClock;
