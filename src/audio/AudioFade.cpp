@@ -13,19 +13,13 @@ int64_t NearestPercent(uint32_t elapsed, int32_t millis) {
 
 }  // namespace
 
-void TAudioFade::StartIn(int32_t ms, uint32_t now) {
-  FadingOut = false;
-  FadingIn = ms > 0;
-  FadeMillis = ms > 0 ? ms : 0;
-  FadeLevel = FadingIn ? 0 : 100;
-  FadeStartTime = now;
-}
-
-void TAudioFade::StartOut(int32_t ms, uint32_t now) {
-  FadingIn = false;
-  FadingOut = ms > 0;
-  FadeMillis = ms > 0 ? ms : 0;
-  FadeLevel = FadingOut ? 100 : 0;
+void TAudioFade::Start(bool in, int32_t ms, uint32_t now) {
+  const bool gradual = ms > 0;
+  FadingIn = in && gradual;
+  FadingOut = !in && gradual;
+  FadeMillis = gradual ? ms : 0;
+  // A gradual fade begins at the far end; an instant one lands where it was going.
+  FadeLevel = in == gradual ? 0 : 100;
   FadeStartTime = now;
 }
 

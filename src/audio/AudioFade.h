@@ -14,11 +14,14 @@ struct TAudioFade {
   uint32_t FadeStartTime = 0;
 
   // From level 0 up; with no time (or a negative one) the level is 100 at once.
-  void StartIn(int32_t ms, uint32_t now);
+  void StartIn(int32_t ms, uint32_t now) { Start(true, ms, now); }
   // From level 100 down; with no time the level is 0 at once.
-  void StartOut(int32_t ms, uint32_t now);
+  void StartOut(int32_t ms, uint32_t now) { Start(false, ms, now); }
   // The level for the time now; a fade that reaches its end stops.
   void Advance(uint32_t now);
+
+ private:
+  void Start(bool in, int32_t ms, uint32_t now);
 };
 
 // 0 at full volume, -3465 at volume 1, silence when either factor is 0.

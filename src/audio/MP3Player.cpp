@@ -115,7 +115,7 @@ void TMP3Player::SetSpeed(int32_t value) {
 }
 
 double TMP3Player::PositionSeconds() const {
-  if (!stream_) return 0;
+  if (!stream_ || stream_->SourceRate() == 0) return 0;
   return static_cast<double>(stream_->FramesPlayed()) / stream_->SourceRate();
 }
 

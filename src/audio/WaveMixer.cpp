@@ -81,31 +81,6 @@ void TMixerVoice::Stop() {
   playing_ = false;
 }
 
-bool TMixerVoice::IsPlaying() const {
-  std::lock_guard lock(Lock());
-  return playing_;
-}
-
-uint64_t TMixerVoice::FramesPlayed() const {
-  std::lock_guard lock(Lock());
-  return played_;
-}
-
-int32_t TMixerVoice::Volume() const {
-  std::lock_guard lock(Lock());
-  return volume_;
-}
-
-int32_t TMixerVoice::Pan() const {
-  std::lock_guard lock(Lock());
-  return pan_;
-}
-
-uint32_t TMixerVoice::Frequency() const {
-  std::lock_guard lock(Lock());
-  return frequency_;
-}
-
 bool TMixerVoice::Fetch(TFrame& frame) {
   if (index_ >= span_.Frames) {
     if (!Refill(span_, loop_) || span_.Frames == 0) return false;

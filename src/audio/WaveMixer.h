@@ -53,13 +53,13 @@ class TMixerVoice {
   // Plays from the first frame; a looping voice starts over at its end.
   void Restart(bool loop);
   void Stop();
-  bool IsPlaying() const;
+  bool IsPlaying() const { return Read(playing_); }
   // Source frames passed since the last restart.
-  uint64_t FramesPlayed() const;
+  uint64_t FramesPlayed() const { return Read(played_); }
 
-  int32_t Volume() const;
-  int32_t Pan() const;
-  uint32_t Frequency() const;
+  int32_t Volume() const { return Read(volume_); }
+  int32_t Pan() const { return Read(pan_); }
+  uint32_t Frequency() const { return Read(frequency_); }
 
  protected:
   struct TFrameSpan {
@@ -88,6 +88,12 @@ class TMixerVoice {
   void Mix(float* stereo, int frames);
   bool Fetch(TFrame& frame);
   void UpdateGains();
+  // A field the audio thread may be changing, read under the lock.
+  template <class T>
+  T Read(const T& field) const {
+    std::lock_guard lock(Lock());
+    return field;
+  }
 
   TWaveMixer& mixer_;
   int32_t volume_ = 0;
