@@ -180,7 +180,7 @@ bool Reached(uint32_t now, uint32_t time) { return static_cast<int32_t>(now - ti
 bool After(uint32_t now, uint32_t time) { return static_cast<int32_t>(now - time) > 0; }
 
 // A 64-bit product divided to the nearest integer, halves away from zero.
-uint32_t MulDivNearest(uint64_t a, uint64_t b, uint64_t c) { return static_cast<uint32_t>((a * b + c / 2) / c); }
+uint64_t MulDivNearest(uint64_t a, uint64_t b, uint64_t c) { return (a * b + c / 2) / c; }
 
 uint32_t ControlChange(int channel, uint32_t controller, uint32_t value) {
   return (0xB0 | channel) | controller << 8 | value << 16;
@@ -557,7 +557,7 @@ void TMidiPlayer::ApplyTempoScaling() {
 
 void TMidiPlayer::UpdateFade(uint32_t now) {
   if (fadeMillis_ == 0 || !(fadingIn_ || fadingOut_)) return;
-  const int64_t step = MulDivNearest(now - fadeStartTime_, 100, fadeMillis_);
+  const auto step = static_cast<int64_t>(MulDivNearest(now - fadeStartTime_, 100, fadeMillis_));
   if (fadingIn_) {
     const int64_t level = fadeStartLevel_ + step;
     fadingIn_ = level < 100;
@@ -572,8 +572,8 @@ void TMidiPlayer::UpdateFade(uint32_t now) {
 void TMidiPlayer::SendVolumes(uint32_t now) {
   UpdateFade(now);
   for (int channel = 0; channel < kChannelCount; ++channel) {
-    const uint32_t volume = MulDivNearest(MulDivNearest(channelVolume_[channel], volume_, 100), fadeLevel_, 100);
-    device_.ShortMessage(ControlChange(channel, 7, std::min<uint32_t>(volume, 127)));
+    const uint64_t volume = MulDivNearest(MulDivNearest(channelVolume_[channel], volume_, 100), fadeLevel_, 100);
+    device_.ShortMessage(ControlChange(channel, 7, static_cast<uint32_t>(std::min<uint64_t>(volume, 127))));
   }
   lastVolumeUpdate_ = now;
 }
