@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "files/LD_FieldTable.h"
 
 namespace {
 
@@ -167,23 +166,9 @@ bool TLcfBaseEventPageItem::DescribeScript(int32_t id, int32_t sizeId, TCatalogV
   return false;
 }
 
-const char* TLcfBaseEventPageItem::ScriptFieldName(int32_t id, int32_t sizeId) {
-  if (id == sizeId) return "ScriptSize";
-  if (id == sizeId + 1) return "ScriptBytes";
-  return nullptr;
-}
-
 // --- TLcfMoveRoute -------------------------------------------------------------------------
 
 namespace {
-
-using TRouteField = TLcfField<TLcfMoveRoute>;
-constexpr TRouteField kRouteFields[] = {
-    TRouteField::Integer(11, "RouteSize", &TLcfMoveRoute::RouteSize, 0),
-    TRouteField::Special(12, "RouteBytes"),
-    TRouteField::Flag(21, "Repeat", &TLcfMoveRoute::Repeat, 1),
-    TRouteField::Flag(22, "SkipBlocked", &TLcfMoveRoute::SkipBlocked, 0),
-};
 
 TLcfMoveRouteItem ReadMoveCommand(TStream& stream) {
   TLcfMoveRouteItem command;
@@ -227,16 +212,20 @@ void WriteMoveCommand(TStream& stream, const TLcfMoveRouteItem& command) {
 
 }  // namespace
 
-void TLcfMoveRoute::DescribeField(int32_t id, TCatalogVarData& var, bool) {
-  if (id == 12) var.SetData(vdBlock, &RouteBytes, RouteSize);
-  else DescribeTableField<TLcfMoveRoute>(kRouteFields, *this, id, var);
+const TFieldTable<TLcfMoveRoute>& TLcfMoveRoute::Fields() {
+  using R = TLcfMoveRoute;
+  using F = TFieldRows<R>;
+  static const TFieldTable<R> table({
+      F::Integer<&R::RouteSize>(11, "RouteSize", 0),
+      F::Block<&R::RouteBytes, &R::RouteSize, uint8_t>(12, "RouteBytes"),
+      F::Flag<&R::Repeat>(21, "Repeat", 1),
+      F::Flag<&R::SkipBlocked>(22, "SkipBlocked", 0),
+  });
+  return table;
 }
 
-const char* TLcfMoveRoute::FieldName(int32_t id) const { return TableFieldName<TLcfMoveRoute>(kRouteFields, id); }
-
 void TLcfMoveRoute::Clear() {
-  ClearTableFields<TLcfMoveRoute>(kRouteFields, *this);
-  RouteBytes.Resize(0);
+  TTableRecord::Clear();
   Commands.clear();
 }
 
@@ -288,76 +277,53 @@ void TLcfMoveRoute::EncodeRoute() {
 
 // --- TLcfEventCondition --------------------------------------------------------------------
 
-namespace {
-
-using TConditionField = TLcfField<TLcfEventCondition>;
-// The hero is left out at 1, the value a reader restores, so that a hero id of 0
-// survives a save and load.
-constexpr TConditionField kConditionFields[] = {
-    TConditionField::RawByte(1, "Flags", &TLcfEventCondition::Flags, 0),
-    TConditionField::Integer(2, "SwitchA", &TLcfEventCondition::SwitchA, 1),
-    TConditionField::Integer(3, "SwitchB", &TLcfEventCondition::SwitchB, 1),
-    TConditionField::Integer(4, "Variable", &TLcfEventCondition::Variable, 1),
-    TConditionField::Integer(5, "VariableValue", &TLcfEventCondition::VariableValue, 0),
-    TConditionField::Integer(6, "Item", &TLcfEventCondition::Item, 1),
-    TConditionField::Integer(7, "Hero", &TLcfEventCondition::Hero, 1),
-    TConditionField::Integer(8, "Timer1Seconds", &TLcfEventCondition::Timer1Seconds, 0),
-    TConditionField::Integer(9, "Timer2Seconds", &TLcfEventCondition::Timer2Seconds, 0),
-    TConditionField::Integer(10, "CompareOp", &TLcfEventCondition::CompareOp, 1),
-};
-
-}  // namespace
-
-void TLcfEventCondition::DescribeField(int32_t id, TCatalogVarData& var, bool) {
-  DescribeTableField<TLcfEventCondition>(kConditionFields, *this, id, var);
+const TFieldTable<TLcfEventCondition>& TLcfEventCondition::Fields() {
+  using R = TLcfEventCondition;
+  using F = TFieldRows<R>;
+  // The hero is left out at 1, the value a reader restores, so that a hero id of 0
+  // survives a save and load.
+  static const TFieldTable<R> table({
+      F::RawByte<&R::Flags>(1, "Flags", 0),
+      F::Integer<&R::SwitchA>(2, "SwitchA", 1),
+      F::Integer<&R::SwitchB>(3, "SwitchB", 1),
+      F::Integer<&R::Variable>(4, "Variable", 1),
+      F::Integer<&R::VariableValue>(5, "VariableValue", 0),
+      F::Integer<&R::Item>(6, "Item", 1),
+      F::Integer<&R::Hero>(7, "Hero", 1),
+      F::Integer<&R::Timer1Seconds>(8, "Timer1Seconds", 0),
+      F::Integer<&R::Timer2Seconds>(9, "Timer2Seconds", 0),
+      F::Integer<&R::CompareOp>(10, "CompareOp", 1),
+  });
+  return table;
 }
-
-const char* TLcfEventCondition::FieldName(int32_t id) const {
-  return TableFieldName<TLcfEventCondition>(kConditionFields, id);
-}
-
-void TLcfEventCondition::Clear() { ClearTableFields<TLcfEventCondition>(kConditionFields, *this); }
 
 // --- TLcfEventPageItem ---------------------------------------------------------------------
 
-namespace {
-
-constexpr int32_t kPageScriptSizeId = 51;
-
-using TPageField = TLcfField<TLcfEventPageItem>;
-constexpr TPageField kPageFields[] = {
-    TPageField::Nested(2, "Condition", [](TLcfEventPageItem& page) -> TStreamable& { return page.Condition; }),
-    TPageField::String(21, "GraphicName", &TLcfEventPageItem::GraphicName),
-    TPageField::Integer(22, "GraphicIndex", &TLcfEventPageItem::GraphicIndex, 0),
-    TPageField::RawByte(23, "GraphicDirection", &TLcfEventPageItem::GraphicDirection, 2),
-    TPageField::Integer(24, "GraphicPattern", &TLcfEventPageItem::GraphicPattern, 1),
-    TPageField::RawByte(25, "Transparent", &TLcfEventPageItem::Transparent, 0),
-    TPageField::RawByte(31, "MoveType", &TLcfEventPageItem::MoveType, 0),
-    TPageField::Integer(32, "MoveFrequency", &TLcfEventPageItem::MoveFrequency, 3),
-    TPageField::RawByte(33, "Trigger", &TLcfEventPageItem::Trigger, 0),
-    TPageField::RawByte(34, "Layer", &TLcfEventPageItem::Layer, 0),
-    TPageField::RawByte(35, "ForbidOverlap", &TLcfEventPageItem::ForbidOverlap, 0),
-    TPageField::RawByte(36, "AnimationType", &TLcfEventPageItem::AnimationType, 0),
-    TPageField::Integer(37, "MoveSpeed", &TLcfEventPageItem::MoveSpeed, 3),
-    TPageField::Nested(41, "MoveRoute", [](TLcfEventPageItem& page) -> TStreamable& { return page.MoveRoute; }),
-};
-
-}  // namespace
-
-void TLcfEventPageItem::DescribeField(int32_t id, TCatalogVarData& var, bool) {
-  if (!DescribeScript(id, kPageScriptSizeId, var)) DescribeTableField<TLcfEventPageItem>(kPageFields, *this, id, var);
-}
-
-const char* TLcfEventPageItem::FieldName(int32_t id) const {
-  const char* name = ScriptFieldName(id, kPageScriptSizeId);
-  return name ? name : TableFieldName<TLcfEventPageItem>(kPageFields, id);
-}
-
-void TLcfEventPageItem::Clear() {
-  TLcfBaseEventPageItem::Clear();
-  ClearTableFields<TLcfEventPageItem>(kPageFields, *this);
-  Condition.Clear();
-  MoveRoute.Clear();
+const TFieldTable<TLcfEventPageItem>& TLcfEventPageItem::Fields() {
+  using R = TLcfEventPageItem;
+  using F = TFieldRows<R>;
+  constexpr int32_t kScriptSizeId = 51;
+  static const TFieldTable<R> table({
+      F::Nested<&R::Condition>(2, "Condition"),
+      F::Text<&R::GraphicName>(21, "GraphicName"),
+      F::Integer<&R::GraphicIndex>(22, "GraphicIndex", 0),
+      F::RawByte<&R::GraphicDirection>(23, "GraphicDirection", 2),
+      F::Integer<&R::GraphicPattern>(24, "GraphicPattern", 1),
+      F::RawByte<&R::Transparent>(25, "Transparent", 0),
+      F::RawByte<&R::MoveType>(31, "MoveType", 0),
+      F::Integer<&R::MoveFrequency>(32, "MoveFrequency", 3),
+      F::RawByte<&R::Trigger>(33, "Trigger", 0),
+      F::RawByte<&R::Layer>(34, "Layer", 0),
+      F::RawByte<&R::ForbidOverlap>(35, "ForbidOverlap", 0),
+      F::RawByte<&R::AnimationType>(36, "AnimationType", 0),
+      F::Integer<&R::MoveSpeed>(37, "MoveSpeed", 3),
+      F::Nested<&R::MoveRoute>(41, "MoveRoute"),
+      F::Custom(kScriptSizeId, "ScriptSize",
+                [](R& page, TCatalogVarData& var, bool) { page.DescribeScript(kScriptSizeId, kScriptSizeId, var); }),
+      F::Custom(kScriptSizeId + 1, "ScriptBytes",
+                [](R& page, TCatalogVarData& var, bool) { page.DescribeScript(kScriptSizeId + 1, kScriptSizeId, var); }),
+  });
+  return table;
 }
 
 TLcfEventPageItem& TLcfEventPage::PageAt(int64_t position) const {
@@ -374,27 +340,20 @@ TLcfEventPageItem& TLcfEventPage::PageByNumber(int32_t number) const {
 
 // --- TLcfEventItem -------------------------------------------------------------------------
 
-namespace {
-
-using TEventField = TLcfField<TLcfEventItem>;
-constexpr TEventField kEventFields[] = {
-    TEventField::String(1, "Name", &TLcfEventItem::Name),
-    TEventField::Integer(2, "X", &TLcfEventItem::X, 0),
-    TEventField::Integer(3, "Y", &TLcfEventItem::Y, 0),
-    TEventField::Nested(5, "Pages", [](TLcfEventItem& event) -> TStreamable& { return event.Pages; }),
-};
-
-}  // namespace
-
-void TLcfEventItem::DescribeField(int32_t id, TCatalogVarData& var, bool) {
-  DescribeTableField<TLcfEventItem>(kEventFields, *this, id, var);
+const TFieldTable<TLcfEventItem>& TLcfEventItem::Fields() {
+  using R = TLcfEventItem;
+  using F = TFieldRows<R>;
+  static const TFieldTable<R> table({
+      F::Text<&R::Name>(1, "Name"),
+      F::Integer<&R::X>(2, "X", 0),
+      F::Integer<&R::Y>(3, "Y", 0),
+      F::Nested<&R::Pages>(5, "Pages"),
+  });
+  return table;
 }
 
-const char* TLcfEventItem::FieldName(int32_t id) const { return TableFieldName<TLcfEventItem>(kEventFields, id); }
-
 void TLcfEventItem::Clear() {
-  TCatalogItem::Clear();
-  ClearTableFields<TLcfEventItem>(kEventFields, *this);
+  TTableRecord::Clear();
   Pages.Resize(1);
 }
 

@@ -2,17 +2,15 @@
 // Event pages, their start conditions and move routes, and the script encoding shared
 // by map event pages, common events and troop battle pages.
 //
-// Field names for readable dumps: every record here answers FieldName (id) with the
-// field's name ("GraphicName") for each chunk id its DescribeField knows, and null for
-// any other id. A dump walks ids 1 to LastFieldId () with DescribeField (id, var,
-// false) and prints FieldName (id) beside each value; for a TLcfBaseEventPageItem it
-// can print Script's lines instead of the "ScriptBytes" block, and for a
-// TLcfMoveRoute its Commands instead of "RouteBytes".
+// Field names for readable dumps: the records here are table records (files/LD_Fields.h),
+// so FieldName (id) and FieldInfo (id) name each chunk id ("GraphicName"); a dump can
+// print a TLcfBaseEventPageItem's Script lines in place of "ScriptSize" and
+// "ScriptBytes", and a TLcfMoveRoute's Commands in place of "RouteSize" and "RouteBytes".
 //
 // Records that carry a script (TLcfCommonEventItem, TLcfBattleEventPageItem and the
-// map's TLcfEventPageItem) derive from TLcfBaseEventPageItem; in their DescribeField
-// they hand their two script chunk ids to DescribeScript, their Clear calls
-// TLcfBaseEventPageItem::Clear, and their FieldName falls back to ScriptFieldName.
+// map's TLcfEventPageItem) derive from TLcfBaseEventPageItem; their field tables hand
+// their two script chunk ids to DescribeScript, and their Clear calls
+// TLcfBaseEventPageItem::Clear first (a table record's Clear does).
 
 #include <cstdint>
 #include <span>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "files/Catalog.h"
+#include "files/LD_Fields.h"
 #include "files/LcfStream.h"
 
 inline constexpr char kMissingEventMessage[] = "Event script referenced an event that does not exist.";
@@ -126,8 +125,6 @@ class TLcfBaseEventPageItem : public TCatalogItem {
   // Describes chunk `sizeId` (the byte count) or `sizeId + 1` (the bytes) and answers
   // true; false for any other id.
   bool DescribeScript(int32_t id, int32_t sizeId, TCatalogVarData& var);
-  // "ScriptSize" or "ScriptBytes" for those two ids, else null.
-  static const char* ScriptFieldName(int32_t id, int32_t sizeId);
 };
 
 // --- Move routes -----------------------------------------------------------------------
@@ -152,13 +149,11 @@ struct TLcfMoveRouteItem {
   bool operator==(const TLcfMoveRouteItem&) const = default;
 };
 
-class TLcfMoveRoute : public TCatalogBaseItem {
+class TLcfMoveRoute : public TTableRecord<TLcfMoveRoute, TCatalogBaseItem> {
  public:
   TLcfMoveRoute() { Clear(); }
+  static const TFieldTable<TLcfMoveRoute>& Fields();
 
-  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
-  int32_t LastFieldId() const override { return 22; }
-  const char* FieldName(int32_t id) const override;
   void Clear() override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
@@ -185,7 +180,7 @@ class TLcfMoveRoute : public TCatalogBaseItem {
 
 // --- Map events ------------------------------------------------------------------------
 
-class TLcfEventCondition : public TCatalogBaseItem {
+class TLcfEventCondition : public TTableRecord<TLcfEventCondition, TCatalogBaseItem> {
  public:
   enum : uint8_t {
     kSwitchA = 0x01,
@@ -198,11 +193,7 @@ class TLcfEventCondition : public TCatalogBaseItem {
   };
 
   TLcfEventCondition() { Clear(); }
-
-  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
-  int32_t LastFieldId() const override { return 10; }
-  const char* FieldName(int32_t id) const override;
-  void Clear() override;
+  static const TFieldTable<TLcfEventCondition>& Fields();
 
   uint8_t Flags = 0;
   int32_t SwitchA = 0;
@@ -216,14 +207,10 @@ class TLcfEventCondition : public TCatalogBaseItem {
   int32_t CompareOp = 0;  // 0 =, 1 >=, 2 <=, 3 >, 4 <, 5 !=
 };
 
-class TLcfEventPageItem : public TLcfBaseEventPageItem {
+class TLcfEventPageItem : public TTableRecord<TLcfEventPageItem, TLcfBaseEventPageItem> {
  public:
-  explicit TLcfEventPageItem(int32_t index = 0) : TLcfBaseEventPageItem(index) { Clear(); }
-
-  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
-  int32_t LastFieldId() const override { return 52; }
-  const char* FieldName(int32_t id) const override;
-  void Clear() override;
+  explicit TLcfEventPageItem(int32_t index = 0) : TTableRecord(index) { Clear(); }
+  static const TFieldTable<TLcfEventPageItem>& Fields();
 
   TLcfEventCondition Condition;
   std::string GraphicName;     // "CharSet"; empty: GraphicIndex is an upper-layer tile
@@ -249,13 +236,11 @@ class TLcfEventPage : public TCatalogOf<TLcfEventPageItem> {
   TLcfEventPageItem& PageByNumber(int32_t number) const;
 };
 
-class TLcfEventItem : public TCatalogItem {
+class TLcfEventItem : public TTableRecord<TLcfEventItem> {
  public:
-  explicit TLcfEventItem(int32_t index = 0) : TCatalogItem(index) { Clear(); }
+  explicit TLcfEventItem(int32_t index = 0) : TTableRecord(index) { Clear(); }
+  static const TFieldTable<TLcfEventItem>& Fields();
 
-  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
-  int32_t LastFieldId() const override { return 5; }
-  const char* FieldName(int32_t id) const override;
   // Also leaves one cleared page numbered 1.
   void Clear() override;
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/LD_FieldTable.h"
 
 namespace {
 
@@ -92,87 +91,88 @@ void TLcfBaseMapUnit::LoadMap(const std::filesystem::path& gameFolder, int32_t m
 
 namespace {
 
-enum : int32_t {
-  kBlock60Id = 60,
-  kBlock61Id = 61,
-  kGeneratorTilesId = 62,
-  kLowerLayerId = 71,
-  kUpperLayerId = 72,
-};
-
-using TMapField = TLcfField<TLcfMap>;
-// The cell height is left out at 2, the value a reader restores, so that a height of
-// 1 survives a save and load.
-constexpr TMapField kMapFields[] = {
-    TMapField::Integer(1, "ChipSetId", &TLcfMap::ChipSetId, 1),
-    TMapField::Integer(2, "Width", &TLcfMap::Width, kDefaultWidth),
-    TMapField::Integer(3, "Height", &TLcfMap::Height, kDefaultHeight),
-    TMapField::RawByte(11, "LoopKind", &TLcfMap::LoopKind, lkNone),
-    TMapField::Flag(31, "PanoramaEnabled", &TLcfMap::PanoramaEnabled, 0),
-    TMapField::String(32, "PanoramaFile", &TLcfMap::PanoramaFile),
-    TMapField::Flag(33, "PanoramaLoopX", &TLcfMap::PanoramaLoopX, 0),
-    TMapField::Flag(34, "PanoramaLoopY", &TLcfMap::PanoramaLoopY, 0),
-    TMapField::Flag(35, "PanoramaAutoX", &TLcfMap::PanoramaAutoX, 0),
-    TMapField::Integer(36, "PanoramaSpeedX", &TLcfMap::PanoramaSpeedX, 0),
-    TMapField::Flag(37, "PanoramaAutoY", &TLcfMap::PanoramaAutoY, 0),
-    TMapField::Integer(38, "PanoramaSpeedY", &TLcfMap::PanoramaSpeedY, 0),
-    TMapField::Flag(40, "GenerateOnLoad", &TLcfMap::GenerateOnLoad, 0),
-    TMapField::Integer(41, "GeneratorMode", &TLcfMap::GeneratorMode, 0),
-    TMapField::Flag(42, "GeneratorFlag42", &TLcfMap::GeneratorFlag42, 0),
-    TMapField::Integer(43, "Generator43", &TLcfMap::Generator43, 0),
-    TMapField::Integer(44, "Generator44", &TLcfMap::Generator44, 0),
-    TMapField::Integer(45, "Generator45", &TLcfMap::Generator45, 0),
-    TMapField::Integer(46, "Generator46", &TLcfMap::Generator46, 0),
-    TMapField::Integer(47, "Generator47", &TLcfMap::Generator47, 0),
-    TMapField::Integer(48, "WidePassages", &TLcfMap::WidePassages, 0),
-    TMapField::Integer(49, "GeneratorCellWidth", &TLcfMap::GeneratorCellWidth, 4),
-    TMapField::Integer(50, "GeneratorCellHeight", &TLcfMap::GeneratorCellHeight, 2),
-    TMapField::Flag(51, "ClosedBorder", &TLcfMap::ClosedBorder, 1),
-    TMapField::Flag(52, "TallWalls", &TLcfMap::TallWalls, 1),
-    TMapField::Flag(53, "FloorVariantA", &TLcfMap::FloorVariantA, 1),
-    TMapField::Flag(54, "FloorVariantB", &TLcfMap::FloorVariantB, 1),
-    TMapField::Flag(55, "UpperObjectB", &TLcfMap::UpperObjectB, 1),
-    TMapField::Flag(56, "UpperObjectC", &TLcfMap::UpperObjectC, 1),
-    TMapField::Special(kBlock60Id, "GeneratorBlock60"),
-    TMapField::Special(kBlock61Id, "GeneratorBlock61"),
-    TMapField::Special(kGeneratorTilesId, "GeneratorTiles"),
-    TMapField::Special(kLowerLayerId, "LowerLayer"),
-    TMapField::Special(kUpperLayerId, "UpperLayer"),
-    TMapField::Nested(81, "Events", [](TLcfMap& map) -> TStreamable& { return map.Events; }),
-    TMapField::Integer(91, "SaveCount", &TLcfMap::SaveCount, 0),
-};
+constexpr int32_t kLowerLayerId = 71;
+constexpr int32_t kUpperLayerId = 72;
 
 }  // namespace
 
-TLcfMap::TLcfMap(int32_t index) : TLcfBaseMapUnit(index) { TLcfMap::Clear(); }
+const TFieldTable<TLcfMap>& TLcfMap::Fields() {
+  using R = TLcfMap;
+  using F = TFieldRows<R>;
+  // The cell height is left out at 2, the value a reader restores, so that a height of
+  // 1 survives a save and load.
+  static const TFieldTable<R> table({
+      F::Integer<&R::ChipSetId>(1, "ChipSetId", 1),
+      F::Integer<&R::Width>(2, "Width", kDefaultWidth),
+      F::Integer<&R::Height>(3, "Height", kDefaultHeight),
+      F::RawByte<&R::LoopKind>(11, "LoopKind", lkNone),
+      F::Flag<&R::PanoramaEnabled>(31, "PanoramaEnabled", 0),
+      F::Text<&R::PanoramaFile>(32, "PanoramaFile"),
+      F::Flag<&R::PanoramaLoopX>(33, "PanoramaLoopX", 0),
+      F::Flag<&R::PanoramaLoopY>(34, "PanoramaLoopY", 0),
+      F::Flag<&R::PanoramaAutoX>(35, "PanoramaAutoX", 0),
+      F::Integer<&R::PanoramaSpeedX>(36, "PanoramaSpeedX", 0),
+      F::Flag<&R::PanoramaAutoY>(37, "PanoramaAutoY", 0),
+      F::Integer<&R::PanoramaSpeedY>(38, "PanoramaSpeedY", 0),
+      F::Flag<&R::GenerateOnLoad>(40, "GenerateOnLoad", 0),
+      F::Integer<&R::GeneratorMode>(41, "GeneratorMode", 0),
+      F::Flag<&R::GeneratorFlag42>(42, "GeneratorFlag42", 0),
+      F::Integer<&R::Generator43>(43, "Generator43", 0),
+      F::Integer<&R::Generator44>(44, "Generator44", 0),
+      F::Integer<&R::Generator45>(45, "Generator45", 0),
+      F::Integer<&R::Generator46>(46, "Generator46", 0),
+      F::Integer<&R::Generator47>(47, "Generator47", 0),
+      F::Integer<&R::WidePassages>(48, "WidePassages", 0),
+      F::Integer<&R::GeneratorCellWidth>(49, "GeneratorCellWidth", 4),
+      F::Integer<&R::GeneratorCellHeight>(50, "GeneratorCellHeight", 2),
+      F::Flag<&R::ClosedBorder>(51, "ClosedBorder", 1),
+      F::Flag<&R::TallWalls>(52, "TallWalls", 1),
+      F::Flag<&R::FloorVariantA>(53, "FloorVariantA", 1),
+      F::Flag<&R::FloorVariantB>(54, "FloorVariantB", 1),
+      F::Flag<&R::UpperObjectB>(55, "UpperObjectB", 1),
+      F::Flag<&R::UpperObjectC>(56, "UpperObjectC", 1),
+      F::Custom<uint16_t>(60, "GeneratorBlock60",
+                          [](R& map, TCatalogVarData& var, bool) { DescribeKept(map.GeneratorBlock60, var); }),
+      F::Custom<uint16_t>(61, "GeneratorBlock61",
+                          [](R& map, TCatalogVarData& var, bool) { DescribeKept(map.GeneratorBlock61, var); }),
+      F::Custom<uint16_t>(62, "GeneratorTiles",
+                          [](R& map, TCatalogVarData& var, bool) { DescribeKept(map.GeneratorTiles, var); }),
+      F::Custom<uint16_t>(kLowerLayerId, "LowerLayer",
+                          [](R& map, TCatalogVarData& var, bool reading) {
+                            DescribeLayer(map.LowerLayer, map.pendingLower_, var, reading);
+                          }),
+      F::Custom<uint16_t>(kUpperLayerId, "UpperLayer",
+                          [](R& map, TCatalogVarData& var, bool reading) {
+                            DescribeLayer(map.UpperLayer, map.pendingUpper_, var, reading);
+                          }),
+      F::Nested<&R::Events>(81, "Events"),
+      F::Integer<&R::SaveCount>(91, "SaveCount", 0),
+  });
+  return table;
+}
 
-void TLcfMap::DescribeField(int32_t id, TCatalogVarData& var, bool reading) {
-  switch (id) {
-    case kBlock60Id: var.SetData(vdFixed, GeneratorBlock60, sizeof GeneratorBlock60); break;
-    case kBlock61Id: var.SetData(vdFixed, GeneratorBlock61, sizeof GeneratorBlock61); break;
-    case kGeneratorTilesId: var.SetData(vdFixed, GeneratorTiles, sizeof GeneratorTiles); break;
-    case kLowerLayerId: DescribeLayer(LowerLayer, pendingLower_, var, reading); break;
-    case kUpperLayerId: DescribeLayer(UpperLayer, pendingUpper_, var, reading); break;
-    default: DescribeTableField<TLcfMap>(kMapFields, *this, id, var); break;
-  }
+void TLcfMap::DescribeKept(std::array<uint16_t, kGeneratorTileCount>& block, TCatalogVarData& var) {
+  var.SetData(vdFixed, static_cast<void*>(block.data()), sizeof block);
 }
 
 void TLcfMap::DescribeLayer(TLcfMapLayer& layer, TBlockData& pending, TCatalogVarData& var, bool reading) {
   if (reading) var.SetData(vdBlock, &pending, 0);
-  else var.SetData(vdFixed, layer.Tiles().data(), layer.ByteSize());
+  else var.SetData(vdFixed, static_cast<void*>(layer.Tiles().data()), layer.ByteSize());
 }
 
-const char* TLcfMap::FieldName(int32_t id) const { return TableFieldName<TLcfMap>(kMapFields, id); }
+TFieldInfo TLcfMap::FieldInfo(int32_t id) const {
+  TFieldInfo info = TTableRecord::FieldInfo(id);
+  if (id == kLowerLayerId || id == kUpperLayerId) info.RowLength = Width;
+  return info;
+}
 
 void TLcfMap::Clear() {
-  TCatalogItem::Clear();
-  ClearTableFields<TLcfMap>(kMapFields, *this);
+  TTableRecord::Clear();
   LowerLayer.Resize(Width, Height);
   UpperLayer.Resize(Width, Height);
   LowerLayer.Fill();
   UpperLayer.Fill();
   ApplyLoopKind();
-  Events.Clear();
   pendingLower_.Resize(0);
   pendingUpper_.Resize(0);
 }
@@ -223,5 +223,5 @@ void TLcfMap::ApplyLoopKind() {
 }
 
 uint16_t TLcfMap::GeneratorTile(int32_t i) const {
-  return i >= 0 && i < kGeneratorTileCount ? GeneratorTiles[i] : 0;
+  return i >= 0 && i < kGeneratorTileCount ? GeneratorTiles[static_cast<size_t>(i)] : 0;
 }

@@ -2,13 +2,13 @@
 // A map file "Map%.4d.lmu": size, tile set, looping, panorama, the two tile layers,
 // the events and the settings of the layout generator.
 //
-// Field names for readable dumps: TLcfMap answers FieldName (id) as the records of
-// files/LD_Event.h do; "LowerLayer" and "UpperLayer" are Width x Height 16-bit tile
-// ids, row by row.
+// Field names for readable dumps: TLcfMap is a table record (files/LD_Fields.h);
+// FieldInfo gives "LowerLayer" and "UpperLayer" as rows of Width 16-bit tile ids.
 //
 // Loading the tile set and preloading the character sheets the pages name belong to
 // the map at run time, which owns the graphics; this unit only reads and writes.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -17,6 +17,7 @@
 
 #include "files/Catalog.h"
 #include "files/LD_Event.h"
+#include "files/LD_Fields.h"
 
 inline constexpr char kMapMagic[] = "LctMapUnit";
 // Width and height of a map are 1 to this many tiles.
@@ -85,13 +86,13 @@ class TLcfBaseMapUnit : public TCatalogItem {
 
 enum TMapLoopKind : uint8_t { lkNone = 0, lkVertical = 1, lkHorizontal = 2, lkBoth = 3 };
 
-class TLcfMap : public TLcfBaseMapUnit {
+class TLcfMap : public TTableRecord<TLcfMap, TLcfBaseMapUnit> {
  public:
-  explicit TLcfMap(int32_t index = 0);
+  explicit TLcfMap(int32_t index = 0) : TTableRecord(index) { Clear(); }
+  static const TFieldTable<TLcfMap>& Fields();
 
-  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
-  int32_t LastFieldId() const override { return 91; }
-  const char* FieldName(int32_t id) const override;
+  // The layers are tables of Width columns.
+  TFieldInfo FieldInfo(int32_t id) const override;
   // Also leaves both layers 20 x 15 of base tiles and no events; the three generator
   // blocks are kept.
   void Clear() override;
@@ -139,9 +140,9 @@ class TLcfMap : public TLcfBaseMapUnit {
   uint8_t FloorVariantB = 0;
   uint8_t UpperObjectB = 0;
   uint8_t UpperObjectC = 0;
-  uint16_t GeneratorBlock60[kGeneratorTileCount] = {};
-  uint16_t GeneratorBlock61[kGeneratorTileCount] = {};
-  uint16_t GeneratorTiles[kGeneratorTileCount] = {};
+  std::array<uint16_t, kGeneratorTileCount> GeneratorBlock60{};
+  std::array<uint16_t, kGeneratorTileCount> GeneratorBlock61{};
+  std::array<uint16_t, kGeneratorTileCount> GeneratorTiles{};
   TLcfMapLayer LowerLayer{kLowerBaseTile};
   TLcfMapLayer UpperLayer{kUpperBaseTile};
   TLcfEvent Events;
@@ -151,7 +152,9 @@ class TLcfMap : public TLcfBaseMapUnit {
   const char* Magic() const override { return kMapMagic; }
 
  private:
-  void DescribeLayer(TLcfMapLayer& layer, TBlockData& pending, TCatalogVarData& var, bool reading);
+  static void DescribeLayer(TLcfMapLayer& layer, TBlockData& pending, TCatalogVarData& var, bool reading);
+  // A generator block: always written, and kept by Clear.
+  static void DescribeKept(std::array<uint16_t, kGeneratorTileCount>& block, TCatalogVarData& var);
   void TakeLayer(TLcfMapLayer& layer, TBlockData& pending) const;
 
   // A layer chunk as read: the layer takes it once the final size is known, so a

@@ -1,113 +1,62 @@
 #include "files/LD_MapTree.h"
 
 #include "files/LD_Event.h"
-#include "files/LD_FieldTable.h"
 
-// --- TLcfEncountItem -----------------------------------------------------------------------
-
-namespace {
-
-using TEncountField = TLcfField<TLcfEncountItem>;
-constexpr TEncountField kEncountFields[] = {
-    TEncountField::Integer(1, "MonGroupId", &TLcfEncountItem::MonGroupId, 0),
-};
-
-}  // namespace
-
-void TLcfEncountItem::DescribeField(int32_t id, TCatalogVarData& var, bool) {
-  DescribeTableField<TLcfEncountItem>(kEncountFields, *this, id, var);
+const TFieldTable<TLcfEncountItem>& TLcfEncountItem::Fields() {
+  using R = TLcfEncountItem;
+  using F = TFieldRows<R>;
+  static const TFieldTable<R> table({F::Integer<&R::MonGroupId>(1, "MonGroupId", 0)});
+  return table;
 }
 
-const char* TLcfEncountItem::FieldName(int32_t id) const {
-  return TableFieldName<TLcfEncountItem>(kEncountFields, id);
-}
-
-void TLcfEncountItem::Clear() {
-  TCatalogItem::Clear();
-  ClearTableFields<TLcfEncountItem>(kEncountFields, *this);
-}
-
-// --- TLcfMapTreeItem -----------------------------------------------------------------------
-
-namespace {
-
-constexpr int32_t kAreaRectId = 51;
-
-using TTreeField = TLcfField<TLcfMapTreeItem>;
-constexpr TTreeField kTreeItemFields[] = {
-    TTreeField::String(1, "Name", &TLcfMapTreeItem::Name),
-    TTreeField::Integer(2, "ParentId", &TLcfMapTreeItem::ParentId, 0),
-    TTreeField::Integer(3, "Depth", &TLcfMapTreeItem::Depth, 0),
-    TTreeField::RawByte(4, "Kind", &TLcfMapTreeItem::Kind, 0),
-    TTreeField::Integer(5, "ScrollX", &TLcfMapTreeItem::ScrollX, 0),
-    TTreeField::Integer(6, "ScrollY", &TLcfMapTreeItem::ScrollY, 0),
-    TTreeField::Flag(7, "Expanded", &TLcfMapTreeItem::Expanded, 0),
-    TTreeField::RawByte(11, "MusicKind", &TLcfMapTreeItem::MusicKind, 0),
-    TTreeField::Nested(12, "Music", [](TLcfMapTreeItem& item) -> TStreamable& { return item.Music; }),
-    TTreeField::RawByte(21, "BackdropKind", &TLcfMapTreeItem::BackdropKind, 0),
-    TTreeField::String(22, "BackdropFile", &TLcfMapTreeItem::BackdropFile),
-    TTreeField::RawByte(31, "TeleportAllowed", &TLcfMapTreeItem::TeleportAllowed, 0),
-    TTreeField::RawByte(32, "EscapeAllowed", &TLcfMapTreeItem::EscapeAllowed, 0),
-    TTreeField::RawByte(33, "SaveAllowed", &TLcfMapTreeItem::SaveAllowed, 0),
-    TTreeField::Nested(41, "Encounters", [](TLcfMapTreeItem& item) -> TStreamable& { return item.Encounters; }),
-    TTreeField::Integer(44, "EncounterSteps", &TLcfMapTreeItem::EncounterSteps, 25),
-    TTreeField::Special(kAreaRectId, "AreaRect"),
-};
-
-}  // namespace
-
-void TLcfMapTreeItem::DescribeField(int32_t id, TCatalogVarData& var, bool) {
-  if (id == kAreaRectId) var.SetData(vdFixed, AreaRect, sizeof AreaRect);
-  else DescribeTableField<TLcfMapTreeItem>(kTreeItemFields, *this, id, var);
-}
-
-const char* TLcfMapTreeItem::FieldName(int32_t id) const {
-  return TableFieldName<TLcfMapTreeItem>(kTreeItemFields, id);
-}
-
-void TLcfMapTreeItem::Clear() {
-  TCatalogItem::Clear();
-  ClearTableFields<TLcfMapTreeItem>(kTreeItemFields, *this);
-  Music.Clear();
-  Encounters.Clear();
-  for (int32_t& side : AreaRect) side = 0;
+const TFieldTable<TLcfMapTreeItem>& TLcfMapTreeItem::Fields() {
+  using R = TLcfMapTreeItem;
+  using F = TFieldRows<R>;
+  static const TFieldTable<R> table({
+      F::Text<&R::Name>(1, "Name"),
+      F::Integer<&R::ParentId>(2, "ParentId", 0),
+      F::Integer<&R::Depth>(3, "Depth", 0),
+      F::RawByte<&R::Kind>(4, "Kind", mtRoot),
+      F::Integer<&R::ScrollX>(5, "ScrollX", 0),
+      F::Integer<&R::ScrollY>(6, "ScrollY", 0),
+      F::Flag<&R::Expanded>(7, "Expanded", 0),
+      F::RawByte<&R::MusicKind>(11, "MusicKind", 0),
+      F::Nested<&R::Music>(12, "Music"),
+      F::RawByte<&R::BackdropKind>(21, "BackdropKind", 0),
+      F::Text<&R::BackdropFile>(22, "BackdropFile"),
+      F::RawByte<&R::TeleportAllowed>(31, "TeleportAllowed", 0),
+      F::RawByte<&R::EscapeAllowed>(32, "EscapeAllowed", 0),
+      F::RawByte<&R::SaveAllowed>(33, "SaveAllowed", 0),
+      F::Nested<&R::Encounters>(41, "Encounters"),
+      F::Integer<&R::EncounterSteps>(44, "EncounterSteps", 25),
+      F::Fixed<&R::AreaRect>(51, "AreaRect"),
+  });
+  return table;
 }
 
 bool TLcfMapTreeItem::AreaContains(int32_t x, int32_t y) const {
   return x >= AreaRect[kLeft] && x < AreaRect[kRight] && y >= AreaRect[kTop] && y < AreaRect[kBottom];
 }
 
-// --- TLcfMapStartPosition ------------------------------------------------------------------
-
-namespace {
-
-using TStartField = TLcfField<TLcfMapStartPosition>;
-constexpr TStartField kStartFields[] = {
-    TStartField::Integer(1, "PartyMapId", &TLcfMapStartPosition::PartyMapId, 0),
-    TStartField::Integer(2, "PartyX", &TLcfMapStartPosition::PartyX, 0),
-    TStartField::Integer(3, "PartyY", &TLcfMapStartPosition::PartyY, 0),
-    TStartField::Integer(11, "BoatMapId", &TLcfMapStartPosition::BoatMapId, 0),
-    TStartField::Integer(12, "BoatX", &TLcfMapStartPosition::BoatX, 0),
-    TStartField::Integer(13, "BoatY", &TLcfMapStartPosition::BoatY, 0),
-    TStartField::Integer(21, "ShipMapId", &TLcfMapStartPosition::ShipMapId, 0),
-    TStartField::Integer(22, "ShipX", &TLcfMapStartPosition::ShipX, 0),
-    TStartField::Integer(23, "ShipY", &TLcfMapStartPosition::ShipY, 0),
-    TStartField::Integer(31, "AirshipMapId", &TLcfMapStartPosition::AirshipMapId, 0),
-    TStartField::Integer(32, "AirshipX", &TLcfMapStartPosition::AirshipX, 0),
-    TStartField::Integer(33, "AirshipY", &TLcfMapStartPosition::AirshipY, 0),
-};
-
-}  // namespace
-
-void TLcfMapStartPosition::DescribeField(int32_t id, TCatalogVarData& var, bool) {
-  DescribeTableField<TLcfMapStartPosition>(kStartFields, *this, id, var);
+const TFieldTable<TLcfMapStartPosition>& TLcfMapStartPosition::Fields() {
+  using R = TLcfMapStartPosition;
+  using F = TFieldRows<R>;
+  static const TFieldTable<R> table({
+      F::Integer<&R::PartyMapId>(1, "PartyMapId", 0),
+      F::Integer<&R::PartyX>(2, "PartyX", 0),
+      F::Integer<&R::PartyY>(3, "PartyY", 0),
+      F::Integer<&R::BoatMapId>(11, "BoatMapId", 0),
+      F::Integer<&R::BoatX>(12, "BoatX", 0),
+      F::Integer<&R::BoatY>(13, "BoatY", 0),
+      F::Integer<&R::ShipMapId>(21, "ShipMapId", 0),
+      F::Integer<&R::ShipX>(22, "ShipX", 0),
+      F::Integer<&R::ShipY>(23, "ShipY", 0),
+      F::Integer<&R::AirshipMapId>(31, "AirshipMapId", 0),
+      F::Integer<&R::AirshipX>(32, "AirshipX", 0),
+      F::Integer<&R::AirshipY>(33, "AirshipY", 0),
+  });
+  return table;
 }
-
-const char* TLcfMapStartPosition::FieldName(int32_t id) const {
-  return TableFieldName<TLcfMapStartPosition>(kStartFields, id);
-}
-
-void TLcfMapStartPosition::Clear() { ClearTableFields<TLcfMapStartPosition>(kStartFields, *this); }
 
 // --- TLcfMapTree ---------------------------------------------------------------------------
 

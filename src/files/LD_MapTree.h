@@ -2,15 +2,18 @@
 // The map tree file "Yarrow.lmt": every map and area of the game with its place in
 // the tree and its settings, and where a new game and the vehicles start.
 //
-// Field names for readable dumps: every record here answers FieldName (id), as the
-// records of files/LD_Event.h do. The parts of the file outside records are
-// TLcfMapTree's TreeOrder, SelectedMapId and StartPosition.
+// Field names for readable dumps: the records here are table records
+// (files/LD_Fields.h) and name their fields through FieldName and FieldInfo. The parts
+// of the file outside records are TLcfMapTree's TreeOrder, SelectedMapId and
+// StartPosition.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
 #include "files/Catalog.h"
+#include "files/LD_Fields.h"
 #include "files/LcfMusic.h"
 
 inline constexpr char kMapTreeMagic[] = "LctMapTree";
@@ -18,14 +21,10 @@ inline constexpr char kMapTreeFileName[] = "Yarrow.lmt";
 inline constexpr char kMissingMapMessage[] = "Event script referenced a map that does not exist.";
 inline constexpr char kNoStartPositionMessage[] = "You must set a starting party position.";
 
-class TLcfEncountItem : public TCatalogItem {
+class TLcfEncountItem : public TTableRecord<TLcfEncountItem> {
  public:
-  explicit TLcfEncountItem(int32_t index = 0) : TCatalogItem(index) { Clear(); }
-
-  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
-  int32_t LastFieldId() const override { return 1; }
-  const char* FieldName(int32_t id) const override;
-  void Clear() override;
+  explicit TLcfEncountItem(int32_t index = 0) : TTableRecord(index) { Clear(); }
+  static const TFieldTable<TLcfEncountItem>& Fields();
 
   int32_t MonGroupId = 0;
 };
@@ -39,16 +38,12 @@ enum TMapTreeKind : uint8_t {
   mtArea = 2,  // a rectangle inside its parent map
 };
 
-class TLcfMapTreeItem : public TCatalogItem {
+class TLcfMapTreeItem : public TTableRecord<TLcfMapTreeItem> {
  public:
   enum : int32_t { kLeft, kTop, kRight, kBottom };
 
-  explicit TLcfMapTreeItem(int32_t index = 0) : TCatalogItem(index) { Clear(); }
-
-  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
-  int32_t LastFieldId() const override { return 51; }
-  const char* FieldName(int32_t id) const override;
-  void Clear() override;
+  explicit TLcfMapTreeItem(int32_t index = 0) : TTableRecord(index) { Clear(); }
+  static const TFieldTable<TLcfMapTreeItem>& Fields();
 
   // Whether tile (x, y) of the parent map lies in AreaRect; right and bottom are
   // exclusive.
@@ -72,18 +67,14 @@ class TLcfMapTreeItem : public TCatalogItem {
   uint8_t SaveAllowed = 0;
   TLcfEncount Encounters;
   int32_t EncounterSteps = 0;
-  int32_t AreaRect[4] = {};  // left, top, right, bottom in tiles of the parent map
+  std::array<int32_t, 4> AreaRect{};  // left, top, right, bottom in tiles of the parent map
 };
 
 // Where a new game begins and where the boat, ship and airship wait.
-class TLcfMapStartPosition : public TCatalogBaseItem {
+class TLcfMapStartPosition : public TTableRecord<TLcfMapStartPosition, TCatalogBaseItem> {
  public:
   TLcfMapStartPosition() { Clear(); }
-
-  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
-  int32_t LastFieldId() const override { return 33; }
-  const char* FieldName(int32_t id) const override;
-  void Clear() override;
+  static const TFieldTable<TLcfMapStartPosition>& Fields();
 
   int32_t PartyMapId = 0;  // 0: not set
   int32_t PartyX = 0;
