@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-
 namespace {
 
 // A script's four zero bytes: one line with code 0, no indent, text or parameters.
@@ -326,18 +325,6 @@ const TFieldTable<TLcfEventPageItem>& TLcfEventPageItem::Fields() {
   return table;
 }
 
-TLcfEventPageItem& TLcfEventPage::PageAt(int64_t position) const {
-  TLcfEventPageItem* page = ItemAt(position);
-  if (!page) throw EGameError(kMissingEventPageMessage);
-  return *page;
-}
-
-TLcfEventPageItem& TLcfEventPage::PageByNumber(int32_t number) const {
-  TLcfEventPageItem* page = Find(number);
-  if (!page) throw EGameError(kMissingEventPageMessage);
-  return *page;
-}
-
 // --- TLcfEventItem -------------------------------------------------------------------------
 
 const TFieldTable<TLcfEventItem>& TLcfEventItem::Fields() {
@@ -355,16 +342,4 @@ const TFieldTable<TLcfEventItem>& TLcfEventItem::Fields() {
 void TLcfEventItem::Clear() {
   TTableRecord::Clear();
   Pages.Resize(1);
-}
-
-TLcfEventItem& TLcfEvent::EventAt(int64_t position) const {
-  TLcfEventItem* event = ItemAt(position);
-  if (!event) throw EGameError(kMissingEventMessage);
-  return *event;
-}
-
-TLcfEventItem& TLcfEvent::EventById(int32_t id) const {
-  TLcfEventItem* event = Find(id);
-  if (!event) throw EGameError(kMissingEventMessage);
-  return *event;
 }

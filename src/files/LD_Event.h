@@ -19,6 +19,7 @@
 
 #include "files/Catalog.h"
 #include "files/LD_Fields.h"
+#include "files/LD_Table.h"
 #include "files/LcfStream.h"
 
 inline constexpr char kMissingEventMessage[] = "Event script referenced an event that does not exist.";
@@ -228,13 +229,8 @@ class TLcfEventPageItem : public TTableRecord<TLcfEventPageItem, TLcfBaseEventPa
   TLcfMoveRoute MoveRoute;
 };
 
-// One event's pages, numbered from 1.
-class TLcfEventPage : public TCatalogOf<TLcfEventPageItem> {
- public:
-  // Both raise kMissingEventPageMessage when there is no such page.
-  TLcfEventPageItem& PageAt(int64_t position) const;
-  TLcfEventPageItem& PageByNumber(int32_t number) const;
-};
+// One event's pages, numbered from 1; At and ById raise kMissingEventPageMessage.
+using TLcfEventPage = TLookupTable<TLcfEventPageItem, kMissingEventPageMessage>;
 
 class TLcfEventItem : public TTableRecord<TLcfEventItem> {
  public:
@@ -249,10 +245,5 @@ class TLcfEventItem : public TTableRecord<TLcfEventItem> {
   TLcfEventPage Pages;
 };
 
-// A map's events, numbered by event id from 1.
-class TLcfEvent : public TCatalogOf<TLcfEventItem> {
- public:
-  // Both raise kMissingEventMessage when there is no such event.
-  TLcfEventItem& EventAt(int64_t position) const;
-  TLcfEventItem& EventById(int32_t id) const;
-};
+// A map's events, numbered by event id from 1; At and ById raise kMissingEventMessage.
+using TLcfEvent = TLookupTable<TLcfEventItem, kMissingEventMessage>;

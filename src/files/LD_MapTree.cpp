@@ -100,7 +100,7 @@ void TLcfMapTree::ReadFile(TStream& stream) {
 void TLcfMapTree::ReadTreeOrder(TStream& stream) {
   const int32_t count = ReadBoundedCount(stream);
   TreeOrder.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) TreeOrder.push_back(MapById(ReadNumber(stream)).Index);
+  for (int32_t i = 0; i < count; ++i) TreeOrder.push_back(ById(ReadNumber(stream)).Index);
 }
 
 void TLcfMapTree::WriteFile(TStream& stream) {
@@ -110,18 +110,6 @@ void TLcfMapTree::WriteFile(TStream& stream) {
   for (const int32_t id : TreeOrder) WriteNumber(stream, id);
   WriteNumber(stream, SelectedMapId);
   StartPosition.SaveToStream(stream);
-}
-
-TLcfMapTreeItem& TLcfMapTree::MapAt(int64_t position) const {
-  TLcfMapTreeItem* item = ItemAt(position);
-  if (!item) throw EGameError(kMissingMapMessage);
-  return *item;
-}
-
-TLcfMapTreeItem& TLcfMapTree::MapById(int32_t id) const {
-  TLcfMapTreeItem* item = Find(id);
-  if (!item) throw EGameError(kMissingMapMessage);
-  return *item;
 }
 
 TMapPlace TLcfMapTree::StartPlace(int32_t vehicle) const {

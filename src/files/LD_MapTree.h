@@ -14,6 +14,7 @@
 
 #include "files/Catalog.h"
 #include "files/LD_Fields.h"
+#include "files/LD_Table.h"
 #include "files/LcfMusic.h"
 
 inline constexpr char kMapTreeMagic[] = "LctMapTree";
@@ -99,7 +100,8 @@ struct TMapPlace {
   bool operator==(const TMapPlace&) const = default;
 };
 
-class TLcfMapTree : public TCatalogOf<TLcfMapTreeItem> {
+// At and ById raise kMissingMapMessage.
+class TLcfMapTree : public TLookupTable<TLcfMapTreeItem, kMissingMapMessage> {
  public:
   // Reads the game folder's "Yarrow.lmt".
   void Load(const std::filesystem::path& gameFolder);
@@ -112,10 +114,6 @@ class TLcfMapTree : public TCatalogOf<TLcfMapTreeItem> {
   void WriteFile(TStream& stream);
   // Empties the map list, the tree order and the start positions.
   void ClearTree();
-
-  // Both raise kMissingMapMessage when there is no such entry.
-  TLcfMapTreeItem& MapAt(int64_t position) const;
-  TLcfMapTreeItem& MapById(int32_t id) const;
 
   // Start place of a TStartVehicle; all 0 for another value.
   TMapPlace StartPlace(int32_t vehicle) const;

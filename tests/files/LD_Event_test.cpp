@@ -170,7 +170,7 @@ TEST(EventItemTest, WithoutPagesChunkHasOneClearedPage) {
   LoadBytes(event, {0x00});
   ASSERT_EQ(Indexes(event.Pages), std::vector<int32_t>{1});
   TLcfEventPageItem cleared(1);
-  EXPECT_EQ(SaveBytes(event.Pages.PageAt(0)), SaveBytes(cleared));
+  EXPECT_EQ(SaveBytes(event.Pages.At(0)), SaveBytes(cleared));
 }
 
 TEST(EventItemTest, PagesChunkGivesExactlyItsPages) {
@@ -185,9 +185,9 @@ TEST(EventListTest, LookupsRaiseTheirMessages) {
   TLcfEvent events;
   AddSampleEvent(events, 1, 0, 0, 1);
   AddSampleEvent(events, 3, 0, 0, 2);
-  EXPECT_EQ(events.EventById(3).Index, 3);
-  EXPECT_EQ(events.EventAt(1).Index, 3);
-  EXPECT_EQ(events.EventById(3).Pages.PageByNumber(2).Index, 2);
+  EXPECT_EQ(events.ById(3).Index, 3);
+  EXPECT_EQ(events.At(1).Index, 3);
+  EXPECT_EQ(events.ById(3).Pages.ById(2).Index, 2);
   const auto expectMessage = [](auto&& lookup, const char* message) {
     try {
       lookup();
@@ -196,12 +196,12 @@ TEST(EventListTest, LookupsRaiseTheirMessages) {
       EXPECT_STREQ(error.what(), message);
     }
   };
-  expectMessage([&] { events.EventById(2); }, kMissingEventMessage);
-  expectMessage([&] { events.EventById(4); }, kMissingEventMessage);
-  expectMessage([&] { events.EventAt(2); }, kMissingEventMessage);
-  expectMessage([&] { events.EventAt(-1); }, kMissingEventMessage);
-  expectMessage([&] { events.EventById(1).Pages.PageByNumber(2); }, kMissingEventPageMessage);
-  expectMessage([&] { events.EventById(1).Pages.PageAt(1); }, kMissingEventPageMessage);
+  expectMessage([&] { events.ById(2); }, kMissingEventMessage);
+  expectMessage([&] { events.ById(4); }, kMissingEventMessage);
+  expectMessage([&] { events.At(2); }, kMissingEventMessage);
+  expectMessage([&] { events.At(-1); }, kMissingEventMessage);
+  expectMessage([&] { events.ById(1).Pages.ById(2); }, kMissingEventPageMessage);
+  expectMessage([&] { events.ById(1).Pages.At(1); }, kMissingEventPageMessage);
 }
 
 TEST(MoveRouteTest, GraphicAndSoundCommandsSurviveAWriteAndRead) {

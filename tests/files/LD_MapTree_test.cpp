@@ -47,11 +47,11 @@ TEST(MapTreeTest, RoundTripIsByteIdentical) {
   EXPECT_EQ(WriteTree(copy), bytes);
   EXPECT_EQ(copy.TreeOrder, (std::vector<int32_t>{0, 1, 3, 2}));
   EXPECT_EQ(copy.SelectedMapId, 2);
-  EXPECT_EQ(copy.MapById(0).Music.Name, "Town1");
-  EXPECT_EQ(copy.MapById(1).EncounterAt(1)->MonGroupId, 7);
-  EXPECT_EQ(copy.MapById(1).EncounterAt(2), nullptr);
-  EXPECT_EQ(copy.MapById(3).AreaRect[2], 5);
-  EXPECT_EQ(copy.MapById(2).Name, "Cave");
+  EXPECT_EQ(copy.ById(0).Music.Name, "Town1");
+  EXPECT_EQ(copy.ById(1).EncounterAt(1)->MonGroupId, 7);
+  EXPECT_EQ(copy.ById(1).EncounterAt(2), nullptr);
+  EXPECT_EQ(copy.ById(3).AreaRect[2], 5);
+  EXPECT_EQ(copy.ById(2).Name, "Cave");
 }
 
 TEST(MapTreeTest, LoadsTheGameFoldersFile) {
@@ -69,10 +69,10 @@ TEST(MapTreeTest, RootOnlyTreeLoadsAndHasNoMaps) {
   TLcfMapTree tree;
   // One entry, id 0, kind 0.
   ReadTree(tree, TreeFile({0x01, 0x00, 0x04, 0x01, 0x00, 0x00}));
-  EXPECT_EQ(tree.MapById(0).Kind, mtRoot);
-  ExpectError([&] { tree.MapById(1); }, kMissingMapMessage);
-  ExpectError([&] { tree.MapAt(1); }, kMissingMapMessage);
-  ExpectError([&] { tree.MapAt(-1); }, kMissingMapMessage);
+  EXPECT_EQ(tree.ById(0).Kind, mtRoot);
+  ExpectError([&] { tree.ById(1); }, kMissingMapMessage);
+  ExpectError([&] { tree.At(1); }, kMissingMapMessage);
+  ExpectError([&] { tree.At(-1); }, kMissingMapMessage);
 }
 
 TEST(MapTreeTest, EntryWithoutStepsChunkHasTwentyFiveSteps) {
@@ -129,16 +129,16 @@ TEST(MapTreeTest, InheritedSettingsWalkUpToTheFirstSetValue) {
   EXPECT_EQ(tree->InheritedSetting(2, &TLcfMapTreeItem::SaveAllowed), 2);
   // The walk stops before the root entry, id 0.
   EXPECT_EQ(tree->InheritedSetting(2, &TLcfMapTreeItem::TeleportAllowed), 0);
-  tree->MapById(1).TeleportAllowed = 1;
+  tree->ById(1).TeleportAllowed = 1;
   EXPECT_EQ(tree->InheritedSetting(2, &TLcfMapTreeItem::TeleportAllowed), 1);
   EXPECT_EQ(tree->InheritedSetting(9, &TLcfMapTreeItem::TeleportAllowed), 0);
 }
 
 TEST(MapTreeTest, ParentLoopEndsTheWalk) {
   auto tree = MakeSampleTree();
-  tree->MapById(1).ParentId = 2;  // 2 -> 1 -> 2 -> ...
+  tree->ById(1).ParentId = 2;  // 2 -> 1 -> 2 -> ...
   EXPECT_EQ(tree->InheritedSetting(2, &TLcfMapTreeItem::MusicKind), 0);
-  tree->MapById(2).ParentId = 2;
+  tree->ById(2).ParentId = 2;
   EXPECT_EQ(tree->FindInLineage(2, [](const TLcfMapTreeItem&) { return false; }), nullptr);
 }
 

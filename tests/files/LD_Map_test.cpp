@@ -173,8 +173,8 @@ TEST(MapFileTest, RoundTripIsByteIdentical) {
   EXPECT_EQ(copy.UpperLayer.TileAt(5, 0), 10005);
   EXPECT_EQ(copy.GeneratorCellHeight, 1);
   EXPECT_EQ(copy.GeneratorTile(3), 4000);
-  EXPECT_EQ(copy.Events.EventById(12).Pages.Count(), 2);
-  EXPECT_EQ(copy.Events.EventById(12).Pages.PageByNumber(2).Script, map->Events.EventById(12).Pages.PageByNumber(2).Script);
+  EXPECT_EQ(copy.Events.ById(12).Pages.Count(), 2);
+  EXPECT_EQ(copy.Events.ById(12).Pages.ById(2).Script, map->Events.ById(12).Pages.ById(2).Script);
   EXPECT_TRUE(copy.LowerLayer.LoopX && copy.UpperLayer.LoopY);
 }
 
