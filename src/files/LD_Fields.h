@@ -288,6 +288,13 @@ struct TFieldRows {
   }
 };
 
+// Rows made in parts (those several classes share) put together.
+template <class R, class... TMore>
+std::vector<TFieldRow<R>> JoinRows(std::vector<TFieldRow<R>> rows, const TMore&... more) {
+  (rows.insert(rows.end(), more.begin(), more.end()), ...);
+  return rows;
+}
+
 // The base of a table-described record: TBase is TCatalogItem for list elements,
 // TCatalogBaseItem for single records.
 template <class R, class TBase = TCatalogItem>

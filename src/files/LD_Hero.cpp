@@ -35,43 +35,31 @@ const TFieldTable<TLcfLearningItem>& TLcfLearningItem::Fields() {
 const TFieldTable<TLcfPlayerItem>& TLcfPlayerItem::Fields() {
   using R = TLcfPlayerItem;
   using F = TFieldRows<R>;
-  static const TFieldTable<R> table({
-      F::Text<&R::Name>(1, "Name"),
-      F::Text<&R::Title>(2, "Title"),
-      F::Text<&R::SpriteFile>(3, "SpriteFile"),
-      F::Integer<&R::SpriteIndex>(4, "SpriteIndex", 0),
-      F::Flag<&R::SpriteTransparent>(5, "SpriteTransparent", 0),
-      F::Integer<&R::InitialLevel>(7, "InitialLevel", 1),
-      F::Integer<&R::MaxLevel>(8, "MaxLevel", 99),
-      F::Flag<&R::CriticalEnabled>(9, "CriticalEnabled", 1),
-      F::Integer<&R::CriticalChance>(10, "CriticalChance", 30),
-      F::Text<&R::FaceFile>(15, "FaceFile"),
-      F::Integer<&R::FaceIndex>(16, "FaceIndex", 0),
-      F::Flag<&R::TwoWeapons>(21, "TwoWeapons", 0),
-      F::Flag<&R::LockEquipment>(22, "LockEquipment", 0),
-      F::Flag<&R::AutoBattle>(23, "AutoBattle", 0),
-      F::Flag<&R::MightyGuard>(24, "MightyGuard", 0),
-      F::Fixed<&R::ParameterCurves>(31, "ParameterCurves").InRowsOf(kCurveLevels),
-      F::Integer<&R::ExpBase>(41, "ExpBase", 300),
-      F::Integer<&R::ExpExtra>(42, "ExpExtra", 300),
-      F::Integer<&R::ExpCorrection>(43, "ExpCorrection", 0),
-      F::Fixed<&R::InitialEquipment>(51, "InitialEquipment"),
-      F::Integer<&R::UnarmedAnimation>(56, "UnarmedAnimation", 1),
-      F::Integer<&R::ClassId>(57, "ClassId", 0),
-      F::Integer<&R::Reserved58>(58, "Reserved58", 0),
-      F::Integer<&R::BattleX>(59, "BattleX", 220),
-      F::Integer<&R::BattleY>(60, "BattleY", 120),
-      F::Integer<&R::BattlerAnimation>(62, "BattlerAnimation", 1),
-      F::Nested<&R::Learning>(63, "Learning"),
-      F::Integer<&R::Reserved64>(64, "Reserved64", 0),
-      F::Flag<&R::OwnSkillCommandName>(66, "OwnSkillCommandName", 0),
-      F::Text<&R::SkillCommandName>(67, "SkillCommandName"),
-      F::Integer<&R::ConditionRankCount>(71, "ConditionRankCount", 0),
-      F::Block<&R::ConditionRanks, &R::ConditionRankCount, uint8_t>(72, "ConditionRanks"),
-      F::Integer<&R::AttributeRankCount>(73, "AttributeRankCount", 0),
-      F::Block<&R::AttributeRanks, &R::AttributeRankCount, uint8_t>(74, "AttributeRanks"),
-      F::Fixed<&R::BattleCommands>(80, "BattleCommands"),
-  });
+  static const TFieldTable<R> table(JoinRows<R>(
+      {
+          F::Text<&R::Name>(1, "Name"),
+          F::Text<&R::Title>(2, "Title"),
+          F::Text<&R::SpriteFile>(3, "SpriteFile"),
+          F::Integer<&R::SpriteIndex>(4, "SpriteIndex", 0),
+          F::Flag<&R::SpriteTransparent>(5, "SpriteTransparent", 0),
+          F::Integer<&R::InitialLevel>(7, "InitialLevel", 1),
+          F::Integer<&R::MaxLevel>(8, "MaxLevel", 99),
+          F::Flag<&R::CriticalEnabled>(9, "CriticalEnabled", 1),
+          F::Integer<&R::CriticalChance>(10, "CriticalChance", 30),
+          F::Text<&R::FaceFile>(15, "FaceFile"),
+          F::Integer<&R::FaceIndex>(16, "FaceIndex", 0),
+          F::Fixed<&R::InitialEquipment>(51, "InitialEquipment"),
+          F::Integer<&R::UnarmedAnimation>(56, "UnarmedAnimation", 1),
+          F::Integer<&R::ClassId>(57, "ClassId", 0),
+          F::Integer<&R::Reserved58>(58, "Reserved58", 0),
+          F::Integer<&R::BattleX>(59, "BattleX", 220),
+          F::Integer<&R::BattleY>(60, "BattleY", 120),
+          F::Integer<&R::Reserved64>(64, "Reserved64", 0),
+          F::Flag<&R::OwnSkillCommandName>(66, "OwnSkillCommandName", 0),
+          F::Text<&R::SkillCommandName>(67, "SkillCommandName"),
+          F::Fixed<&R::BattleCommands>(80, "BattleCommands"),
+      },
+      GrowthRows<R>()));
   return table;
 }
 
@@ -84,37 +72,24 @@ void TLcfPlayerItem::Clear() {
 const TFieldTable<TLcfJobItem>& TLcfJobItem::Fields() {
   using R = TLcfJobItem;
   using F = TFieldRows<R>;
-  static const TFieldTable<R> table({
-      F::Text<&R::Name>(1, "Name"),
-      F::Text<&R::Text2>(2, "Text2"),
-      F::Flag<&R::TwoWeapons>(21, "TwoWeapons", 0),
-      F::Flag<&R::LockEquipment>(22, "LockEquipment", 0),
-      F::Flag<&R::AutoBattle>(23, "AutoBattle", 0),
-      F::Flag<&R::MightyGuard>(24, "MightyGuard", 0),
-      F::Fixed<&R::ParameterCurves>(31, "ParameterCurves").InRowsOf(kCurveLevels),
-      F::Integer<&R::ExpBase>(41, "ExpBase", 300),
-      F::Integer<&R::ExpExtra>(42, "ExpExtra", 300),
-      F::Integer<&R::ExpCorrection>(43, "ExpCorrection", 0),
-      F::Integer<&R::BattlerAnimation>(62, "BattlerAnimation", 1),
-      F::Nested<&R::Learning>(63, "Learning"),
-      F::Integer<&R::ConditionRankCount>(71, "ConditionRankCount", 0),
-      F::Block<&R::ConditionRanks, &R::ConditionRankCount, uint8_t>(72, "ConditionRanks"),
-      F::Integer<&R::AttributeRankCount>(73, "AttributeRankCount", 0),
-      F::Block<&R::AttributeRanks, &R::AttributeRankCount, uint8_t>(74, "AttributeRanks"),
-      // Custom: Clear keeps the seventh entry (below).
-      F::Custom<int32_t>(80, "BattleCommands",
-                         [](R& job, TCatalogVarData& var, bool) {
-                           var.SetData(vdFixed, static_cast<void*>(job.BattleCommands.data()),
-                                       static_cast<int64_t>(sizeof job.BattleCommands));
-                         }),
-  });
+  static const TFieldTable<R> table(JoinRows<R>(
+      {
+          F::Text<&R::Name>(1, "Name"),
+          F::Text<&R::Text2>(2, "Text2"),
+          // Described here, not as a plain fixed row, so that Clear keeps the seventh entry.
+          F::Custom<int32_t>(80, "BattleCommands",
+                             [](R& job, TCatalogVarData& var, bool) {
+                               var.SetData(vdFixed, static_cast<void*>(job.BattleCommands.data()),
+                                           static_cast<int64_t>(sizeof job.BattleCommands));
+                             }),
+      },
+      GrowthRows<R>()));
   return table;
 }
 
 void TLcfJobItem::Clear() {
   TTableRecord::Clear();
   ResetCurves(ParameterCurves);
-  // Only the first six: the seventh keeps what it held, 0 in a new record.
   std::fill_n(BattleCommands.begin(), kBattleCommandSlots - 1, -1);
 }
 

@@ -46,16 +46,74 @@ class TLcfLearningItem : public TTableRecord<TLcfLearningItem> {
 using TLcfPlayerLearningItem = TLcfLearningItem;
 using TLcfJobLearningItem = TLcfLearningItem;
 
-class TLcfPlayerItem : public TTableRecord<TLcfPlayerItem> {
+// Resistance ranks 0 to 4 by condition and by attribute (entry n − 1 for id n), as
+// heroes, classes and monsters keep them.
+struct TLcfRanks {
+  // Nothing for an id whose entry the file did not store.
+  std::optional<uint8_t> ConditionRank(int32_t conditionId) const { return SetEntry(ConditionRanks, int64_t{conditionId} - 1); }
+  std::optional<uint8_t> AttributeRank(int32_t attributeId) const { return SetEntry(AttributeRanks, int64_t{attributeId} - 1); }
+
+  int32_t ConditionRankCount = 0;
+  TBlockData ConditionRanks;
+  int32_t AttributeRankCount = 0;
+  TBlockData AttributeRanks;
+};
+
+// What a hero and a class both hold, under the same chunk ids: what the class gives a
+// hero who takes it.
+struct TLcfGrowth : TLcfRanks {
+  int32_t CurveValue(int32_t parameter, int32_t level) const { return ::CurveValue(ParameterCurves, parameter, level); }
+
+  uint8_t TwoWeapons = 0;
+  uint8_t LockEquipment = 0;
+  uint8_t AutoBattle = 0;
+  uint8_t MightyGuard = 0;
+  TParameterCurves ParameterCurves{};
+  int32_t ExpBase = 0;
+  int32_t ExpExtra = 0;
+  int32_t ExpCorrection = 0;
+  int32_t BattlerAnimation = 0;
+  TCatalogOf<TLcfLearningItem> Learning;
+  TBattleCommandIds BattleCommands{};
+};
+
+// The four chunks of the ranks from `firstId` on: the two counts and their blocks.
+template <class R>
+std::vector<TFieldRow<R>> RankRows(int32_t firstId) {
+  using F = TFieldRows<R>;
+  return {
+      F::template Integer<&R::ConditionRankCount>(firstId, "ConditionRankCount", 0),
+      F::template Block<&R::ConditionRanks, &R::ConditionRankCount, uint8_t>(firstId + 1, "ConditionRanks"),
+      F::template Integer<&R::AttributeRankCount>(firstId + 2, "AttributeRankCount", 0),
+      F::template Block<&R::AttributeRanks, &R::AttributeRankCount, uint8_t>(firstId + 3, "AttributeRanks"),
+  };
+}
+
+// The chunks of TLcfGrowth but the battle commands, which a class clears its own way.
+template <class R>
+std::vector<TFieldRow<R>> GrowthRows() {
+  using F = TFieldRows<R>;
+  return JoinRows<R>(
+      {
+          F::template Flag<&R::TwoWeapons>(21, "TwoWeapons", 0),
+          F::template Flag<&R::LockEquipment>(22, "LockEquipment", 0),
+          F::template Flag<&R::AutoBattle>(23, "AutoBattle", 0),
+          F::template Flag<&R::MightyGuard>(24, "MightyGuard", 0),
+          F::template Fixed<&R::ParameterCurves>(31, "ParameterCurves").InRowsOf(kCurveLevels),
+          F::template Integer<&R::ExpBase>(41, "ExpBase", 300),
+          F::template Integer<&R::ExpExtra>(42, "ExpExtra", 300),
+          F::template Integer<&R::ExpCorrection>(43, "ExpCorrection", 0),
+          F::template Integer<&R::BattlerAnimation>(62, "BattlerAnimation", 1),
+          F::template Nested<&R::Learning>(63, "Learning"),
+      },
+      RankRows<R>(71));
+}
+
+class TLcfPlayerItem : public TTableRecord<TLcfPlayerItem>, public TLcfGrowth {
  public:
   explicit TLcfPlayerItem(int32_t index = 0) : TTableRecord(index) { Clear(); }
   static const TFieldTable<TLcfPlayerItem>& Fields();
   void Clear() override;
-
-  int32_t CurveValue(int32_t parameter, int32_t level) const { return ::CurveValue(ParameterCurves, parameter, level); }
-  // Rank 0 to 4 for condition or attribute id n; nothing when the file stored none.
-  std::optional<uint8_t> ConditionRank(int32_t conditionId) const { return SetEntry(ConditionRanks, int64_t{conditionId} - 1); }
-  std::optional<uint8_t> AttributeRank(int32_t attributeId) const { return SetEntry(AttributeRanks, int64_t{attributeId} - 1); }
 
   std::string Title;
   std::string SpriteFile;
@@ -67,59 +125,26 @@ class TLcfPlayerItem : public TTableRecord<TLcfPlayerItem> {
   int32_t CriticalChance = 0;
   std::string FaceFile;
   int32_t FaceIndex = 0;
-  uint8_t TwoWeapons = 0;
-  uint8_t LockEquipment = 0;
-  uint8_t AutoBattle = 0;
-  uint8_t MightyGuard = 0;
-  TParameterCurves ParameterCurves{};
-  int32_t ExpBase = 0;
-  int32_t ExpExtra = 0;
-  int32_t ExpCorrection = 0;
   std::array<uint16_t, kEquipmentSlots> InitialEquipment{};  // weapon, shield, armour, helmet, accessory
   int32_t UnarmedAnimation = 0;
   int32_t ClassId = 0;
   int32_t Reserved58 = 0;
   int32_t BattleX = 0;
   int32_t BattleY = 0;
-  int32_t BattlerAnimation = 0;
-  TCatalogOf<TLcfPlayerLearningItem> Learning;
   int32_t Reserved64 = 0;
   uint8_t OwnSkillCommandName = 0;
   std::string SkillCommandName;
-  int32_t ConditionRankCount = 0;
-  TBlockData ConditionRanks;
-  int32_t AttributeRankCount = 0;
-  TBlockData AttributeRanks;
-  TBattleCommandIds BattleCommands{};
 };
 
-class TLcfJobItem : public TTableRecord<TLcfJobItem> {
+// A class; Clear resets only the first six of its BattleCommands, and a new record
+// holds 0 in the seventh.
+class TLcfJobItem : public TTableRecord<TLcfJobItem>, public TLcfGrowth {
  public:
   explicit TLcfJobItem(int32_t index = 0) : TTableRecord(index) { Clear(); }
   static const TFieldTable<TLcfJobItem>& Fields();
   void Clear() override;
 
-  int32_t CurveValue(int32_t parameter, int32_t level) const { return ::CurveValue(ParameterCurves, parameter, level); }
-  std::optional<uint8_t> ConditionRank(int32_t conditionId) const { return SetEntry(ConditionRanks, int64_t{conditionId} - 1); }
-  std::optional<uint8_t> AttributeRank(int32_t attributeId) const { return SetEntry(AttributeRanks, int64_t{attributeId} - 1); }
-
   std::string Text2;
-  uint8_t TwoWeapons = 0;
-  uint8_t LockEquipment = 0;
-  uint8_t AutoBattle = 0;
-  uint8_t MightyGuard = 0;
-  TParameterCurves ParameterCurves{};
-  int32_t ExpBase = 0;
-  int32_t ExpExtra = 0;
-  int32_t ExpCorrection = 0;
-  int32_t BattlerAnimation = 0;
-  TCatalogOf<TLcfJobLearningItem> Learning;
-  int32_t ConditionRankCount = 0;
-  TBlockData ConditionRanks;
-  int32_t AttributeRankCount = 0;
-  TBlockData AttributeRanks;
-  // Clear resets the first six only; a new record holds 0 in the seventh.
-  TBattleCommandIds BattleCommands{};
 };
 
 // How a hero using one battler animation set shows a weapon or a skill; its index is

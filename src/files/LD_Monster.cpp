@@ -24,31 +24,29 @@ const TFieldTable<TLcfMonsterActItem>& TLcfMonsterActItem::Fields() {
 const TFieldTable<TLcfMonsterItem>& TLcfMonsterItem::Fields() {
   using R = TLcfMonsterItem;
   using F = TFieldRows<R>;
-  static const TFieldTable<R> table({
-      F::Text<&R::Name>(1, "Name"),
-      F::Text<&R::GraphicFile>(2, "GraphicFile"),
-      F::Integer<&R::Hue>(3, "Hue", 0),
-      F::Integer<&R::MaxHp>(4, "MaxHp", 10),
-      F::Integer<&R::MaxSp>(5, "MaxSp", 10),
-      F::Integer<&R::Attack>(6, "Attack", 10),
-      F::Integer<&R::Defence>(7, "Defence", 10),
-      F::Integer<&R::Spirit>(8, "Spirit", 10),
-      F::Integer<&R::Agility>(9, "Agility", 10),
-      F::Flag<&R::Transparent>(10, "Transparent", 0),
-      F::Integer<&R::Experience>(11, "Experience", 0),
-      F::Integer<&R::Gold>(12, "Gold", 0),
-      F::Integer<&R::DropItemId>(13, "DropItemId", 0),
-      F::Integer<&R::DropChance>(14, "DropChance", 100),
-      F::Flag<&R::CriticalEnabled>(21, "CriticalEnabled", 0),
-      F::Integer<&R::CriticalChance>(22, "CriticalChance", 30),
-      F::Flag<&R::MissesOften>(26, "MissesOften", 0),
-      F::Flag<&R::Flying>(28, "Flying", 0),
-      F::Integer<&R::ConditionRankCount>(31, "ConditionRankCount", 0),
-      F::Block<&R::ConditionRanks, &R::ConditionRankCount, uint8_t>(32, "ConditionRanks"),
-      F::Integer<&R::AttributeRankCount>(33, "AttributeRankCount", 0),
-      F::Block<&R::AttributeRanks, &R::AttributeRankCount, uint8_t>(34, "AttributeRanks"),
-      F::Nested<&R::Actions>(42, "Actions"),
-  });
+  static const TFieldTable<R> table(JoinRows<R>(
+      {
+          F::Text<&R::Name>(1, "Name"),
+          F::Text<&R::GraphicFile>(2, "GraphicFile"),
+          F::Integer<&R::Hue>(3, "Hue", 0),
+          F::Integer<&R::MaxHp>(4, "MaxHp", 10),
+          F::Integer<&R::MaxSp>(5, "MaxSp", 10),
+          F::Integer<&R::Attack>(6, "Attack", 10),
+          F::Integer<&R::Defence>(7, "Defence", 10),
+          F::Integer<&R::Spirit>(8, "Spirit", 10),
+          F::Integer<&R::Agility>(9, "Agility", 10),
+          F::Flag<&R::Transparent>(10, "Transparent", 0),
+          F::Integer<&R::Experience>(11, "Experience", 0),
+          F::Integer<&R::Gold>(12, "Gold", 0),
+          F::Integer<&R::DropItemId>(13, "DropItemId", 0),
+          F::Integer<&R::DropChance>(14, "DropChance", 100),
+          F::Flag<&R::CriticalEnabled>(21, "CriticalEnabled", 0),
+          F::Integer<&R::CriticalChance>(22, "CriticalChance", 30),
+          F::Flag<&R::MissesOften>(26, "MissesOften", 0),
+          F::Flag<&R::Flying>(28, "Flying", 0),
+          F::Nested<&R::Actions>(42, "Actions"),
+      },
+      RankRows<R>(31)));
   return table;
 }
 

@@ -39,13 +39,10 @@ class TLcfMonsterActItem : public TTableRecord<TLcfMonsterActItem> {
   int32_t Rating = 0;
 };
 
-class TLcfMonsterItem : public TTableRecord<TLcfMonsterItem> {
+class TLcfMonsterItem : public TTableRecord<TLcfMonsterItem>, public TLcfRanks {
  public:
   explicit TLcfMonsterItem(int32_t index = 0) : TTableRecord(index) { Clear(); }
   static const TFieldTable<TLcfMonsterItem>& Fields();
-
-  std::optional<uint8_t> ConditionRank(int32_t conditionId) const { return SetEntry(ConditionRanks, int64_t{conditionId} - 1); }
-  std::optional<uint8_t> AttributeRank(int32_t attributeId) const { return SetEntry(AttributeRanks, int64_t{attributeId} - 1); }
 
   std::string GraphicFile;
   int32_t Hue = 0;
@@ -64,10 +61,6 @@ class TLcfMonsterItem : public TTableRecord<TLcfMonsterItem> {
   int32_t CriticalChance = 0;
   uint8_t MissesOften = 0;
   uint8_t Flying = 0;
-  int32_t ConditionRankCount = 0;
-  TBlockData ConditionRanks;
-  int32_t AttributeRankCount = 0;
-  TBlockData AttributeRanks;
   TCatalogOf<TLcfMonsterActItem> Actions;
 };
 

@@ -216,15 +216,15 @@ enum TShopText : int32_t {
 
 enum TInnText : int32_t { itGreetingBeforePrice, itGreetingAfterPrice, itQuestion, itStay, itLeave, itCount };
 
-struct TLcfVocabularyShop {
-  std::array<std::string, stCount> Texts;
-  const std::string& Text(TShopText role) const { return Texts[static_cast<size_t>(role)]; }
+// One set of texts by role: a shop's eleven or an inn's five.
+template <class TRole, size_t Count>
+struct TLcfTextSet {
+  std::array<std::string, Count> Texts;
+  const std::string& Text(TRole role) const { return Texts[static_cast<size_t>(role)]; }
 };
 
-struct TLcfVocabularyInn {
-  std::array<std::string, itCount> Texts;
-  const std::string& Text(TInnText role) const { return Texts[static_cast<size_t>(role)]; }
-};
+using TLcfVocabularyShop = TLcfTextSet<TShopText, stCount>;
+using TLcfVocabularyInn = TLcfTextSet<TInnText, itCount>;
 
 // Every text is written even when empty, and Clear empties them all: the game's texts
 // come entirely from the file.
