@@ -5,6 +5,7 @@
 #include <new>
 
 #include "assets/AssetFinder.h"
+#include "audio/AudioTunewell.h"
 #include "files/IniFile.h"
 #include "files/TextToInteger.h"
 #include "graphics/BuiltinResources.h"
@@ -68,6 +69,28 @@ void TFormLcfGameMain::RequireProjectFile(const std::string& name) {
   if (!fs::is_regular_file(path)) throw EGameError("Cannot open file \"" + flags_.GameFolder + name + "\".");
 }
 
+void TFormLcfGameMain::OpenAudio() {
+  TunewellCreate();
+  TAudioDevices audio;
+  audio.Audio = &devices_.audio;
+  audio.Clock = &devices_.clock;
+  audio.MainTimers = &draw_->MainTimers();
+  audio.Midi = &devices_.midi;
+  audio.MidiTimers = &devices_.timers;
+  audio.MainQueue = &draw_->MainQueue();
+  audio.OpenMp3 = devices_.openMp3;
+  TunewellSetDevices(audio);
+  // The front reports failure instead of raising: a game without sound still plays.
+  if (!TunewellOpenMidi()) platform::ReportToStderr("yarrow", "MIDI music is not available");
+  if (!TunewellOpenWave()) platform::ReportToStderr("yarrow", "wave sound is not available");
+  if (devices_.offline) {
+    // Nothing plays a silent mix, so pull one frame of it per frame: sounds then end
+    // and loop on time, the same on every run.
+    int frames = devices_.offline->SampleRate() / 60;
+    draw_->hooks.frameEnded = [this, frames](uint64_t) { devices_.offline->Render(frames); };
+  }
+}
+
 void TFormLcfGameMain::FormShow() {
   random_.Seed(options_.seed ? *options_.seed : devices_.clock.Milliseconds());
   input_ = std::make_unique<TMultiInput>(devices_.input, devices_.timers);
@@ -82,6 +105,8 @@ void TFormLcfGameMain::FormShow() {
 }
 
 void TFormLcfGameMain::ResetGame() {
+  TunewellStopMusic();
+  TunewellStopSounds();
   TVesperBoard& screen = draw_->Screen();
   screen.Clear();
   screen.brightness = 0;
@@ -137,6 +162,7 @@ void TFormLcfGameMain::FormCloseQuery() {
     draw_->Screen().Clear();
     draw_->Present();
   }
+  TunewellFree();
   draw_->Shutdown();
 }
 
@@ -157,6 +183,7 @@ int TFormLcfGameMain::Run() {
   int exitCode = 0;
   try {
     FormCreate();
+    OpenAudio();
     scripted = std::make_unique<TScriptedRun>(options_, devices_.input);
     scripted->Attach(*draw_);
     FormShow();
@@ -237,7 +264,59 @@ fs::path ChooseGameFolder(const TOptions& options, const std::string& programPat
 
 }  // namespace
 
-int RunPlayer(const std::vector<std::string>& args, const std::string& programPath, const TDisplayFactory& makeWindow) {
+namespace {
+
+// Everything a run talks to, made once: real devices for a person, or a simulated clock,
+// no window and a silent mixer for headless runs.
+struct TRunDevices {
+  platform::InputState input;
+  std::unique_ptr<platform::Clock> systemClock;
+  std::unique_ptr<platform::Timers> threadTimers;
+  std::unique_ptr<platform::SimulatedClock> simulated;
+  std::unique_ptr<platform::Display> display;
+  std::unique_ptr<platform::AudioDevice> audio;
+  platform::OfflineAudioDevice* offline = nullptr;  // set when nothing plays the mix
+  std::unique_ptr<platform::MidiOut> midi;
+  std::unique_ptr<platform::GlyphRenderer> glyphs;
+
+  platform::Clock& Clock() { return simulated ? static_cast<platform::Clock&>(*simulated) : *systemClock; }
+  platform::Timers& Timers() { return simulated ? static_cast<platform::Timers&>(*simulated) : *threadTimers; }
+};
+
+void MakeSilentAudio(TRunDevices& d) {
+  auto offline = std::make_unique<platform::OfflineAudioDevice>();
+  d.offline = offline.get();
+  d.audio = std::move(offline);
+  d.midi = platform::MakeNullMidiOut();
+}
+
+void MakeRunDevices(TRunDevices& d, const TOptions& options, const TPlatformFactories& factories) {
+  if (options.headless) {
+    d.simulated = std::make_unique<platform::SimulatedClock>();
+    d.display = platform::MakeNullDisplay(d.input);
+  } else {
+    d.systemClock = platform::MakeSystemClock();
+    d.threadTimers = platform::MakeThreadTimers();
+    d.display = factories.makeWindow(d.input);
+  }
+  if (options.headless || options.mute || !factories.makeAudio) {
+    MakeSilentAudio(d);
+  } else {
+    try {
+      d.audio = factories.makeAudio();
+      d.midi = factories.makeMidi(*d.audio, options.soundFont.value_or(""));
+    } catch (const std::exception& e) {
+      // A machine without a sound card still plays the game, silently.
+      platform::ReportToStderr("yarrow", std::string("no sound: ") + e.what());
+      MakeSilentAudio(d);
+    }
+  }
+  d.glyphs = factories.makeGlyphs ? factories.makeGlyphs() : std::make_unique<platform::BoxGlyphRenderer>();
+}
+
+}  // namespace
+
+int RunPlayer(const std::vector<std::string>& args, const std::string& programPath, const TPlatformFactories& factories) {
   TOptions options;
   try {
     options = ParseOptions(args);
@@ -262,20 +341,9 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& programPa
   TProgramFlags flags = FlagsFromArguments(options, folder, programPath);
   RegisterBuiltinResources();
 
-  platform::InputState input;
-  std::unique_ptr<platform::Clock> systemClock;
-  std::unique_ptr<platform::Timers> threadTimers;
-  std::unique_ptr<platform::SimulatedClock> simulated;
-  std::unique_ptr<platform::Display> display;
+  TRunDevices d;
   try {
-    if (options.headless) {
-      simulated = std::make_unique<platform::SimulatedClock>();
-      display = platform::MakeNullDisplay(input);
-    } else {
-      systemClock = platform::MakeSystemClock();
-      threadTimers = platform::MakeThreadTimers();
-      display = makeWindow(input);
-    }
+    MakeRunDevices(d, options, factories);
   } catch (const std::exception& e) {
     platform::ReportToStderr("yarrow", e.what());
     return 1;
@@ -283,11 +351,11 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& programPa
   // A game that does not declare itself complete needs the shared runtime package.
   TAssetFinder assets(flags.GameFolder, TRuntimePackageSettings{options.runtimePackage.value_or(""), SystemEnvironment()});
   if (IsRuntimePackageMissing(assets)) {
-    display->ShowMessage(std::string(kRuntimePackageMissingCaption), std::string(kRuntimePackageMissingText));
+    d.display->ShowMessage(std::string(kRuntimePackageMissingCaption), std::string(kRuntimePackageMissingText));
     return 1;
   }
-  platform::Clock& clock = simulated ? static_cast<platform::Clock&>(*simulated) : *systemClock;
-  platform::Timers& timers = simulated ? static_cast<platform::Timers&>(*simulated) : *threadTimers;
-  TFormLcfGameMain form(std::move(flags), TDevices{clock, timers, *display, input, assets}, options);
+  TDevices devices{d.Clock(), d.Timers(), *d.display, d.input, assets, *d.audio, d.offline, *d.midi,
+                   options.headless ? TMp3Opener() : factories.openMp3, *d.glyphs};
+  TFormLcfGameMain form(std::move(flags), devices, options);
   return form.Run();
 }

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "assets/AssetFinder.h"
+#include "audio/MP3Player.h"
+#include "platform/AudioDevice.h"
+#include "platform/Glyphs.h"
+#include "platform/MidiOut.h"
 #include "graphics/VesperDraw.h"
 #include "input/MultiInput.h"
 #include "platform/Clock.h"
@@ -45,6 +49,11 @@ struct TDevices {
   platform::Display& display;
   platform::InputState& input;
   TAssetFinder& assets;
+  platform::AudioDevice& audio;
+  platform::OfflineAudioDevice* offline;  // set when nothing plays the mix (headless, --mute)
+  platform::MidiOut& midi;
+  TMp3Opener openMp3;
+  platform::GlyphRenderer& glyphs;
 };
 
 struct TFrameStats {
@@ -72,6 +81,7 @@ class TFormLcfGameMain {
  private:
   void FormCreate();
   void FormShow();
+  void OpenAudio();
   void FormCloseQuery();
   void VesperDrawMain();
   void ResetGame();
@@ -96,6 +106,13 @@ class TFormLcfGameMain {
 
 // The program: parses the arguments, finds the game folder, builds the devices and
 // runs the game. Returns the exit code (0 normal end, 1 error, 2 wrong arguments).
-// The window display comes from the caller, so this library never links a window system.
-using TDisplayFactory = std::function<std::unique_ptr<platform::Display>(platform::InputState&)>;
-int RunPlayer(const std::vector<std::string>& args, const std::string& programPath, const TDisplayFactory& makeWindow);
+// The real devices come from the program, so this library never links a window system,
+// a synthesiser, a decoder or a font renderer; tests pass fakes.
+struct TPlatformFactories {
+  std::function<std::unique_ptr<platform::Display>(platform::InputState&)> makeWindow;
+  std::function<std::unique_ptr<platform::AudioDevice>()> makeAudio;
+  std::function<std::unique_ptr<platform::MidiOut>(platform::AudioDevice&, const std::string& soundFont)> makeMidi;
+  TMp3Opener openMp3;
+  std::function<std::unique_ptr<platform::GlyphRenderer>()> makeGlyphs;
+};
+int RunPlayer(const std::vector<std::string>& args, const std::string& programPath, const TPlatformFactories& factories);

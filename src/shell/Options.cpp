@@ -40,6 +40,8 @@ const std::map<std::string, OptionSpec>& OptionTable() {
       {"--input", {true, [](TOptions& o, const std::string& v) { o.inputScript = v; }}},
       {"--dump", {true, [](TOptions& o, const std::string& v) { o.dumps.push_back(ParseDump(v)); }}},
       {"--seed", {true, [](TOptions& o, const std::string& v) { o.seed = ParseNumber<uint32_t>("--seed", v); }}},
+      {"--mute", {false, [](TOptions& o, const std::string&) { o.mute = true; }}},
+      {"--soundfont", {true, [](TOptions& o, const std::string& v) { o.soundFont = v; }}},
       {"--window", {false, [](TOptions& o, const std::string&) { o.window = true; }}},
       {"--always-active", {false, [](TOptions& o, const std::string&) { o.alwaysActive = true; }}},
       {"--stats", {false, [](TOptions& o, const std::string&) { o.stats = true; }}},
@@ -101,6 +103,8 @@ options:
   --dump N:FILE.png      write the screen as presented at frame N (repeatable)
   --seed N               fix the random generator
   --window               play in a window (as the positional argument Window)
+  --mute                 no sound (the game still runs its music and sounds)
+  --soundfont FILE       the General MIDI sound font for MIDI music
   --always-active        treat the window as focused
   --stats                print frame statistics at the end
   --version              print the version

@@ -24,6 +24,8 @@ struct TOptions {
   std::optional<uint32_t> seed;
   bool alwaysActive = false;
   bool window = false;
+  bool mute = false;
+  std::optional<std::string> soundFont;
   bool stats = false;
   bool showVersion = false;
   bool showHelp = false;

@@ -105,7 +105,11 @@ TScriptedRun::TScriptedRun(const TOptions& options, platform::InputState& input)
 
 void TScriptedRun::Attach(TVesperDraw& draw) {
   ApplyEventsUpTo(1);
-  draw.hooks.frameEnded = [this](uint64_t frame) { FrameEnded(frame); };
+  auto earlier = draw.hooks.frameEnded;
+  draw.hooks.frameEnded = [this, earlier](uint64_t frame) {
+    if (earlier) earlier(frame);
+    FrameEnded(frame);
+  };
   if (!dumps_.empty()) {
     draw.hooks.presented = [this](const TVesperBoard& screen) {
       presented_.CopyFrom(0, 0, TRect{0, 0, screen.Width(), screen.Height()}, screen);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -39,7 +41,8 @@ std::map<std::string, Bytes> Folder(const fs::path& dir) {
 // Written once for all tests: the assets are pure functions of the code.
 const fs::path& DemoGame() {
   static const fs::path dir = [] {
-    const fs::path d = fs::path(testing::TempDir()) / "yarrow_demo_assets";
+    // CTest runs each test in its own process, side by side: one folder per process.
+    const fs::path d = fs::path(testing::TempDir()) / ("yarrow_demo_assets_" + std::to_string(std::random_device{}()));
     fs::remove_all(d);
     WriteDemoAssets(d);
     return d;
@@ -79,7 +82,7 @@ const std::map<std::string, Layout> kLayouts = {
 }  // namespace
 
 TEST(DemoAssets, WritingTwiceGivesTheSameFiles) {
-  const fs::path again = fs::path(testing::TempDir()) / "yarrow_demo_assets_again";
+  const fs::path again = DemoGame().string() + "_again";
   fs::remove_all(again);
   WriteDemoAssets(again);
   const auto first = Folder(DemoGame()), second = Folder(again);
