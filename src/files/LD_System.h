@@ -243,15 +243,22 @@ class TLcfVocabulary : public TCatalogBaseItem {
 
   const std::string& Term(TTerm id) const { return terms_[static_cast<size_t>(id)]; }
   std::string& Term(TTerm id) { return terms_[static_cast<size_t>(id)]; }
-  // Shop set 0 to 2, inn set 0 or 1; callers pass no other value.
-  const TLcfVocabularyShop& Shop(int32_t set) const { return shops_.at(static_cast<size_t>(set)); }
+  // Shop set 0 to 2, inn set 0 or 1. Read with any other value (a script's parameter),
+  // a set of empty texts; written to, an error.
+  const TLcfVocabularyShop& Shop(int32_t set) const { return SetOrEmpty(shops_, set); }
   TLcfVocabularyShop& Shop(int32_t set) { return shops_.at(static_cast<size_t>(set)); }
-  const TLcfVocabularyInn& Inn(int32_t set) const { return inns_.at(static_cast<size_t>(set)); }
+  const TLcfVocabularyInn& Inn(int32_t set) const { return SetOrEmpty(inns_, set); }
   TLcfVocabularyInn& Inn(int32_t set) { return inns_.at(static_cast<size_t>(set)); }
 
  private:
   // The string of chunk `id`, or null for an id that is not a text.
   std::string* TextOf(int32_t id);
+
+  template <class TSet, size_t Count>
+  static const TSet& SetOrEmpty(const std::array<TSet, Count>& sets, int32_t set) {
+    static const TSet kEmpty{};
+    return set >= 0 && set < static_cast<int32_t>(Count) ? sets[static_cast<size_t>(set)] : kEmpty;
+  }
 
   std::array<std::string, kLastTermId + 1> terms_;  // by id; ids that are no term stay empty
   std::array<TLcfVocabularyShop, kShopSets> shops_;

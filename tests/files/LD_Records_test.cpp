@@ -342,6 +342,9 @@ TEST(DataBaseRecordTest, TermsAreWrittenEvenWhenEmptyAndComeOnlyFromTheFile) {
   EXPECT_STREQ(terms.FieldName(54), "Shop2Greeting");
   EXPECT_STREQ(terms.FieldName(89), "Inn2Leave");
   EXPECT_EQ(terms.FieldName(3), nullptr);
+  const TLcfVocabulary& shown = terms;
+  EXPECT_EQ(shown.Shop(3).Text(stGreeting), "");
+  EXPECT_EQ(shown.Inn(-1).Text(itStay), "");
   LoadBytes(terms, TByteVector{0});
   EXPECT_EQ(terms.Term(tmCurrency), "");
 }
