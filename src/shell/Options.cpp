@@ -45,6 +45,7 @@ const std::map<std::string, OptionSpec>& OptionTable() {
       {"--window", {false, [](TOptions& o, const std::string&) { o.window = true; }}},
       {"--always-active", {false, [](TOptions& o, const std::string&) { o.alwaysActive = true; }}},
       {"--stats", {false, [](TOptions& o, const std::string&) { o.stats = true; }}},
+      {"--test-card", {false, [](TOptions& o, const std::string&) { o.testCard = true; }}},
       {"--version", {false, [](TOptions& o, const std::string&) { o.showVersion = true; }}},
       {"--help", {false, [](TOptions& o, const std::string&) { o.showHelp = true; }}},
   };
@@ -107,6 +108,8 @@ options:
   --soundfont FILE       the General MIDI sound font for MIDI music
   --always-active        treat the window as focused
   --stats                print frame statistics at the end
+  --test-card            a test card instead of the title: Decision runs the next
+                         screen transition, Shift the battle flash, Cancel quits
   --version              print the version
   --help                 print this text
 

@@ -27,6 +27,7 @@ struct TOptions {
   bool mute = false;
   std::optional<std::string> soundFont;
   bool stats = false;
+  bool testCard = false;  // the stand-in title with every screen transition, for display checks
   bool showVersion = false;
   bool showHelp = false;
   std::vector<std::string> positional;  // argument 1 is positional[0]

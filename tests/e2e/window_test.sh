@@ -15,8 +15,8 @@ fail() { echo "window test: $*" >&2; [ -f "$work/err" ] && cat "$work/err" >&2; 
 
 "$tool" make-demo "$work/Demo" >/dev/null
 
-# The title test card is still after its fade-in; frame 150 is well past it.
-SDL_AUDIODRIVER=dummy "$player" --game "$work/Demo" --always-active --dump "150:$work/board.png" \
+# The test card is still after its fade-in; frame 150 is well past it.
+SDL_AUDIODRIVER=dummy "$player" --game "$work/Demo" --always-active --test-card --dump "150:$work/board.png" \
   TestPlay HideTitle Window >"$work/out" 2>"$work/err" &
 pid=$!
 
