@@ -96,8 +96,12 @@ void TFormLcfGameMain::FormShow() {
   input_ = std::make_unique<TMultiInput>(devices_.input, devices_.timers);
   RequireProjectFile("Yarrow.lmt");
   RequireProjectFile("Yarrow.ldb");
-  system_.Clear();
-  context_ = std::make_unique<TGameContext>(TGameContext{*draw_, *input_, random_, system_});
+  mapTree_.LoadFromFile(devices_.assets.FindGameFile("Yarrow.lmt"));
+  dataBase_.LoadFromFile(devices_.assets.FindGameFile("Yarrow.ldb"));
+  systemGraphic_ = std::make_unique<TLcfSystemGraphic>(devices_.assets, devices_.glyphs);
+  system_ = std::make_unique<TLcfgSystem>(
+      TLcfgSystemServices{dataBase_, devices_.assets, *systemGraphic_, [this] { draw_->Resync(); }});
+  context_ = std::make_unique<TGameContext>(TGameContext{*draw_, *input_, random_, *system_});
   for (int i = 0; i < kSceneCount; ++i) {
     if (i == kSceneTitle) scenes_[i] = std::make_unique<TPlaceholderTitleScene>(*context_);
     else scenes_[i] = std::make_unique<TPlaceholderScene>(*context_, kSceneNames[i]);
@@ -111,16 +115,16 @@ void TFormLcfGameMain::ResetGame() {
   screen.Clear();
   screen.brightness = 0;
   draw_->Present();
-  system_.Clear();
+  system_->Clear();
   for (int i = 0; i < kSceneDebug; ++i) scenes_[i]->Reset();  // the debug scene keeps its state
   while (devices_.input.IsKeyDown(vk::F12)) draw_->WaitFrame();
   for (int i = 0; i < 20; ++i) draw_->WaitFrame();
   if (flags_.IsBattleTest) SetUpBattleTest();
-  else system_.SceneIndex = kSceneTitle;
+  else system_->SceneIndex = kSceneTitle;
 }
 
 void TFormLcfGameMain::SetUpBattleTest() {
-  system_.SceneIndex = kSceneBattle;
+  system_->SceneIndex = kSceneBattle;
   // The troop, formation, condition and terrain must all be numbers; the battle itself
   // takes them once it exists.
   for (size_t i = 3; i < 7; ++i) {
@@ -132,9 +136,9 @@ void TFormLcfGameMain::SetUpBattleTest() {
 
 void TFormLcfGameMain::VesperDrawMain() {
   ResetGame();
-  while (!flags_.IsBattleTest || system_.SceneIndex == kSceneBattle) {
-    uint8_t scene = system_.SceneIndex;
-    ++system_.FrameCounter;
+  while (!flags_.IsBattleTest || system_->SceneIndex == kSceneBattle) {
+    uint8_t scene = system_->SceneIndex;
+    ++system_->FrameCounter;
     input_->Poll();
     auto updateStart = std::chrono::steady_clock::now();
     scenes_.at(scene)->Update();
@@ -142,7 +146,7 @@ void TFormLcfGameMain::VesperDrawMain() {
     stats_.updateTotal += updateMs;
     stats_.updateMax = std::max(stats_.updateMax, updateMs);
     ++stats_.passes;
-    if (system_.SceneIndex != scene) continue;  // the new scene updates at once, nothing drawn
+    if (system_->SceneIndex != scene) continue;  // the new scene updates at once, nothing drawn
     if (draw_->Lag() < draw_->MaxLag() / 2) {
       auto drawStart = std::chrono::steady_clock::now();
       scenes_.at(scene)->Draw();

@@ -13,6 +13,9 @@
 
 #include "assets/AssetFinder.h"
 #include "audio/MP3Player.h"
+#include "files/LD_DataBase.h"
+#include "files/LD_MapTree.h"
+#include "gamegfx/GR_System.h"
 #include "platform/AudioDevice.h"
 #include "platform/Glyphs.h"
 #include "platform/MidiOut.h"
@@ -73,7 +76,7 @@ class TFormLcfGameMain {
   int Run();
 
   TVesperDraw& Draw() { return *draw_; }
-  TLcfgSystem& System() { return system_; }
+  TLcfgSystem& System() { return *system_; }
   TLcfScene& Scene(int index) { return *scenes_.at(index); }
   const TFrameStats& Stats() const { return stats_; }
   const std::string& GameTitle() const { return gameTitle_; }
@@ -98,7 +101,10 @@ class TFormLcfGameMain {
   std::unique_ptr<TVesperDraw> draw_;
   std::unique_ptr<TMultiInput> input_;
   TRandom random_;
-  TLcfgSystem system_;
+  TLctDataBase dataBase_;
+  TLcfMapTree mapTree_;
+  std::unique_ptr<TLcfSystemGraphic> systemGraphic_;
+  std::unique_ptr<TLcfgSystem> system_;
   std::unique_ptr<TGameContext> context_;
   std::array<std::unique_ptr<TLcfScene>, kSceneCount> scenes_;
   TFrameStats stats_;

@@ -4,7 +4,11 @@
 
 #include <memory>
 
+#include "assets/AssetFinder.h"
+#include "files/LD_DataBase.h"
+#include "gamegfx/GR_System.h"
 #include "graphics/VesperDraw.h"
+#include "platform/Glyphs.h"
 #include "input/MultiInput.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
@@ -21,7 +25,11 @@ struct ShellFixture {
   TVesperDraw draw{clock, *display, devices};
   TMultiInput input{devices, clock};
   TRandom random{1234};
-  TLcfgSystem system;
+  TLctDataBase dataBase;
+  TAssetFinder assets{"/nonexistent-yarrow-game/"};
+  platform::BoxGlyphRenderer glyphs;
+  TLcfSystemGraphic graphic{assets, glyphs};
+  TLcfgSystem system{TLcfgSystemServices{dataBase, assets, graphic, {}}};
   TGameContext context{draw, input, random, system};
   uint64_t frames = 0;
 
