@@ -39,14 +39,10 @@ TLctDataBase::TLctDataBase()
 }
 
 void TLctDataBase::Reset() {
-  for (TCatalog* table : std::initializer_list<TCatalog*>{
-           &Heroes, &Skills, &Items, &Monsters, &MonsterGroups, &Terrain, &Attributes, &Conditions, &BattleAnimations,
-           &TileSets, &Switches, &Variables, &CommonEvents, &Classes, &BattlerAnimationSets}) {
-    table->Resize(1);
+  for (const auto& chunk : chunks_) {
+    if (auto* list = dynamic_cast<TCatalog*>(chunk.Table)) list->Resize(1);
+    else static_cast<TCatalogBaseItem*>(chunk.Table)->Clear();
   }
-  Terms.Clear();
-  System.Clear();
-  BattleSystem.Clear();
   LoadedSize = 0;
   LoadedAge = 0;
 }
