@@ -1,11 +1,11 @@
-// make-demo: writes the demo game, a complete small game made by our own code.
-// It grows with the player: today it holds the game's ini and the project files'
-// headers, which is what the player reads so far.
+// make-demo: writes the demo game, a complete small game made by our own code: its
+// ini, its database, map tree and maps, and every picture, music and sound it uses.
 #include <filesystem>
 #include <fstream>
 
 #include "tools/Commands.h"
 #include "tools/demo_assets.h"
+#include "tools/demo_game.h"
 
 namespace fs = std::filesystem;
 
@@ -17,9 +17,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
-// A counted string: its length as a number (one byte below 128), then the bytes.
-std::string Counted(const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; }
-
 }  // namespace
 
 int RunMakeDemo(const ToolArgs& args) {
@@ -29,8 +26,7 @@ int RunMakeDemo(const ToolArgs& args) {
   // One ini serves both: the player reads "FullPackageFlag" from "Yarrow.ini" and the
   // title from the ini named after the program, which is "yarrow".
   WriteFile(dir / "Yarrow.ini", "[Yarrow]\r\nFullPackageFlag=1\r\nGameTitle=Yarrow Demo\r\n");
-  WriteFile(dir / "Yarrow.ldb", Counted("LctDataBase"));
-  WriteFile(dir / "Yarrow.lmt", Counted("LctMapTree"));
+  WriteDemoGame(dir);
   WriteDemoAssets(dir);
   return 0;
 }

@@ -1,0 +1,377 @@
+// The demo game's maps and map tree. Each map is drawn from a short layout, then its
+// events are placed with their pages and scripts.
+#include <string>
+
+#include "files/LD_Map.h"
+#include "files/LD_MapTree.h"
+#include "tools/demo_chipset.h"
+#include "tools/demo_game.h"
+#include "tools/demo_game_layout.h"
+#include "tools/demo_game_script.h"
+
+namespace demo::game {
+
+namespace {
+
+using namespace demo::tiles;
+
+enum Facing : int { kUp = 0, kRight = 1, kDown = 2, kLeft = 3 };
+enum Trigger : uint8_t { kActionKey = 0, kTouched = 1, kAutoStart = 3 };
+enum Layer : uint8_t { kBelow = 0, kSameAsHero = 1 };
+enum MoveType : uint8_t { kStay = 0, kRandom = 1, kRoute = 6 };
+enum Sprite : int { kOldMan = 0, kWoman, kBoy, kGirl, kMerchant, kGuard, kInnkeeper, kPriest };
+enum ObjectSprite : int { kChest = 0, kDoor = 1, kCrystal = 2 };
+
+// Where the maps join: each door or stair and where it leads.
+struct Place {
+  int x, y;
+};
+constexpr Place kTownGate{14, 20}, kWorldTown{12, 10}, kWorldCave{28, 8}, kCaveStairs{4, 17}, kWorldMeadow{8, 20},
+                kMeadowPost{10, 7}, kTownTower{23, 5}, kTerraceStairs{10, 12};
+
+struct PageLooks {
+  std::string sheet;  // empty: no picture
+  int index = 0;
+  int facing = kDown;
+};
+
+TLcfEventItem& AddEvent(TLcfMap& map, const std::string& name, Place at) {
+  auto& event = map.Events.Append();
+  event.Name = name;
+  event.X = at.x;
+  event.Y = at.y;
+  return event;
+}
+
+TLcfEventPageItem& SetPage(TLcfEventItem& event, int number, const PageLooks& looks, uint8_t trigger, uint8_t layer,
+                           const Script& script) {
+  auto& page = event.Pages.GetOrCreate(number);
+  page.GraphicName = looks.sheet;
+  page.GraphicIndex = looks.index;
+  page.GraphicDirection = static_cast<uint8_t>(looks.facing);
+  page.Trigger = trigger;
+  page.Layer = layer;
+  script.WriteTo(page);
+  return page;
+}
+
+// A person who talks when spoken to, standing or wandering.
+TLcfEventPageItem& Person(TLcfMap& map, const std::string& name, Place at, int sprite, const Script& script,
+                          uint8_t moveType = kStay) {
+  auto& page = SetPage(AddEvent(map, name, at), 1, {"People", sprite}, kActionKey, kSameAsHero, script);
+  page.MoveType = moveType;
+  return page;
+}
+
+// An invisible spot that moves the party when stepped on.
+void Doorway(TLcfMap& map, const std::string& name, Place at, int toMap, Place to, int facing) {
+  SetPage(AddEvent(map, name, at), 1, {}, kTouched, kBelow,
+          Script().PlaySound("Stairs").Teleport(toMap, to.x, to.y, facing));
+}
+
+TLcfMap NewMap(int id, const std::string& panorama = {}) {
+  TLcfMap map(id);
+  map.ChipSetId = 1;
+  if (!panorama.empty()) {
+    map.PanoramaEnabled = 1;
+    map.PanoramaFile = panorama;
+    map.PanoramaLoopX = 1;
+    map.PanoramaAutoX = 1;
+    map.PanoramaSpeedX = 2;
+  }
+  map.Events.Clear();
+  return map;
+}
+
+// --- World ------------------------------------------------------------------------------------
+
+TLcfMap World() {
+  MapLayout layout(40, 30, kSea);
+  layout.Fill({3, 3, 34, 24}, kGrass);
+  layout.Fill({5, 14, 10, 8}, kForest);
+  layout.Fill({24, 3, 11, 7}, kHills);
+  layout.Lower(kWorldCave.x, kWorldCave.y, kCaveMouth);
+  layout.Fill({18, 12, 6, 5}, kPond);
+  layout.Fill({20, 3, 2, 9}, kPond);  // the river from the hills to the lake
+  layout.Lower(20, 6, kBridgeAcross);
+  layout.Lower(21, 6, kBridgeAcross);
+  layout.Fill({9, 8, 7, 4}, kTownWall);
+  layout.Fill({10, 9, 5, 2}, kCobbles);
+  layout.Lower(kWorldTown.x, kWorldTown.y + 1, kCastleGate);
+  layout.Path(kWorldTown.x, 12, 27, 12, kPath);
+  layout.Path(27, 12, 27, 9, kPath);
+  layout.Path(kWorldTown.x, 12, kWorldMeadow.x, kWorldMeadow.y, kPath);
+  layout.Trees({{30, 20}, {32, 21}, {29, 23}, {33, 24}, {16, 24}, {18, 22}});
+  layout.Fill({26, 18, 3, 2}, kFlowers);
+  TLcfMap map = NewMap(kWorld);
+  layout.Finish(map, false, false);
+  Doorway(map, "To Town", {kWorldTown.x, kWorldTown.y + 1}, kTown, {kTownGate.x, kTownGate.y - 1}, kUp);
+  Doorway(map, "To Cave", kWorldCave, kCave, {kCaveStairs.x + 1, kCaveStairs.y}, kRight);
+  Doorway(map, "To Meadow", kWorldMeadow, kMeadow, {kMeadowPost.x, kMeadowPost.y + 1}, kDown);
+  SetPage(AddEvent(map, "Signpost", {13, 13}), 1, {"Objects", kCrystal}, kActionKey, kSameAsHero,
+          Script().Say("North: the Old Cave.\nWest: Yarrow Town.\nSouth: the Endless Meadow."));
+  return map;
+}
+
+// --- Town -------------------------------------------------------------------------------------
+
+void AddTownPeople(TLcfMap& map) {
+  // The old man wanders about; the guard paces along the main street.
+  Person(map, "Old Man", {8, 11}, kOldMan,
+         Script().Face("People", kOldMan).Say("Welcome to Yarrow, young ones.\nThe old cave to the north\nhides a sleeping dragon.").NoFace(),
+         kRandom);
+  auto& guard = Person(map, "Guard", {16, 15}, kGuard,
+                       Script().Face("People", kGuard).Say("Halt! ...Oh, it's you.\nMind the wolves out there.").NoFace(),
+                       kRoute);
+  for (const int code : {1, 1, 1, 23, 3, 3, 3, 23}) guard.MoveRoute.Commands.push_back({.Code = code});
+  guard.MoveRoute.Repeat = 1;
+  Person(map, "Merchant", {13, 8}, kMerchant,
+         Script().Face("People", kMerchant).Say("Fine wares, fair prices!").NoFace().Shop(
+             {kPotion, kEther, kAntidote, kShortSword, kHuntingBow, kLeatherArmour, kBuckler, kIronHelm}));
+  Person(map, "Innkeeper", {5, 8}, kInnkeeper,
+         Script().Inn(10, [](Script& s) { s.PlayMusic("Inn").Tint(40, 40, 60, 100, 10, true).Wait(10).Tint(100, 100, 100, 100, 10, true).PlayMusic("Town"); },
+                      [](Script& s) { s.Say("Come back any time."); }));
+}
+
+// A guessing game: number input, random numbers, labels, loops and comparisons.
+Script GuessingGame() {
+  Script s;
+  s.Face("People", kGirl).Say("I'm thinking of a number\nfrom 1 to 9. Guess it!").RandomVariable(kSecret, 1, 9).Variable(kTries, 0, 0);
+  s.Loop([](Script& loop) {
+    loop.Variable(kTries, 1, 1).InputNumber(1, kGuess);
+    loop.IfVariableIsVariable(kGuess, 0, kSecret, [](Script& right) { right.Say("That's it! You win a potion.").GiveItem(kPotion, 1).BreakLoop(); });
+    loop.IfVariable(kTries, 1, 3, [](Script& out) { out.Say("Out of tries! Better luck next time.").BreakLoop(); });
+    loop.IfVariableIsVariable(kGuess, 4, kSecret, [](Script& low) { low.Say("Higher!"); }, [](Script& high) { high.Say("Lower!"); });
+  });
+  return s.NoFace();
+}
+
+// The sage shows off: pictures, weather, tints, flashes, shaking, a map animation.
+Script SageShow() {
+  Script s;
+  s.Face("Heroes", 7).Say("Behold the wonders of the sky!").NoFace();
+  s.MemoriseMusic().FadeOutMusic(1000).Tint(60, 60, 90, 100, 10, true).Weather(1, 1).Wait(20);
+  s.ShowPicture(1, "Moon", 160, 120, 50, 50).MovePicture(1, 160, 100, 100, 0, 20, true);
+  s.PlaySound("Magic").Flash(31, 31, 31, 31, 5, true).Shake(4, 6, 10, true).MapAnimation(kThunder, kTargetPartyWalker, true);
+  s.Weather(2, 2).Wait(20).Weather(0, 0).ErasePicture(1).Tint(100, 100, 100, 100, 10, true).PlayMemorisedMusic();
+  return s;
+}
+
+void AddTownSights(TLcfMap& map) {
+  Person(map, "Girl", {22, 10}, kGirl, GuessingGame(), kRandom);
+  Person(map, "Sage", {25, 8}, kPriest, SageShow());
+  Person(map, "Boy", {9, 17}, kBoy,
+         Script().Say("What's your name again?").NameInput(kAlden).Say("Hello, \\N[1]!").Choices(
+             {{"Join us", [](Script& s) { s.Say("Lark joins the party!").PlaySound("Item").JoinParty(kLark); }},
+              {"Goodbye", [](Script& s) { s.Say("See you!"); }}},
+             2));
+  SetPage(AddEvent(map, "Save Crystal", {16, 11}), 1, {"Objects", kCrystal}, kActionKey, kSameAsHero,
+          Script().PlaySound("Save").Say("The crystal glows softly.").CallCommonEvent(kRestoreParty).SaveScreen());
+  // The well: look in and fall... a way to the game-over screen.
+  SetPage(AddEvent(map, "Well", {7, 13}), 1, {}, kActionKey, kBelow,
+          Script().Say("A deep, dark well.").Choices(
+              {{"Climb in", [](Script& s) { s.Shake(8, 8, 10, true).Say("You fall into the dark...").GameOver(); }},
+               {"Step back", [](Script& s) { s.Say("Wise."); }}},
+              2));
+}
+
+void AddTownObjects(TLcfMap& map) {
+  auto& chest = AddEvent(map, "Chest", {25, 18});
+  SetPage(chest, 1, {"Objects", kChest}, kActionKey, kSameAsHero,
+          Script().PlaySound("Chest").MoveRoute(kTargetThisEvent, {14, 15, 12}).WaitForMovement().GainGold(100).GiveItem(kCaveKey, 1)
+              .Say("Found 100 gold and the Cave Key!").SetSwitch(kChestOpened, true).SetSwitch(kKeyFound, true));
+  auto& opened = SetPage(chest, 2, {"Objects", kChest, kUp}, kActionKey, kSameAsHero, Script().Say("The chest is empty."));
+  opened.Condition.Flags = TLcfEventCondition::kSwitchA;
+  opened.Condition.SwitchA = kChestOpened;
+  SetPage(AddEvent(map, "Tower Door", {kTownTower.x, kTownTower.y}), 1, {"Objects", kDoor}, kActionKey, kSameAsHero,
+          Script().PlaySound("Door").MoveRoute(kTargetThisEvent, {14, 15, 12}).WaitForMovement()
+              .Teleport(kTerrace, kTerraceStairs.x, kTerraceStairs.y - 1, kUp));
+  Doorway(map, "Town Gate", {kTownGate.x, kTownGate.y + 1}, kWorld, {kWorldTown.x, kWorldTown.y + 2}, kDown);
+  // The welcome: runs once on the first visit, then the clock starts.
+  auto& intro = AddEvent(map, "Welcome", {1, 1});
+  SetPage(intro, 1, {}, kAutoStart, kBelow,
+          Script().PlayMusic("Town").Tint(0, 0, 0, 100, 0, false).Tint(100, 100, 100, 100, 15, true)
+              .Face("Heroes", 0).Say("Alden: Home at last, Mira.").Face("Heroes", 1, true).Say("Mira: Let's rest, then see\nwhat the elder wants.")
+              .NoFace().Timer(600).SetSwitch(kClockRunning, true).SetSwitch(kIntroDone, true));
+  auto& done = SetPage(intro, 2, {}, kActionKey, kBelow, Script());
+  done.Condition.Flags = TLcfEventCondition::kSwitchA;
+  done.Condition.SwitchA = kIntroDone;
+}
+
+// --- Town -------------------------------------------------------------------------------------
+
+TLcfMap Town() {
+  MapLayout layout(30, 22, kGrass);
+  layout.Frame({0, 0, 30, 22}, kTownWall);
+  layout.Lower(kTownGate.x, kTownGate.y + 1, kCobblePlain);
+  layout.Path(kTownGate.x, 20, kTownGate.x, 9, kCobbles);
+  layout.Path(3, 9, 26, 9, kCobbles);
+  layout.House({3, 3, 6, 5}, kRedRoof, kRedEave, 5);     // the inn
+  layout.House({11, 3, 5, 5}, kBlueRoof, kBlueEave, 13);  // the shop
+  layout.House({20, 1, 7, 5}, kRedRoof, kRedEave, kTownTower.x);
+  layout.Upper(14, 7, kShopSign);
+  layout.Lower(7, 14, kWell);
+  layout.Fill({18, 12, 8, 1}, kFence);
+  layout.Fill({18, 13, 8, 4}, kWheat);
+  layout.Fill({3, 16, 6, 3}, kFlowers);
+  layout.Trees({{2, 12}, {10, 16}, {11, 19}, {27, 14}, {27, 18}, {2, 19}});
+  layout.Upper(16, 10, kBarrel);
+  layout.Upper(17, 10, kCrate);
+  TLcfMap map = NewMap(kTown);
+  layout.Finish(map, false, false);
+  AddTownPeople(map);
+  AddTownSights(map);
+  AddTownObjects(map);
+  return map;
+}
+
+
+// --- Cave -------------------------------------------------------------------------------------
+
+TLcfMap Cave() {
+  MapLayout layout(30, 20, kCaveWall);
+  layout.Fill({2, 14, 10, 5}, kCaveFloor);
+  layout.Fill({6, 4, 4, 11}, kCaveFloor);
+  layout.Fill({6, 3, 20, 4}, kCaveFloor);
+  layout.Fill({20, 7, 7, 11}, kCaveFloor);
+  layout.Fill({14, 10, 6, 1}, kCaveFloor);
+  layout.Lower(kCaveStairs.x, kCaveStairs.y, kStairsUp);
+  layout.Lower(6, 2, kCaveTorch);
+  layout.Lower(16, 2, kCaveTorch);
+  layout.Fill({12, 14, 4, 2}, kLava);
+  TLcfMap map = NewMap(kCave);
+  layout.Finish(map, false, false);
+  Doorway(map, "Stairs Up", kCaveStairs, kWorld, {kWorldCave.x, kWorldCave.y + 1}, kDown);
+  // The lever opens the gate on the way to the dragon.
+  auto& lever = AddEvent(map, "Lever", {8, 4});
+  SetPage(lever, 1, {"Objects", kCrystal}, kActionKey, kSameAsHero,
+          Script().IfHasItem(kCaveKey, [](Script& s) { s.PlaySound("Door").Shake(3, 5, 5, true).SetSwitch(kLeverPulled, true).Say("Somewhere, a gate grinds open."); },
+                             [](Script& s) { s.PlaySound("Buzzer").Say("The lever is locked. A key is needed."); }));
+  auto& gate = AddEvent(map, "Gate", {20, 5});
+  SetPage(gate, 1, {"Objects", kDoor}, kActionKey, kSameAsHero, Script().Say("The gate is shut fast."));
+  auto& open = SetPage(gate, 2, {}, kActionKey, kBelow, Script());
+  open.Condition.Flags = TLcfEventCondition::kSwitchA;
+  open.Condition.SwitchA = kLeverPulled;
+  auto& dragon = AddEvent(map, "Dragon", {23, 14});
+  auto& awake = SetPage(dragon, 1, {"Objects", 3}, kActionKey, kSameAsHero,
+                        Script().PlayMusic("Battle").Flash(31, 0, 0, 31, 5, true).Battle(
+                            kDragonBoss,
+                            [](Script& s) { s.SetSwitch(kDragonDefeated, true).PlayMusic("Victory").Say("The dragon is no more!").GainGold(1000).EraseEvent(); },
+                            [](Script& s) { s.Say("You fled from the dragon.").PlayMusic("Dungeon"); },
+                            [](Script& s) { s.GameOver(); }));
+  awake.AnimationType = 1;
+  auto& gone = SetPage(dragon, 2, {}, kActionKey, kBelow, Script());
+  gone.Condition.Flags = TLcfEventCondition::kSwitchA;
+  gone.Condition.SwitchA = kDragonDefeated;
+  return map;
+}
+
+// --- Meadow: loops both ways -----------------------------------------------------------------
+
+TLcfMap Meadow() {
+  MapLayout layout(20, 15, kGrass);
+  layout.Fill({0, 7, 20, 1}, kPath);
+  layout.Fill({9, 0, 1, 15}, kPath);
+  layout.Fill({2, 2, 4, 3}, kFlowers);
+  layout.Fill({13, 10, 5, 3}, kTallGrass);
+  layout.Trees({{3, 11}, {15, 3}, {17, 5}});
+  layout.Lower(kMeadowPost.x, kMeadowPost.y, kSignpost);
+  TLcfMap map = NewMap(kMeadow, "Stars");
+  layout.Finish(map, true, true);
+  SetPage(AddEvent(map, "Way Home", {kMeadowPost.x + 1, kMeadowPost.y}), 1, {"Objects", kCrystal}, kActionKey, kSameAsHero,
+          Script().Say("The meadow has no end.\nReturn to the world map?").Choices(
+              {{"Yes", [](Script& s) { s.EraseScreen().Teleport(kWorld, kWorldMeadow.x, kWorldMeadow.y - 1, kUp).ShowScreen(); }},
+               {"No", {}}},
+              2));
+  return map;
+}
+
+// --- Terrace: the sky panorama behind a floating platform -------------------------------------
+
+TLcfMap Terrace() {
+  MapLayout layout(20, 15, kVoid);
+  layout.Fill({5, 3, 10, 10}, kStoneFloor);
+  layout.Fill({8, 13, 4, 1}, kStoneFloor);
+  layout.Lower(kTerraceStairs.x, kTerraceStairs.y + 1, kStairsDown);
+  layout.Upper(5, 3, kLampPost);
+  layout.Upper(14, 3, kLampPost);
+  TLcfMap map = NewMap(kTerrace, "Sky");
+  layout.Finish(map, false, false);
+  Doorway(map, "Stairs Down", {kTerraceStairs.x, kTerraceStairs.y + 1}, kTown, {kTownTower.x, kTownTower.y + 1}, kDown);
+  // The airship is called here; the party rides it back to the world.
+  Person(map, "Pilot", {9, 5}, kGuard,
+         Script().Say("Shall I bring the airship round?").Choices(
+             {{"Yes", [](Script& s) { s.PlaySound("Decision").PlaceVehicle(2, kWorld, 14, 16).Teleport(kWorld, 14, 16, kDown).BoardOrLeaveVehicle(); }},
+              {"No", {}}},
+             2));
+  return map;
+}
+
+// --- Map tree ---------------------------------------------------------------------------------
+
+struct TreeRow {
+  int id;
+  const char* name;
+  int parent;
+  const char* music;
+  const char* backdrop;  // empty: from the terrain
+  std::vector<int> troops;
+};
+
+const std::vector<TreeRow> kTree = {
+    {kWorld, "World", 0, "Field", "", {kSlimes, kBatsAndGoblin, kWolfPack}},
+    {kTown, "Yarrow Town", kWorld, "Town", "", {}},
+    {kCave, "Old Cave", kWorld, "Dungeon", "Cave", {kSkeletons, kBatsAndGoblin}},
+    {kMeadow, "Endless Meadow", kWorld, "Field", "Grassland", {kSlimes}},
+    {kTerrace, "Sky Terrace", kTown, "Title", "", {}},
+};
+
+int DepthOf(int id) {
+  for (const auto& row : kTree)
+    if (row.id == id) return row.parent == 0 ? 1 : DepthOf(row.parent) + 1;
+  return 0;
+}
+
+}  // namespace
+
+void BuildMapTree(TLcfMapTree& tree) {
+  tree.ClearTree();
+  auto& root = tree.GetOrCreate(0);
+  root.Name = "Yarrow Demo";
+  root.Kind = mtRoot;
+  tree.TreeOrder.push_back(0);
+  for (const auto& row : kTree) {
+    auto& entry = tree.GetOrCreate(row.id);
+    entry.Name = row.name;
+    entry.ParentId = row.parent;
+    entry.Depth = DepthOf(row.id);
+    entry.Kind = mtMap;
+    entry.MusicKind = 2;
+    entry.Music.Name = row.music;
+    entry.Music.Volume = entry.Music.Tempo = 100;
+    entry.Music.Balance = 50;
+    entry.BackdropKind = *row.backdrop ? 2 : 1;
+    entry.BackdropFile = row.backdrop;
+    entry.TeleportAllowed = entry.EscapeAllowed = entry.SaveAllowed = 1;
+    for (const int troop : row.troops) entry.Encounters.Append().MonGroupId = troop;
+    entry.EncounterSteps = row.troops.empty() ? 0 : 25;
+    tree.TreeOrder.push_back(row.id);
+  }
+  tree.SelectedMapId = kTown;
+  auto& start = tree.StartPosition;
+  start.PartyMapId = kTown;
+  start.PartyX = kTownGate.x;
+  start.PartyY = 11;
+  start.BoatMapId = kWorld, start.BoatX = 19, start.BoatY = 14;
+  start.ShipMapId = kWorld, start.ShipX = 1, start.ShipY = 28;
+  start.AirshipMapId = kWorld, start.AirshipX = 16, start.AirshipY = 16;
+}
+
+void WriteMaps(const std::filesystem::path& dir) {
+  for (TLcfMap (*make)() : {World, Town, Cave, Meadow, Terrace}) {
+    TLcfMap map = make();
+    map.SaveToFile(dir / MapFileName(map.Index));
+  }
+}
+
+}  // namespace demo::game
