@@ -6,10 +6,16 @@ class TVesperDraw;
 class TMultiInput;
 class TRandom;
 class TLcfgSystem;
+class TLctDataBase;
+class TLcfMapTree;
+class TLcfgSaveData;
 
 struct TGameContext {
   TVesperDraw& draw;
   TMultiInput& input;
   TRandom& random;
   TLcfgSystem& system;
+  TLctDataBase& dataBase;
+  TLcfMapTree& mapTree;
+  TLcfgSaveData& saveData;
 };

@@ -21,6 +21,8 @@ namespace {
 constexpr int kFrameRate = 60;
 constexpr int kMaxLag = 20;
 constexpr const char* kVersion = "0.1.0";
+// 1 January 2024, 12:00, as days since 30 December 1899.
+constexpr double kHeadlessSaveTime = 45292.5;
 
 const char* const kSceneNames[kSceneCount] = {"field",     "main menu", "battle",    "shop", "name input",
                                               "save/load", "title",     "game over", "debug"};
@@ -99,9 +101,16 @@ void TFormLcfGameMain::FormShow() {
   mapTree_.LoadFromFile(devices_.assets.FindGameFile("Yarrow.lmt"));
   dataBase_.LoadFromFile(devices_.assets.FindGameFile("Yarrow.ldb"));
   systemGraphic_ = std::make_unique<TLcfSystemGraphic>(devices_.assets, devices_.glyphs);
-  system_ = std::make_unique<TLcfgSystem>(
-      TLcfgSystemServices{dataBase_, devices_.assets, *systemGraphic_, [this] { draw_->Resync(); }});
-  context_ = std::make_unique<TGameContext>(TGameContext{*draw_, *input_, random_, *system_});
+  // Headless runs save with a fixed time, so that their files are the same every run.
+  std::function<double()> now;
+  if (options_.headless) now = [] { return kHeadlessSaveTime; };
+  saveData_ = std::make_unique<TLcfgSaveData>(TLcfgSaveDataServices{
+      TLcfgSystemServices{dataBase_, devices_.assets, *systemGraphic_, [this] { draw_->Resync(); }}, mapTree_,
+      TSaveFolder{flags_.GameFolder, flags_.GameFolderName, flags_.ExeReadOnly, {}}, now});
+  saveData_->ResetAll();
+  system_ = &saveData_->System();
+  context_ = std::make_unique<TGameContext>(
+      TGameContext{*draw_, *input_, random_, *system_, dataBase_, mapTree_, *saveData_});
   for (int i = 0; i < kSceneCount; ++i) {
     if (i == kSceneTitle) scenes_[i] = std::make_unique<TPlaceholderTitleScene>(*context_);
     else scenes_[i] = std::make_unique<TPlaceholderScene>(*context_, kSceneNames[i]);
@@ -115,7 +124,7 @@ void TFormLcfGameMain::ResetGame() {
   screen.Clear();
   screen.brightness = 0;
   draw_->Present();
-  system_->Clear();
+  saveData_->ResetAll();
   for (int i = 0; i < kSceneDebug; ++i) scenes_[i]->Reset();  // the debug scene keeps its state
   while (devices_.input.IsKeyDown(vk::F12)) draw_->WaitFrame();
   for (int i = 0; i < 20; ++i) draw_->WaitFrame();

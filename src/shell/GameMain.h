@@ -27,6 +27,7 @@
 #include "shell/GameContext.h"
 #include "shell/LcfScene.h"
 #include "shell/LcfgSystem.h"
+#include "shell/SaveData.h"
 #include "shell/Options.h"
 #include "shell/Random.h"
 
@@ -77,6 +78,7 @@ class TFormLcfGameMain {
 
   TVesperDraw& Draw() { return *draw_; }
   TLcfgSystem& System() { return *system_; }
+  TLcfgSaveData& SaveData() { return *saveData_; }
   TLcfScene& Scene(int index) { return *scenes_.at(index); }
   const TFrameStats& Stats() const { return stats_; }
   const std::string& GameTitle() const { return gameTitle_; }
@@ -104,7 +106,8 @@ class TFormLcfGameMain {
   TLctDataBase dataBase_;
   TLcfMapTree mapTree_;
   std::unique_ptr<TLcfSystemGraphic> systemGraphic_;
-  std::unique_ptr<TLcfgSystem> system_;
+  std::unique_ptr<TLcfgSaveData> saveData_;
+  TLcfgSystem* system_ = nullptr;  // the save data's
   std::unique_ptr<TGameContext> context_;
   std::array<std::unique_ptr<TLcfScene>, kSceneCount> scenes_;
   TFrameStats stats_;

@@ -2,10 +2,15 @@
 // A display component and input on the simulated clock and the null display, for tests
 // of the scene helpers and the frame schedule.
 
+#include <chrono>
 #include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "assets/AssetFinder.h"
 #include "files/LD_DataBase.h"
+#include "files/LD_MapTree.h"
 #include "gamegfx/GR_System.h"
 #include "graphics/VesperDraw.h"
 #include "platform/Glyphs.h"
@@ -16,6 +21,7 @@
 #include "shell/GameContext.h"
 #include "shell/LcfScene.h"
 #include "shell/LcfgSystem.h"
+#include "shell/SaveData.h"
 #include "shell/Random.h"
 
 struct ShellFixture {
@@ -29,8 +35,16 @@ struct ShellFixture {
   TAssetFinder assets{"/nonexistent-yarrow-game/"};
   platform::BoxGlyphRenderer glyphs;
   TLcfSystemGraphic graphic{assets, glyphs};
-  TLcfgSystem system{TLcfgSystemServices{dataBase, assets, graphic, {}}};
-  TGameContext context{draw, input, random, system};
+  TLcfMapTree mapTree;
+  // Saves go to a folder of this process's own under the test folder.
+  TLcfgSaveData saveData{TLcfgSaveDataServices{
+      TLcfgSystemServices{dataBase, assets, graphic, {}}, mapTree,
+      TSaveFolder{testing::TempDir() + "yarrow-shell-" +
+                      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "/",
+                  "game", false, {}},
+      [] { return 45292.5; }}};
+  TLcfgSystem& system = saveData.System();
+  TGameContext context{draw, input, random, system, dataBase, mapTree, saveData};
   uint64_t frames = 0;
 
   ShellFixture() {
