@@ -55,6 +55,12 @@ TLcfEventPageItem& SetPage(TLcfEventItem& event, int number, const PageLooks& lo
   return page;
 }
 
+// The page applies only while the switch is on.
+void OnlyWhen(TLcfEventPageItem& page, int switchId) {
+  page.Condition.Flags = TLcfEventCondition::kSwitchA;
+  page.Condition.SwitchA = switchId;
+}
+
 // A person who talks when spoken to, standing or wandering.
 TLcfEventPageItem& Person(TLcfMap& map, const std::string& name, Place at, int sprite, const Script& script,
                           uint8_t moveType = kStay) {
@@ -181,8 +187,7 @@ void AddTownObjects(TLcfMap& map) {
           Script().PlaySound("Chest").MoveRoute(kTargetThisEvent, {14, 15, 12}).WaitForMovement().GainGold(100).GiveItem(kCaveKey, 1)
               .Say("Found 100 gold and the Cave Key!").SetSwitch(kChestOpened, true).SetSwitch(kKeyFound, true));
   auto& opened = SetPage(chest, 2, {"Objects", kChest, kUp}, kActionKey, kSameAsHero, Script().Say("The chest is empty."));
-  opened.Condition.Flags = TLcfEventCondition::kSwitchA;
-  opened.Condition.SwitchA = kChestOpened;
+  OnlyWhen(opened, kChestOpened);
   SetPage(AddEvent(map, "Tower Door", {kTownTower.x, kTownTower.y}), 1, {"Objects", kDoor}, kActionKey, kSameAsHero,
           Script().PlaySound("Door").MoveRoute(kTargetThisEvent, {14, 15, 12}).WaitForMovement()
               .Teleport(kTerrace, kTerraceStairs.x, kTerraceStairs.y - 1, kUp));
@@ -194,8 +199,7 @@ void AddTownObjects(TLcfMap& map) {
               .Face("Heroes", 0).Say("Alden: Home at last, Mira.").Face("Heroes", 1, true).Say("Mira: Let's rest, then see\nwhat the elder wants.")
               .NoFace().Timer(600).SetSwitch(kClockRunning, true).SetSwitch(kIntroDone, true));
   auto& done = SetPage(intro, 2, {}, kActionKey, kBelow, Script());
-  done.Condition.Flags = TLcfEventCondition::kSwitchA;
-  done.Condition.SwitchA = kIntroDone;
+  OnlyWhen(done, kIntroDone);
 }
 
 // --- Town -------------------------------------------------------------------------------------
@@ -225,7 +229,6 @@ TLcfMap Town() {
   return map;
 }
 
-
 // --- Cave -------------------------------------------------------------------------------------
 
 TLcfMap Cave() {
@@ -250,8 +253,7 @@ TLcfMap Cave() {
   auto& gate = AddEvent(map, "Gate", {20, 5});
   SetPage(gate, 1, {"Objects", kDoor}, kActionKey, kSameAsHero, Script().Say("The gate is shut fast."));
   auto& open = SetPage(gate, 2, {}, kActionKey, kBelow, Script());
-  open.Condition.Flags = TLcfEventCondition::kSwitchA;
-  open.Condition.SwitchA = kLeverPulled;
+  OnlyWhen(open, kLeverPulled);
   auto& dragon = AddEvent(map, "Dragon", {23, 14});
   auto& awake = SetPage(dragon, 1, {"Objects", 3}, kActionKey, kSameAsHero,
                         Script().PlayMusic("Battle").Flash(31, 0, 0, 31, 5, true).Battle(
@@ -261,8 +263,7 @@ TLcfMap Cave() {
                             [](Script& s) { s.GameOver(); }));
   awake.AnimationType = 1;
   auto& gone = SetPage(dragon, 2, {}, kActionKey, kBelow, Script());
-  gone.Condition.Flags = TLcfEventCondition::kSwitchA;
-  gone.Condition.SwitchA = kDragonDefeated;
+  OnlyWhen(gone, kDragonDefeated);
   return map;
 }
 
