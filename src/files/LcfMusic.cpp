@@ -27,7 +27,16 @@ void ClearShared(TRecord& record) {
   record.Balance = kDefaultBalance;
 }
 
+// Names for readable dumps, by chunk id; the sound has no fade-in (chunk 2).
+constexpr const char* kFieldNames[] = {nullptr, "Name", "FadeIn", "Volume", "Tempo", "Balance"};
+
+const char* NameOf(int32_t id) { return id >= 1 && id <= 5 ? kFieldNames[id] : nullptr; }
+
 }  // namespace
+
+const char* TLcfMusic::FieldName(int32_t id) const { return NameOf(id); }
+
+const char* TLcfSound::FieldName(int32_t id) const { return id == 2 ? nullptr : NameOf(id); }
 
 void TLcfMusic::DescribeField(int32_t id, TCatalogVarData& var, bool) {
   if (id == 2) var.SetInteger(&FadeIn, 0);

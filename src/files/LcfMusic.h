@@ -17,6 +17,7 @@ class TLcfMusic : public TCatalogBaseItem {
 
   void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
   int32_t LastFieldId() const override { return 5; }
+  const char* FieldName(int32_t id) const override;
   void Clear() override;
   // A direct copy, and only from another TLcfMusic.
   void Assign(TCatalogBaseItem& source) override;
@@ -37,6 +38,7 @@ class TLcfSound : public TCatalogBaseItem {
 
   void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
   int32_t LastFieldId() const override { return 5; }
+  const char* FieldName(int32_t id) const override;
   void Clear() override;
   // A direct copy, and only from another TLcfSound.
   void Assign(TCatalogBaseItem& source) override;

@@ -200,6 +200,7 @@ int TFormLcfGameMain::Run() {
     scripted = std::make_unique<TScriptedRun>(options_, devices_.input);
     scripted->Attach(*draw_);
     FormShow();
+    scripted->SetStateSource([this] { return SaveDataToJson(*saveData_); });
     while (!closed_) draw_->Idle();
   } catch (const EVesperDrawAbort&) {
     // the window was closed: end quietly

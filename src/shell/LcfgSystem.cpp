@@ -327,6 +327,7 @@ void TLcfgSystem::SetSystemGraphic(const std::string& name, int32_t tile, int32_
 }
 
 void TLcfgSystem::ApplyGraphics() {
+  if (!services_.loadPictures) return;
   const TLcfSystem& base = services_.dataBase.System;
   const bool overridden = !SystemOverride.empty();
   services_.graphic.Apply(TSystemGraphicSettings{
@@ -341,6 +342,7 @@ void TLcfgSystem::ApplyGraphics() {
 // --- Face -------------------------------------------------------------------------------------
 
 void TLcfgSystem::LoadFace() {
+  if (!services_.loadPictures) return;
   if (FaceName.empty()) {
     faceSheet_.Clear();
     return;

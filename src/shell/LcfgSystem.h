@@ -73,6 +73,9 @@ struct TLcfgSystemServices {
   // Re-times the frame schedule after something slow (starting a piece of music);
   // the display's Resync in the program, nothing in tests.
   std::function<void()> resync;
+  // False where only the saved values matter (dumping a save): the system graphic and
+  // the face are then never loaded, so a save naming pictures that are not there reads.
+  bool loadPictures = true;
 };
 
 class TLcfgSystem : public TTableRecord<TLcfgSystem, TCatalogBaseItem> {

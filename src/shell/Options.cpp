@@ -16,12 +16,12 @@ T ParseNumber(const std::string& option, const std::string& text) {
   return value;
 }
 
-TFrameDump ParseDump(const std::string& text) {
+TFrameDump ParseDump(const std::string& option, const std::string& form, const std::string& text) {
   auto colon = text.find(':');
   if (colon == std::string::npos || colon + 1 == text.size()) {
-    throw EOptionError("--dump: expected FRAME:FILE.png, got '" + text + "'");
+    throw EOptionError(option + ": expected " + form + ", got '" + text + "'");
   }
-  return {ParseNumber<uint64_t>("--dump", text.substr(0, colon)), text.substr(colon + 1)};
+  return {ParseNumber<uint64_t>(option, text.substr(0, colon)), text.substr(colon + 1)};
 }
 
 using Setter = std::function<void(TOptions&, const std::string&)>;
@@ -38,7 +38,9 @@ const std::map<std::string, OptionSpec>& OptionTable() {
       {"--headless", {false, [](TOptions& o, const std::string&) { o.headless = true; }}},
       {"--frames", {true, [](TOptions& o, const std::string& v) { o.frameLimit = ParseNumber<uint64_t>("--frames", v); }}},
       {"--input", {true, [](TOptions& o, const std::string& v) { o.inputScript = v; }}},
-      {"--dump", {true, [](TOptions& o, const std::string& v) { o.dumps.push_back(ParseDump(v)); }}},
+      {"--dump", {true, [](TOptions& o, const std::string& v) { o.dumps.push_back(ParseDump("--dump", "FRAME:FILE.png", v)); }}},
+      {"--dump-state",
+       {true, [](TOptions& o, const std::string& v) { o.stateDumps.push_back(ParseDump("--dump-state", "FRAME:FILE.json", v)); }}},
       {"--seed", {true, [](TOptions& o, const std::string& v) { o.seed = ParseNumber<uint32_t>("--seed", v); }}},
       {"--mute", {false, [](TOptions& o, const std::string&) { o.mute = true; }}},
       {"--soundfont", {true, [](TOptions& o, const std::string& v) { o.soundFont = v; }}},
@@ -102,6 +104,9 @@ options:
                          name (Return, Escape, Up, Z, F12, ...) or joy:N for
                          joystick button N (from 1); '#' starts a comment
   --dump N:FILE.png      write the screen as presented at frame N (repeatable)
+  --dump-state N:FILE.json
+                         write the runtime state (as a save holds it) as JSON at
+                         frame N (repeatable)
   --seed N               fix the random generator
   --window               play in a window (as the positional argument Window)
   --mute                 no sound (the game still runs its music and sounds)

@@ -21,6 +21,7 @@ struct TOptions {
   std::optional<uint64_t> frameLimit;
   std::optional<std::string> inputScript;
   std::vector<TFrameDump> dumps;
+  std::vector<TFrameDump> stateDumps;  // the runtime state as JSON
   std::optional<uint32_t> seed;
   bool alwaysActive = false;
   bool window = false;

@@ -1,15 +1,20 @@
 #include "shell/SaveData.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <utility>
 
+#include "assets/AssetFinder.h"
+#include "files/LD_DataBase.h"
 #include "files/LD_Dump.h"
 #include "files/LD_MapTree.h"
 #include "platform/Error.h"
 #include "platform/FileSync.h"
+#include "platform/Glyphs.h"
+#include "gamegfx/GR_System.h"
 
 namespace fs = std::filesystem;
 
@@ -289,4 +294,22 @@ std::string SaveDataToJson(TLcfgSaveData& saveData) {
   }
   out += "\n}\n";
   return out;
+}
+
+bool IsSaveFile(std::span<const uint8_t> bytes) {
+  constexpr size_t kLength = sizeof kSaveMagic - 1;
+  return bytes.size() > kLength && bytes[0] == kLength &&
+         std::equal(kSaveMagic, kSaveMagic + kLength, bytes.begin() + 1);
+}
+
+std::string SaveFileToJson(std::span<const uint8_t> bytes) {
+  TLctDataBase dataBase;
+  TLcfMapTree mapTree;
+  TAssetFinder assets("");
+  platform::BoxGlyphRenderer glyphs;
+  TLcfSystemGraphic graphic(assets, glyphs);
+  TLcfgSaveData saveData(TLcfgSaveDataServices{TLcfgSystemServices{dataBase, assets, graphic, {}, false}, mapTree,
+                                               TSaveFolder{}, [] { return 0.0; }});
+  saveData.LoadFromBytes(bytes);
+  return SaveDataToJson(saveData);
 }

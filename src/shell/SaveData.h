@@ -178,3 +178,9 @@ class TLcfgSaveData {
 // The save data as JSON with named fields: the header, the system state and every
 // plugged-in object; null for a chunk nothing is plugged into.
 std::string SaveDataToJson(TLcfgSaveData& saveData);
+
+// Whether the bytes begin with a save file's magic.
+bool IsSaveFile(std::span<const uint8_t> bytes);
+// A save file read on its own (without its game's database or pictures) as JSON, as
+// SaveDataToJson writes it. Raises on a file it cannot read.
+std::string SaveFileToJson(std::span<const uint8_t> bytes);

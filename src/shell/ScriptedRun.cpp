@@ -88,6 +88,12 @@ void WriteBoardPng(const TVesperBoard& board, const std::string& path) {
   if (!out.flush()) throw EGameError("Cannot write the screen dump \"" + path + "\".");
 }
 
+void WriteStateJson(const std::string& json, const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(json.data(), static_cast<std::streamsize>(json.size()));
+  if (!out.flush()) throw EGameError("Cannot write the state dump \"" + path + "\".");
+}
+
 TScriptedRun::TScriptedRun(const TOptions& options, platform::InputState& input)
     : input_(input), presented_(TVesperDraw::kScreenWidth, TVesperDraw::kScreenHeight) {
   if (options.inputScript) {
@@ -98,6 +104,7 @@ TScriptedRun::TScriptedRun(const TOptions& options, platform::InputState& input)
     events_ = ParseInputScript(text.str());
   }
   for (const auto& dump : options.dumps) dumps_.emplace(dump.frame, dump.path);
+  for (const auto& dump : options.stateDumps) stateDumps_.emplace(dump.frame, dump.path);
   frameLimit_ = options.frameLimit.value_or(0);
   bool usesJoystick = std::any_of(events_.begin(), events_.end(), [](const TScriptedKey& e) { return e.joystick; });
   if (usesJoystick) input_.ConnectJoystick(platform::JoystickRange{});
@@ -128,6 +135,8 @@ void TScriptedRun::ApplyEventsUpTo(uint64_t frame) {
 void TScriptedRun::FrameEnded(uint64_t frame) {
   auto [first, last] = dumps_.equal_range(frame);
   for (auto it = first; it != last; ++it) WriteBoardPng(presented_, it->second);
+  auto [firstState, lastState] = stateDumps_.equal_range(frame);
+  for (auto it = firstState; it != lastState && stateJson_; ++it) WriteStateJson(stateJson_(), it->second);
   if (frameLimit_ != 0 && frame >= frameLimit_) {
     input_.RequestClose();  // the pump in this very wait ends the run quietly
     return;

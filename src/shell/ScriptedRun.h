@@ -4,8 +4,10 @@
 // numbers line up with what a person sees whatever runs inside a main-loop pass.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/VesperSheet.h"
@@ -30,12 +32,17 @@ std::vector<TScriptedKey> ParseInputScript(const std::string& text);
 
 // Writes a board as a 24-bit PNG (5-6-5 widened by bit replication).
 void WriteBoardPng(const TVesperBoard& board, const std::string& path);
+// Writes the runtime state's JSON to a file.
+void WriteStateJson(const std::string& json, const std::string& path);
 
 class TScriptedRun {
  public:
   TScriptedRun(const TOptions& options, platform::InputState& input);
   // Hooks into the display; events for frame 1 and before take effect at once.
   void Attach(TVesperDraw& draw);
+  // What --dump-state writes: the runtime state as JSON. Set once the state exists;
+  // until then the state dumps are skipped.
+  void SetStateSource(std::function<std::string()> stateJson) { stateJson_ = std::move(stateJson); }
 
  private:
   void FrameEnded(uint64_t frame);
@@ -45,6 +52,8 @@ class TScriptedRun {
   std::vector<TScriptedKey> events_;
   size_t nextEvent_ = 0;
   std::multimap<uint64_t, std::string> dumps_;
+  std::multimap<uint64_t, std::string> stateDumps_;
+  std::function<std::string()> stateJson_;
   uint64_t frameLimit_ = 0;  // 0: none
   TVesperBoard presented_;
 };
