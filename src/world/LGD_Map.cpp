@@ -1,0 +1,265 @@
+#include "world/LGD_Map.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "files/LD_DataBase.h"
+#include "files/LD_MapTree.h"
+#include "platform/Error.h"
+#include "world/LGD_Character.h"
+#include "world/LGD_World.h"
+
+namespace {
+
+// Star-tile lower shapes that still let a character through: the wall autotile's
+// shapes whose open side faces the walker.
+constexpr std::array<int32_t, 13> kPassableWallShapes = {20, 21, 22, 23, 33, 34, 35, 36, 37, 42, 43, 45, 46};
+
+constexpr uint8_t kSideBits[4] = {kPassDown, kPassLeft, kPassRight, kPassUp};
+constexpr uint8_t kAnySide = kPassDown | kPassLeft | kPassRight | kPassUp;
+
+bool IsPassableWallShape(int32_t lower) {
+  return std::find(kPassableWallShapes.begin(), kPassableWallShapes.end(), lower % 50) != kPassableWallShapes.end();
+}
+
+// Brings v into 0 .. size - 1 whatever its distance: a coordinate from a file may be
+// far outside.
+int32_t Wrap(int32_t v, int32_t size) {
+  if (size <= 0) return v;
+  int32_t r = v % size;
+  return r < 0 ? r + size : r;
+}
+
+int32_t Substitute(int32_t id, int32_t first, const std::array<uint8_t, TLcfgMap::kSubstitutionCount>& table) {
+  if (id < first || id >= first + TLcfgMap::kSubstitutionCount) return id;
+  return first + table[id - first];
+}
+
+std::unique_ptr<TLcfgCharacter> StandInEvent(TWorld& world, const TLcfEventItem& event) {
+  auto character = std::make_unique<TLcfgStandInEvent>(world, event.Index);
+  character->MapId = world.Party().MapId;
+  character->X = event.X;
+  character->Y = event.Y;
+  if (const TLcfEventPageItem* page = event.Pages.ItemAt(0)) {
+    character->GraphicName = page->GraphicName;
+    character->GraphicIndex = page->GraphicIndex;
+    character->Direction = character->Facing = page->GraphicDirection & 3;
+    character->Pattern = page->GraphicPattern;
+    character->Transparency = page->Transparent ? 3 : 0;
+    character->Layer = page->Layer;
+    character->ForbidOverlap = page->ForbidOverlap != 0;
+    character->AnimationType = page->AnimationType;
+    character->MoveSpeed = page->MoveSpeed;
+    character->MoveFrequency = page->MoveFrequency;
+  }
+  return character;
+}
+
+}  // namespace
+
+TLcfgMap::TLcfgMap(TWorld& world)
+    : makeEvent(StandInEvent), world_(world), tilesetGraphic_(world.Assets()), sheetCache_(world.Assets()) {
+  Reset();
+}
+
+TLcfgMap::~TLcfgMap() = default;
+
+void TLcfgMap::Reset() {
+  ScrollX = ScrollY = 0;
+  EncounterOverride = -1;
+  TilesetOverride = 0;
+  std::iota(LowerSubstitution.begin(), LowerSubstitution.end(), 0);
+  std::iota(UpperSubstitution.begin(), UpperSubstitution.end(), 0);
+  PanoramaOverride.clear();
+  PanoramaHScroll = PanoramaVScroll = PanoramaHAuto = PanoramaVAuto = false;
+  PanoramaHSpeed = PanoramaVSpeed = 0;
+}
+
+bool TLcfgMap::IsInside(int32_t x, int32_t y) const {
+  return (LoopsHorizontally() || (x >= 0 && x < Width())) && (LoopsVertically() || (y >= 0 && y < Height()));
+}
+
+int32_t TLcfgMap::WrapX(int32_t x) const { return LoopsHorizontally() ? Wrap(x, Width()) : x; }
+int32_t TLcfgMap::WrapY(int32_t y) const { return LoopsVertically() ? Wrap(y, Height()) : y; }
+
+int32_t TLcfgMap::LowerTileAt(int32_t x, int32_t y) const {
+  if (!IsInside(x, y)) return -1;
+  int32_t id = file_.LowerLayer.TileAt(WrapX(x), WrapY(y));
+  return id < 0 ? id : Substitute(id, kFirstPlainTile, LowerSubstitution);
+}
+
+int32_t TLcfgMap::UpperTileAt(int32_t x, int32_t y) const {
+  if (!IsInside(x, y)) return -1;
+  int32_t id = file_.UpperLayer.TileAt(WrapX(x), WrapY(y));
+  return id < 0 ? id : Substitute(id, kFirstUpperTileId, UpperSubstitution);
+}
+
+void TLcfgMap::SubstituteTiles(int32_t layer, int32_t from, int32_t to) {
+  if (from < 0 || from >= kSubstitutionCount || to < 0 || to >= kSubstitutionCount) return;
+  if (layer != 0 && layer != 1) return;
+  auto& table = layer == 0 ? LowerSubstitution : UpperSubstitution;
+  std::replace(table.begin(), table.end(), static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+}
+
+void TLcfgMap::SetTileset(int32_t id) {
+  TilesetOverride = id;
+  tiles_ = MakeChipSetSettings(world_.DataBase().TileSets.ById(id));
+  tilesetGraphic_.SetChipSet(tiles_);
+}
+
+int32_t TLcfgMap::EncounterSteps() const {
+  if (EncounterOverride != -1) return EncounterOverride;
+  const TLcfMapTreeItem* entry = world_.MapTree().Find(world_.Party().MapId);
+  return entry ? entry->EncounterSteps : 0;
+}
+
+void TLcfgMap::SetScrollX(int32_t value) {
+  int32_t span = Width() * kTileUnits;
+  if (LoopsHorizontally()) ScrollX = Wrap(value, span);
+  // A map narrower than the screen stays at 0: the bound is never negative.
+  else ScrollX = std::clamp(value, 0, std::max(0, span - kScreenTilesX * kTileUnits));
+}
+
+void TLcfgMap::SetScrollY(int32_t value) {
+  int32_t span = Height() * kTileUnits;
+  if (LoopsVertically()) ScrollY = Wrap(value, span);
+  else ScrollY = std::clamp(value, 0, std::max(0, span - kScreenTilesY * kTileUnits));
+}
+
+// The panorama, pictures and screen effects follow the scroll once they exist.
+bool TLcfgMap::ScrollDown(int32_t d) {
+  int32_t oldX = ScrollX, oldY = ScrollY;
+  SetScrollY(ScrollY + d);
+  return Scrolled(oldX, oldY);
+}
+
+bool TLcfgMap::ScrollLeft(int32_t d) {
+  int32_t oldX = ScrollX, oldY = ScrollY;
+  SetScrollX(ScrollX - d);
+  return Scrolled(oldX, oldY);
+}
+
+bool TLcfgMap::ScrollRight(int32_t d) {
+  int32_t oldX = ScrollX, oldY = ScrollY;
+  SetScrollX(ScrollX + d);
+  return Scrolled(oldX, oldY);
+}
+
+bool TLcfgMap::ScrollUp(int32_t d) {
+  int32_t oldX = ScrollX, oldY = ScrollY;
+  SetScrollY(ScrollY - d);
+  return Scrolled(oldX, oldY);
+}
+
+int32_t TLcfgMap::CharacterCount() const {
+  int32_t count = static_cast<int32_t>(Events.size()) + 1;
+  for (int32_t kind = vkBoat; kind <= vkAirship; ++kind) count += world_.Vehicle(kind)->OnPartyMap() ? 1 : 0;
+  return count;
+}
+
+TLcfgCharacter* TLcfgMap::CharacterAt(int32_t i) const {
+  int32_t events = static_cast<int32_t>(Events.size());
+  if (i < 0) return nullptr;
+  if (i < events) return Events[i].get();
+  if (i == events) return &world_.Party();
+  int32_t rest = i - events - 1;
+  for (int32_t kind = vkBoat; kind <= vkAirship; ++kind) {
+    TLcfgShip* vehicle = world_.Vehicle(kind);
+    if (!vehicle->OnPartyMap()) continue;
+    if (rest-- == 0) return vehicle;
+  }
+  return nullptr;
+}
+
+void TLcfgMap::ForEachCharacter(const std::function<void(TLcfgCharacter&)>& visit) const {
+  // Counted once: an update may not change the list, but a vehicle may leave the map.
+  int32_t count = CharacterCount();
+  for (int32_t i = 0; i < count; ++i) {
+    if (TLcfgCharacter* character = CharacterAt(i)) visit(*character);
+  }
+}
+
+TLcfgCharacter& TLcfgMap::EventById(int32_t id) const {
+  for (const auto& event : Events) {
+    if (event->Index == id) return *event;
+  }
+  throw EGameError(kMissingEventMessage);
+}
+
+int32_t TLcfgMap::EventIdAt(int32_t x, int32_t y) const {
+  for (auto it = Events.rbegin(); it != Events.rend(); ++it) {
+    if ((*it)->X == x && (*it)->Y == y) return (*it)->Index;
+  }
+  return 0;
+}
+
+int32_t TLcfgMap::EventTileAt(int32_t x, int32_t y, int32_t excludedId) const {
+  for (auto it = Events.rbegin(); it != Events.rend(); ++it) {
+    const TLcfgCharacter& event = **it;
+    if (event.X == x && event.Y == y && !event.Through && event.Layer == 0 && event.GraphicName.empty() &&
+        event.Index != excludedId) {
+      return event.GraphicIndex + kFirstUpperTileId;
+    }
+  }
+  return 0;
+}
+
+bool TLcfgMap::CanPassTile(int32_t x, int32_t y, int32_t excludedId, int32_t side) const {
+  if (side < 0 || side > siAny) return false;
+  int32_t lower = LowerTileAt(x, y);
+  int32_t upper = UpperTileAt(x, y);
+  int32_t eventTile = EventTileAt(x, y, excludedId);
+  if (eventTile > 0 && (tiles_.UpperFlagsOf(eventTile) & kStarTile) == 0) upper = eventTile;
+  uint8_t lowerFlags = tiles_.LowerFlagsOf(lower);
+  uint8_t upperFlags = tiles_.UpperFlagsOf(upper);
+  uint8_t bits = side == siAny ? kAnySide : kSideBits[side];
+  if ((upperFlags & bits) == 0) return false;
+  if ((upperFlags & kStarTile) == 0) return true;
+  if ((lowerFlags & bits) != 0) return true;
+  return (lowerFlags & kWallTile) != 0 && lower >= 0 && IsPassableWallShape(lower);
+}
+
+void TLcfgMap::LoadMap(bool reset) {
+  if (reset) Reset();
+  TLcfgParty& party = world_.Party();
+  if (party.MapId == 0) throw EGameError(kMissingMapMessage);
+  file_.LoadMap(world_.GameFolder(), party.MapId);
+  file_.ApplyLoopKind();
+  sheetCache_.Transparent = true;
+  tilesetGraphic_.SetTransparent(true);
+  std::vector<std::string> sheets;
+  for (const auto& item : file_.Events.Items()) {
+    for (const auto& page : static_cast<TLcfEventItem&>(*item).Pages.Items()) {
+      sheets.push_back(static_cast<TLcfEventPageItem&>(*page).GraphicName);
+    }
+  }
+  sheetCache_.Preload(sheets);
+  tiles_ = MakeChipSetSettings(world_.DataBase().TileSets.ById(TilesetId()));
+  tilesetGraphic_.SetChipSet(tiles_);
+  party.RefreshGraphic();
+  PlaceCamera();
+  CreateEvents();
+}
+
+void TLcfgMap::UseMap(TLcfMap& map, TChipSetSettings tiles) {
+  file_.Assign(map);
+  file_.ApplyLoopKind();
+  tiles_ = std::move(tiles);
+  PlaceCamera();
+  CreateEvents();
+}
+
+void TLcfgMap::PlaceCamera() {
+  TLcfgParty& party = world_.Party();
+  party.SetCameraOffsetX(kDefaultCameraX);
+  party.SetCameraOffsetY(kDefaultCameraY);
+  SetScrollX(party.X * kTileUnits - party.CameraOffsetX);
+  SetScrollY(party.Y * kTileUnits - party.CameraOffsetY);
+}
+
+void TLcfgMap::CreateEvents() {
+  Events.clear();
+  for (const auto& item : file_.Events.Items()) {
+    if (auto event = makeEvent(world_, static_cast<TLcfEventItem&>(*item))) Events.push_back(std::move(event));
+  }
+}

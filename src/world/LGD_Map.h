@@ -1,0 +1,128 @@
+#pragma once
+// The map the party is on, at run time: scroll position, the overrides event commands
+// make (tile set, panorama, encounter steps, tile substitutions), the run-time events,
+// and the questions every mover asks: what tile is where, where does a coordinate wrap
+// to, may a tile be left or entered on a side, who stands on the map.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/LD_Event.h"
+#include "files/LD_Map.h"
+#include "gamegfx/GR_CharSet.h"
+#include "gamegfx/GR_ChipSet.h"
+
+class TWorld;
+class TLcfgCharacter;
+
+
+// Side indexes of a step (see TLcfgCharacter::DirectionIndex).
+enum TSideIndex : int32_t { siDown = 0, siLeft = 1, siRight = 2, siUp = 3, siAny = 4 };
+
+class TLcfgMap {
+ public:
+  static constexpr int32_t kTileUnits = 256;       // scroll units per tile
+  static constexpr int32_t kScreenTilesX = 20;
+  static constexpr int32_t kScreenTilesY = 15;
+  static constexpr int32_t kFirstPlainTile = 5000;
+  static constexpr int32_t kSubstitutionCount = 144;
+  static constexpr int32_t kDefaultCameraX = 2304;  // the hero at column 9
+  static constexpr int32_t kDefaultCameraY = 1792;  // and row 7
+
+  // Makes a run-time event of a map file's event; the map events of the running game
+  // plug in here. The default stands the event where the file puts it, with its first
+  // page's looks.
+  using TEventFactory = std::function<std::unique_ptr<TLcfgCharacter>(TWorld&, const TLcfEventItem&)>;
+
+  explicit TLcfgMap(TWorld& world);
+  TLcfgMap(const TLcfgMap&) = delete;
+  TLcfgMap& operator=(const TLcfgMap&) = delete;
+  ~TLcfgMap();
+
+  void Reset();
+
+  // Geometry.
+  int32_t Width() const { return file_.Width; }
+  int32_t Height() const { return file_.Height; }
+  bool LoopsHorizontally() const { return file_.LoopKind == lkHorizontal || file_.LoopKind == lkBoth; }
+  bool LoopsVertically() const { return file_.LoopKind == lkVertical || file_.LoopKind == lkBoth; }
+  bool IsInside(int32_t x, int32_t y) const;
+  int32_t WrapX(int32_t x) const;
+  int32_t WrapY(int32_t y) const;
+
+  // Tiles, substitutions applied; -1 outside.
+  int32_t LowerTileAt(int32_t x, int32_t y) const;
+  int32_t UpperTileAt(int32_t x, int32_t y) const;
+  // Layer 0 lower, 1 upper; every entry now equal to `from` becomes `to`. Numbers
+  // outside 0-143 name no tile and change nothing.
+  void SubstituteTiles(int32_t layer, int32_t from, int32_t to);
+
+  // Passability and drawing of the tile set in use.
+  const TChipSetSettings& Tiles() const { return tiles_; }
+  TLcfChipSetGraphic& TilesetGraphic() { return tilesetGraphic_; }
+  TLcfCharSetGraphic& SheetCache() { return sheetCache_; }
+  // Raises the tile set lookup's error for an unknown id.
+  void SetTileset(int32_t id);
+  int32_t TilesetId() const { return TilesetOverride != 0 ? TilesetOverride : file_.ChipSetId; }
+
+  void SetPanorama(const std::string& name) { PanoramaOverride = name; }
+  int32_t EncounterSteps() const;
+  void SetEncounterSteps(int32_t steps) { EncounterOverride = steps; }
+
+  // Scrolling, in 1/16 pixel.
+  void SetScrollX(int32_t value);
+  void SetScrollY(int32_t value);
+  // True when the position really changed.
+  bool ScrollDown(int32_t d);
+  bool ScrollLeft(int32_t d);
+  bool ScrollRight(int32_t d);
+  bool ScrollUp(int32_t d);
+
+  // Characters: the events, the party walker, then the vehicles on the party's map.
+  int32_t CharacterCount() const;
+  TLcfgCharacter* CharacterAt(int32_t i) const;
+  // Runs `visit` on every character of the list.
+  void ForEachCharacter(const std::function<void(TLcfgCharacter&)>& visit) const;
+  TLcfgCharacter& EventById(int32_t id) const;
+  int32_t EventIdAt(int32_t x, int32_t y) const;
+  int32_t EventTileAt(int32_t x, int32_t y, int32_t excludedId) const;
+  bool CanPassTile(int32_t x, int32_t y, int32_t excludedId, int32_t side) const;
+
+  // Loads the party walker's map from the game folder: tile set, sheets, events,
+  // scroll. Raises kMissingMapMessage for map 0.
+  void LoadMap(bool reset);
+  // Takes a map already in memory and tile set settings, drawing nothing from files: for
+  // tools and tests. The events are made as by LoadMap.
+  void UseMap(TLcfMap& map, TChipSetSettings tiles);
+  const TLcfMap& File() const { return file_; }
+  TLcfMap& File() { return file_; }
+
+  int32_t ScrollX = 0, ScrollY = 0;
+  int32_t EncounterOverride = -1;
+  int32_t TilesetOverride = 0;
+  std::vector<std::unique_ptr<TLcfgCharacter>> Events;
+  std::array<uint8_t, kSubstitutionCount> LowerSubstitution{};
+  std::array<uint8_t, kSubstitutionCount> UpperSubstitution{};
+  std::string PanoramaOverride;
+  bool PanoramaHScroll = false, PanoramaVScroll = false, PanoramaHAuto = false;
+  int32_t PanoramaHSpeed = 0;
+  bool PanoramaVAuto = false;
+  int32_t PanoramaVSpeed = 0;
+
+  TEventFactory makeEvent;
+
+ private:
+  void CreateEvents();
+  void PlaceCamera();
+  bool Scrolled(int32_t oldX, int32_t oldY) const { return ScrollX != oldX || ScrollY != oldY; }
+
+  TWorld& world_;
+  TLcfMap file_;
+  TChipSetSettings tiles_;
+  TLcfChipSetGraphic tilesetGraphic_;
+  TLcfCharSetGraphic sheetCache_;
+};

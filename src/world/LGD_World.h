@@ -1,0 +1,106 @@
+#pragma once
+// The world the party walks in: the map at run time, the party walker and the three
+// vehicles, and the few services of the rest of the game they call. The services are
+// functions so that the world needs neither the shell nor the audio front, and tests
+// can run it alone.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "files/LcfMusic.h"
+#include "world/LGD_Map.h"
+#include "world/LGD_Party.h"
+
+class TAssetFinder;
+class TLctDataBase;
+class TLcfMapTree;
+class TMultiInput;
+
+// What the world asks of the game around it. Every hook may be left empty: it then does
+// nothing and answers false, 0 or the documented default.
+struct TWorldHooks {
+  std::function<int32_t(int32_t)> random;  // uniform over 0 .. n - 1
+  std::function<void(const TLcfSound&)> playSound;
+  std::function<void(const TLcfMusic&)> playMusic;
+  std::function<void(int32_t id, bool on)> setSwitch;
+  // Every map event chooses its page again.
+  std::function<void()> refreshPages;
+  std::function<bool()> interpreterRunning;
+  std::function<bool()> messageShown;
+  std::function<bool()> menuAllowed;  // empty: allowed
+  // Test play with Ctrl held: walk through everything, meet no monsters.
+  std::function<bool()> walkThrough;
+  // The walker drew a random battle against this troop.
+  std::function<void(int32_t troopId)> startEncounter;
+  // True once a battle has been chosen: the walker stops for this frame.
+  std::function<bool()> battleStarted;
+  // The walker asks for the main menu.
+  std::function<void()> openMenu;
+  // A common event or map event wants to start on its own (trigger auto start).
+  std::function<bool()> eventWaitsToStart;
+  // The hero for the walker's sprite: the first party member's id, 0 for none; empty
+  // takes the database's first initial party member.
+  std::function<int32_t()> leaderHeroId;
+  // The music now playing, memorised on boarding; and the map music to return to.
+  std::function<void()> memoriseMapMusic;
+  std::function<void()> playMapMusic;
+  // A map entered while riding keeps the vehicle's music; this is the map's, for later.
+  std::function<void(const TLcfMusic&)> setMapMusic;
+  // The map tree's teleport, escape and save settings of a new map: 1 allowed, 2
+  // forbidden, 0 unchanged.
+  std::function<void(int32_t teleport, int32_t escape, int32_t save)> mapPermissions;
+  // The battle background of a new map: a backdrop file, or empty for the terrain's.
+  std::function<void(const std::string&)> battleBackdrop;
+  // The terrain hurt (damage > 0) or healed (< 0) the party; answers whether someone was
+  // hurt.
+  std::function<bool(int32_t damage)> terrainDamage;
+  std::function<void()> countStep;
+};
+
+class TWorld {
+ public:
+  static constexpr int32_t kVehicleCount = 3;
+
+  // Every reference must outlive the world; the input may be null (no player).
+  TWorld(TLctDataBase& dataBase, TLcfMapTree& mapTree, TAssetFinder& assets, std::filesystem::path gameFolder,
+         TMultiInput* input);
+  TWorld(const TWorld&) = delete;
+  TWorld& operator=(const TWorld&) = delete;
+
+  // A new game's state: map, walker and vehicles reset, the vehicles at their start.
+  void Reset();
+  // Places the party on a new game's start position and loads its map.
+  void PlaceAtStart();
+
+  TLctDataBase& DataBase() { return dataBase_; }
+  TLcfMapTree& MapTree() { return mapTree_; }
+  TAssetFinder& Assets() { return assets_; }
+  const std::filesystem::path& GameFolder() const { return gameFolder_; }
+  TMultiInput* Input() { return input_; }
+
+  TLcfgMap& Map() { return *map_; }
+  TLcfgParty& Party() { return *party_; }
+  // 1 boat, 2 ship, 3 airship; null for another kind.
+  TLcfgShip* Vehicle(int32_t kind);
+
+  int32_t Random(int32_t n) { return hooks.random ? hooks.random(n) : 0; }
+  bool Ask(const std::function<bool()>& hook) const { return hook && hook(); }
+
+  TWorldHooks hooks;
+  uint32_t FrameCounter = 0;
+  int32_t ShakeX = 0, ShakeY = 0;  // pixels, until screen effects exist
+
+ private:
+  TLctDataBase& dataBase_;
+  TLcfMapTree& mapTree_;
+  TAssetFinder& assets_;
+  std::filesystem::path gameFolder_;
+  TMultiInput* input_;
+  std::unique_ptr<TLcfgMap> map_;
+  std::unique_ptr<TLcfgParty> party_;
+  std::array<std::unique_ptr<TLcfgShip>, kVehicleCount> vehicles_;
+};

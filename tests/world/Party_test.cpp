@@ -1,0 +1,121 @@
+#include "world/LGD_Party.h"
+
+#include <gtest/gtest.h>
+
+#include "world/WorldFixture.h"
+
+namespace {
+
+using namespace fixture;
+
+class PartyTest : public WorldTest {};
+
+TEST_F(PartyTest, CameraFollowsAWalkingStep) {
+  MakeMap(40, 30, lkNone, 15, 15);
+  int32_t scrollX = Map().ScrollX;
+  EXPECT_EQ(scrollX, 15 * 256 - 2304);
+  Party().Move(dirRight);
+  RunFrames(8);
+  EXPECT_EQ(Party().X, 16);
+  EXPECT_EQ(Map().ScrollX, scrollX + 256);
+}
+
+TEST_F(PartyTest, CameraStaysAtTheEdgeOfASmallMap) {
+  MakeMap(8, 6, lkNone, 1, 1);
+  Party().Move(dirRight);
+  RunFrames(8);
+  EXPECT_EQ(Map().ScrollX, 0);
+  EXPECT_EQ(Map().ScrollY, 0);
+}
+
+TEST_F(PartyTest, PanStopsAtTheMapEdgeButCountsTheWholeWay) {
+  MakeMap(40, 30, lkNone, 10, 10);
+  Party().PanCamera(3, 30, 6);  // far beyond the left edge
+  EXPECT_EQ(Party().PanSpeed, 128);
+  int32_t frames = Party().PanFramesLeft();
+  EXPECT_EQ(frames, 30 * 256 / 128);
+  RunFrames(200);
+  EXPECT_EQ(Map().ScrollX, 0);
+  EXPECT_GT(Party().PanFramesLeft(), 0);
+}
+
+TEST_F(PartyTest, PanSpeedsOutsideTheTableAreClamped) {
+  EXPECT_EQ(PanSpeedOf(0), 4);
+  EXPECT_EQ(PanSpeedOf(99), 128);
+  MakeMap(40, 30, lkNone, 10, 10);
+  Party().PanSpeed = 0;  // as a damaged save might hold
+  Party().CameraTargetX += 256;
+  EXPECT_EQ(Party().PanFramesLeft(), 256);
+  RunFrames(1);
+  EXPECT_EQ(Party().CameraOffsetX, 2304 + 1);
+}
+
+TEST_F(PartyTest, EncounterChanceRisesWithTheCounter) {
+  MakeMap(10, 10, lkNone, 5, 5);
+  Map().SetEncounterSteps(25);
+  // Below 20 steps' weight: 1/25 x 1/16 = 1/400, that is 163.84 in 65536.
+  nextRandom_ = 164;
+  Party().CheckEncounter();
+  EXPECT_FALSE(Party().EncounterPending);
+  EXPECT_EQ(Party().EncounterCounter, 100);
+  nextRandom_ = 163;
+  Party().CheckEncounter();
+  EXPECT_TRUE(Party().EncounterPending);
+  EXPECT_EQ(Party().EncounterCounter, 0);
+}
+
+TEST_F(PartyTest, NoEncountersWithoutSteps) {
+  MakeMap(10, 10, lkNone, 5, 5);
+  Party().CheckEncounter();
+  EXPECT_EQ(Party().EncounterCounter, 0);
+}
+
+TEST_F(PartyTest, BoardsAndLeavesTheBoat) {
+  MakeMap(10, 10, lkNone, 2, 2);
+  for (int32_t x = 3; x < 10; ++x) SetLower(x, 2, kWater);
+  TLcfgShip& boat = *world_.Vehicle(vkBoat);
+  boat.MapId = 1;
+  boat.X = 3;
+  boat.Y = 2;
+  Party().Direction = Party().Facing = dirRight;
+  ASSERT_TRUE(Party().BoardOrLeave());
+  RunFrames(10);
+  EXPECT_TRUE(Party().InVehicle);
+  EXPECT_EQ(Party().Vehicle, vkBoat);
+  Party().Move(dirRight);
+  RunFrames(10);
+  EXPECT_EQ(boat.X, 4);  // carried along
+  Party().Move(dirDown);
+  EXPECT_EQ(Party().MoveRemaining, 0);  // a boat stays on water
+  Party().Direction = Party().Facing = dirUp;
+  ASSERT_TRUE(Party().BoardOrLeave());
+  RunFrames(10);
+  EXPECT_FALSE(Party().InVehicle);
+  EXPECT_EQ(Party().Y, 1);
+  EXPECT_EQ(boat.X, 4);
+  EXPECT_EQ(boat.Facing, dirLeft);
+}
+
+TEST_F(PartyTest, AirshipRisesFliesAndLands) {
+  MakeMap(10, 10, lkNone, 2, 2);
+  TLcfgShip& airship = *world_.Vehicle(vkAirship);
+  airship.MapId = 1;
+  airship.X = 2;
+  airship.Y = 2;
+  ASSERT_TRUE(Party().BoardOrLeave());
+  EXPECT_TRUE(Party().Boarded);
+  RunFrames(40);
+  EXPECT_EQ(airship.RiseCount, 0);
+  ASSERT_TRUE(Party().BoardOrLeave());
+  RunFrames(40);
+  EXPECT_FALSE(Party().InVehicle);
+  EXPECT_FALSE(airship.Boarded);
+}
+
+TEST_F(PartyTest, VehicleOnAnotherMapIsNotACharacterHere) {
+  MakeMap(10, 10);
+  world_.Vehicle(vkAirship)->MapId = 5;
+  EXPECT_EQ(Map().CharacterCount(), 1);
+}
+
+}  // namespace
