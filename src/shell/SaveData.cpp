@@ -95,6 +95,11 @@ const TFieldTable<TLcfgSaveHeader>& TLcfgSaveHeader::Fields() {
   return table;
 }
 
+void TLcfgSaveHeader::Clear() {
+  TTableRecord::Clear();
+  SavedAt = 0.0;  // described by hand: the row table clears only the fields it binds
+}
+
 const std::string& TLcfgSaveHeader::FaceFile(int32_t slot) const {
   static const std::string kNone;
   return IsFaceSlot(slot) ? this->*kFaceFiles[static_cast<size_t>(slot)] : kNone;

@@ -30,6 +30,7 @@ class TLcfgSaveHeader : public TTableRecord<TLcfgSaveHeader, TCatalogBaseItem> {
 
   TLcfgSaveHeader() { Clear(); }
   static const TFieldTable<TLcfgSaveHeader>& Fields();
+  void Clear() override;
 
   // Party member slot 0 to 3; "" and 0 outside them.
   const std::string& FaceFile(int32_t slot) const;
