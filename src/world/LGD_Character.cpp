@@ -474,32 +474,30 @@ void TLcfgCharacter::RunRoute(TLcfMoveRoute& route, int32_t& index, bool forced)
   }
 }
 
+// One axis of the drawing position: the tile's pixel, the step still to go, the jump's
+// start blended in, and the result brought round on a looping axis.
+int32_t TLcfgCharacter::ScreenAxis(int32_t tile, int32_t jumpFrom, int32_t scroll, int32_t base, int32_t delta,
+                                   int32_t low, int32_t size, bool loops) const {
+  int32_t r = MoveRemaining;
+  int32_t v;
+  if (Jumping) {
+    v = ((kStepUnits - r) * tile + r * jumpFrom) / 16 - scroll / 16 + base;
+  } else {
+    v = tile * 16 - scroll / 16 + base;
+    if (r > 0 && delta > 0) v -= (r + 15) / 16;
+    if (r > 0 && delta < 0) v += r / 16;
+  }
+  return LoopedScreen(v, low, size, loops);
+}
+
 int32_t TLcfgCharacter::ScreenX() const {
   const TLcfgMap& map = world_.Map();
-  int32_t r = MoveRemaining;
-  int32_t x;
-  if (Jumping) {
-    x = ((kStepUnits - r) * X + r * JumpFromX) / 16 - map.ScrollX / 16 + 8;
-  } else {
-    x = X * 16 - map.ScrollX / 16 + 8;
-    if (r > 0 && (Direction == dirRight || Direction == dirUpRight || Direction == dirDownRight)) x -= (r + 15) / 16;
-    if (r > 0 && (Direction == dirLeft || Direction == dirDownLeft || Direction == dirUpLeft)) x += r / 16;
-  }
-  return LoopedScreen(x, -8, map.Width() * 16, map.LoopsHorizontally());
+  return ScreenAxis(X, JumpFromX, map.ScrollX, 8, DeltaX(Direction), -8, map.Width() * 16, map.LoopsHorizontally());
 }
 
 int32_t TLcfgCharacter::ScreenY() const {
   const TLcfgMap& map = world_.Map();
-  int32_t r = MoveRemaining;
-  int32_t y;
-  if (Jumping) {
-    y = ((kStepUnits - r) * Y + r * JumpFromY) / 16 - map.ScrollY / 16 + 16;
-  } else {
-    y = Y * 16 - map.ScrollY / 16 + 16;
-    if (r > 0 && (Direction == dirUp || Direction == dirUpRight || Direction == dirUpLeft)) y += r / 16;
-    if (r > 0 && (Direction == dirDown || Direction == dirDownRight || Direction == dirDownLeft)) y -= (r + 15) / 16;
-  }
-  return LoopedScreen(y, 0, map.Height() * 16, map.LoopsVertically());
+  return ScreenAxis(Y, JumpFromY, map.ScrollY, 16, DeltaY(Direction), 0, map.Height() * 16, map.LoopsVertically());
 }
 
 int32_t TLcfgCharacter::LoopedScreen(int32_t value, int32_t low, int32_t size, bool loops) const {

@@ -146,6 +146,8 @@ class TLcfgCharacter : public TCatalogItem {
   void RunOtherCommand(const TLcfMoveRouteItem& command);
   bool TryDiagonal(int32_t direction);
   int32_t LoopedScreen(int32_t value, int32_t low, int32_t size, bool loops) const;
+  int32_t ScreenAxis(int32_t tile, int32_t jumpFrom, int32_t scroll, int32_t base, int32_t delta, int32_t low,
+                     int32_t size, bool loops) const;
 };
 
 // A map event until the events of the running game take its place: it stands where the

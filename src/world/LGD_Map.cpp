@@ -127,28 +127,11 @@ void TLcfgMap::SetScrollY(int32_t value) {
 }
 
 // The panorama, pictures and screen effects follow the scroll once they exist.
-bool TLcfgMap::ScrollDown(int32_t d) {
+bool TLcfgMap::ScrollBy(int32_t dx, int32_t dy) {
   int32_t oldX = ScrollX, oldY = ScrollY;
-  SetScrollY(ScrollY + d);
-  return Scrolled(oldX, oldY);
-}
-
-bool TLcfgMap::ScrollLeft(int32_t d) {
-  int32_t oldX = ScrollX, oldY = ScrollY;
-  SetScrollX(ScrollX - d);
-  return Scrolled(oldX, oldY);
-}
-
-bool TLcfgMap::ScrollRight(int32_t d) {
-  int32_t oldX = ScrollX, oldY = ScrollY;
-  SetScrollX(ScrollX + d);
-  return Scrolled(oldX, oldY);
-}
-
-bool TLcfgMap::ScrollUp(int32_t d) {
-  int32_t oldX = ScrollX, oldY = ScrollY;
-  SetScrollY(ScrollY - d);
-  return Scrolled(oldX, oldY);
+  if (dx != 0) SetScrollX(ScrollX + dx);
+  if (dy != 0) SetScrollY(ScrollY + dy);
+  return ScrollX != oldX || ScrollY != oldY;
 }
 
 int32_t TLcfgMap::CharacterCount() const {

@@ -77,10 +77,10 @@ class TLcfgMap {
   void SetScrollX(int32_t value);
   void SetScrollY(int32_t value);
   // True when the position really changed.
-  bool ScrollDown(int32_t d);
-  bool ScrollLeft(int32_t d);
-  bool ScrollRight(int32_t d);
-  bool ScrollUp(int32_t d);
+  bool ScrollDown(int32_t d) { return ScrollBy(0, d); }
+  bool ScrollLeft(int32_t d) { return ScrollBy(-d, 0); }
+  bool ScrollRight(int32_t d) { return ScrollBy(d, 0); }
+  bool ScrollUp(int32_t d) { return ScrollBy(0, -d); }
 
   // Characters: the events, the party walker, then the vehicles on the party's map.
   int32_t CharacterCount() const;
@@ -118,7 +118,7 @@ class TLcfgMap {
  private:
   void CreateEvents();
   void PlaceCamera();
-  bool Scrolled(int32_t oldX, int32_t oldY) const { return ScrollX != oldX || ScrollY != oldY; }
+  bool ScrollBy(int32_t dx, int32_t dy);
 
   TWorld& world_;
   TLcfMap file_;
