@@ -11,6 +11,7 @@
 #include "graphics/BuiltinResources.h"
 #include "platform/Error.h"
 #include "platform/Keys.h"
+#include "shell/LS_Title.h"
 #include "shell/PlaceholderScenes.h"
 #include "shell/ScriptedRun.h"
 
@@ -112,9 +113,23 @@ void TFormLcfGameMain::FormShow() {
   context_ = std::make_unique<TGameContext>(
       TGameContext{*draw_, *input_, random_, *system_, dataBase_, mapTree_, *saveData_});
   for (int i = 0; i < kSceneCount; ++i) {
-    if (i == kSceneTitle) scenes_[i] = std::make_unique<TPlaceholderTitleScene>(*context_);
+    if (i == kSceneTitle) scenes_[i] = MakeTitleScene();
+    else if (i == kSceneGameOver) scenes_[i] = std::make_unique<TLcfGameOverScene>(*context_, TGameOverLinks{dataBase_, devices_.assets});
     else scenes_[i] = std::make_unique<TPlaceholderScene>(*context_, kSceneNames[i]);
   }
+}
+
+std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeTitleScene() {
+  if (options_.testCard) return std::make_unique<TPlaceholderTitleScene>(*context_);
+  TTitleLinks links{dataBase_,
+                    devices_.assets,
+                    *scenes_[kSceneField],
+                    [this](int32_t slot) { return saveData_->ReadHeader(slot) && saveData_->Header().SavedAt > 0; },
+                    [this] { saveData_->NewGame(); },
+                    [] {},
+                    flags_.ShowLogo,
+                    flags_.ShowTitle};
+  return std::make_unique<TLcfTitleScene>(*context_, links);
 }
 
 void TFormLcfGameMain::ResetGame() {

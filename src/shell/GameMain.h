@@ -86,6 +86,8 @@ class TFormLcfGameMain {
  private:
   void FormCreate();
   void FormShow();
+  // The title, or with --test-card the stand-in that runs every screen transition.
+  std::unique_ptr<TLcfScene> MakeTitleScene();
   void OpenAudio();
   void FormCloseQuery();
   void VesperDrawMain();

@@ -1,0 +1,24 @@
+#include "shell/SceneWindows.h"
+
+#include "files/LD_DataBase.h"
+#include "shell/LcfgSystem.h"
+
+TWindowStyle TSystemWindowServices::Style() const {
+  const TLcfBattle& battle = dataBase_.BattleSystem;
+  bool inBattle = system_.SceneIndex == kSceneBattle;
+  bool onFieldOrBattle = inBattle || system_.SceneIndex == kSceneField;
+  TWindowStyle style;
+  style.messageTransparent = system_.MessageTransparent != 0;
+  style.smallRows = inBattle && battle.WindowSize == 1;
+  style.translucent = onFieldOrBattle && battle.WindowsTransparent != 0;
+  return style;
+}
+
+void TSystemWindowServices::PlaySound(TSystemSound sound) {
+  switch (sound) {
+    case TSystemSound::Cursor: system_.PlaySystemSound(TSystemSoundKind::Cursor); break;
+    case TSystemSound::Decision: system_.PlaySystemSound(TSystemSoundKind::Decision); break;
+    case TSystemSound::Cancel: system_.PlaySystemSound(TSystemSoundKind::Cancel); break;
+    case TSystemSound::Buzzer: system_.PlaySystemSound(TSystemSoundKind::Buzzer); break;
+  }
+}
