@@ -11,6 +11,7 @@
 #include "graphics/BuiltinResources.h"
 #include "platform/Error.h"
 #include "platform/Keys.h"
+#include "shell/LS_SaveFile.h"
 #include "shell/LS_Title.h"
 #include "shell/PlaceholderScenes.h"
 #include "shell/ScriptedRun.h"
@@ -114,9 +115,24 @@ void TFormLcfGameMain::FormShow() {
       TGameContext{*draw_, *input_, random_, *system_, dataBase_, mapTree_, *saveData_});
   for (int i = 0; i < kSceneCount; ++i) {
     if (i == kSceneTitle) scenes_[i] = MakeTitleScene();
+    else if (i == kSceneSaveFile) scenes_[i] = MakeSaveFileScene();
     else if (i == kSceneGameOver) scenes_[i] = std::make_unique<TLcfGameOverScene>(*context_, TGameOverLinks{dataBase_, devices_.assets});
     else scenes_[i] = std::make_unique<TPlaceholderScene>(*context_, kSceneNames[i]);
   }
+}
+
+std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeSaveFileScene() {
+  auto scene = std::make_unique<TLcfSaveFileScene>(
+      *context_, TSaveFileLinks{dataBase_, devices_.assets, *saveData_, *scenes_[kSceneField]});
+  TLcfSaveFileScene& saveScene = *scene;
+  // Until the main menu exists, Shift on the stand-in field opens the save screen.
+  if (auto* field = dynamic_cast<TPlaceholderScene*>(scenes_[kSceneField].get())) {
+    field->onShift = [this, &saveScene] {
+      saveScene.OpenForSaving(false);
+      system_->SceneIndex = kSceneSaveFile;
+    };
+  }
+  return scene;
 }
 
 std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeTitleScene() {
@@ -126,7 +142,7 @@ std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeTitleScene() {
                     *scenes_[kSceneField],
                     [this](int32_t slot) { return saveData_->ReadHeader(slot) && saveData_->Header().SavedAt > 0; },
                     [this] { saveData_->NewGame(); },
-                    [] {},
+                    [this] { static_cast<TLcfSaveFileScene&>(*scenes_[kSceneSaveFile]).OpenForLoading(); },
                     flags_.ShowLogo,
                     flags_.ShowTitle};
   return std::make_unique<TLcfTitleScene>(*context_, links);

@@ -88,6 +88,7 @@ class TFormLcfGameMain {
   void FormShow();
   // The title, or with --test-card the stand-in that runs every screen transition.
   std::unique_ptr<TLcfScene> MakeTitleScene();
+  std::unique_ptr<TLcfScene> MakeSaveFileScene();
   void OpenAudio();
   void FormCloseQuery();
   void VesperDrawMain();

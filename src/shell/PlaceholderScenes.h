@@ -3,6 +3,7 @@
 // main loop, resets and transitions work end to end; the title stand-in shows a test
 // card and runs the screen transitions on demand so they can be seen and tested.
 
+#include <functional>
 #include <string>
 
 #include "graphics/VesperSheet.h"
@@ -15,6 +16,9 @@ class TPlaceholderScene : public TLcfScene {
   void Update() override;
   void Draw() override;
   const std::string& Name() const { return name_; }
+  // When set, Shift leaves through it: the stand-in field opens the save screen this
+  // way until the main menu exists.
+  std::function<void()> onShift;
 
  private:
   std::string name_;

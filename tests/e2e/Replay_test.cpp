@@ -1,7 +1,9 @@
 // Replays: each folder of tests/replays is a case. "replay.txt" gives the player's
-// arguments, the frame count and the frames to dump; "input.txt", when present, is the
-// input script; "frame_N.png" are the expected screens. YARROW_UPDATE_EXPECTED=1
-// re-records the pictures (review the difference like code).
+// arguments, the frame count, the frames whose screen to dump ("dumps:") and those whose
+// runtime state to dump ("states:"); "input.txt", when present, is the input script;
+// "frame_N.png" and "state_N.json" are the expected screens and states. Each case plays
+// its own copy of the demo game, so the saves it makes are its own.
+// YARROW_UPDATE_EXPECTED=1 re-records them (review the difference like code).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,7 +38,22 @@ struct ReplaySpec {
   std::string args;
   std::string frames = "600";
   std::vector<std::string> dumps;
+  std::vector<std::string> states;
 };
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 ReplaySpec ReadSpec(const fs::path& file) {
   ReplaySpec spec;
@@ -49,10 +66,8 @@ ReplaySpec ReadSpec(const fs::path& file) {
     std::string key = line.substr(0, colon), value = line.substr(colon + 1);
     if (key == "args") spec.args = value;
     else if (key == "frames") spec.frames = value;
-    else if (key == "dumps") {
-      std::istringstream words(value);
-      for (std::string w; words >> w;) spec.dumps.push_back(w);
-    }
+    else if (key == "dumps") spec.dumps = Words(value);
+    else if (key == "states") spec.states = Words(value);
   }
   return spec;
 }
@@ -63,9 +78,12 @@ TEST_P(Replay, ScreensMatch) {
   const ReplayCase& c = GetParam();
   ReplaySpec spec = ReadSpec(c.folder / "replay.txt");
   fs::path out = FreshFolder("replay_" + c.name);
-  std::string args = "--game '" + DemoGame().string() + "' --headless --frames " + spec.frames;
+  fs::path game = out / "game";
+  fs::copy(DemoGame(), game, fs::copy_options::recursive);
+  std::string args = "--game '" + game.string() + "' --headless --frames " + spec.frames;
   if (fs::exists(c.folder / "input.txt")) args += " --input '" + (c.folder / "input.txt").string() + "'";
   for (const auto& frame : spec.dumps) args += " --dump " + frame + ":'" + (out / ("frame_" + frame + ".png")).string() + "'";
+  for (const auto& frame : spec.states) args += " --dump-state " + frame + ":'" + (out / ("state_" + frame + ".json")).string() + "'";
   args += " " + spec.args;
   ProgramResult r = RunProgram(PlayerPath(), args);
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -82,6 +100,19 @@ TEST_P(Replay, ScreensMatch) {
       continue;
     }
     EXPECT_EQ(difference, "") << "expected " << expectedPath << ", got " << actualPath;
+  }
+  for (const auto& frame : spec.states) {
+    SCOPED_TRACE("state " + frame);
+    fs::path actualPath = out / ("state_" + frame + ".json");
+    fs::path expectedPath = c.folder / ("state_" + frame + ".json");
+    ASSERT_TRUE(fs::exists(actualPath));
+    std::string actual = ReadText(actualPath);
+    bool same = fs::exists(expectedPath) && ReadText(expectedPath) == actual;
+    if (!same && UpdateExpected()) {
+      fs::copy_file(actualPath, expectedPath, fs::copy_options::overwrite_existing);
+      continue;
+    }
+    EXPECT_TRUE(same) << "expected " << expectedPath << ", got " << actualPath;
   }
 }
 
