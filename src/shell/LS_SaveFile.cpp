@@ -200,12 +200,7 @@ void TLcfSaveFileScene::SaveGame() {
 
 void TLcfSaveFileScene::LoadGame() {
   TLcfgSystem& system = context_.system;
-  system.PlaySystemSound(TSystemSoundKind::Decision);
-  system.FadeOutMusic(800);
-  Leave();
-  WaitFrames(48);
-  system.StopMusic();
-  WaitFrames(16);
+  LeaveForTheGame(context_, [this] { Leave(); });
   if (!links_.saveData.LoadSlot(selected_)) {
     // A damaged save must not end the program: the state is left reset, and the player
     // is back at the title, told by the buzzer.
@@ -236,10 +231,6 @@ void TLcfSaveFileScene::Leave() {
   helpWindow_.Close();
   blinkCounter_ = 0;
   scrollOffset_ = 0;
-}
-
-void TLcfSaveFileScene::WaitFrames(int count) {
-  for (int i = 0; i < count; ++i) context_.draw.WaitFrame();
 }
 
 void TLcfSaveFileScene::Draw() {

@@ -85,7 +85,6 @@ class TLcfSaveFileScene : public TLcfScene {
   void LoadGame();
   void CancelScreen();
   void Leave();
-  void WaitFrames(int count);
   void DrawArrows();
 
   TSaveFileLinks links_;

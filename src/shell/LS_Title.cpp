@@ -127,19 +127,9 @@ void TLcfTitleScene::Leave() {
   firstVisit_ = false;
 }
 
-void TLcfTitleScene::WaitFrames(int count) {
-  for (int i = 0; i < count; ++i) context_.draw.WaitFrame();
-}
-
 void TLcfTitleScene::StartNewGame() {
-  TLcfgSystem& system = context_.system;
-  system.PlaySystemSound(TSystemSoundKind::Decision);
-  system.FadeOutMusic(800);
-  Leave();
-  WaitFrames(48);
-  system.StopMusic();
-  WaitFrames(16);
-  system.SceneIndex = kSceneField;
+  LeaveForTheGame(context_, [this] { Leave(); });
+  context_.system.SceneIndex = kSceneField;
   links_.newGame();
   links_.fieldScene.FadeIn(3);
 }

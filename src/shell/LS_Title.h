@@ -52,7 +52,6 @@ class TLcfTitleScene : public TLcfScene {
   void StartNewGame();
   void ContinueGame();
   void QuitGame();
-  void WaitFrames(int count);
 
   TTitleLinks links_;
   bool entered_ = false;

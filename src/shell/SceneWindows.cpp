@@ -1,6 +1,8 @@
 #include "shell/SceneWindows.h"
 
 #include "files/LD_DataBase.h"
+#include "graphics/VesperDraw.h"
+#include "shell/GameContext.h"
 #include "shell/LcfgSystem.h"
 
 TWindowStyle TSystemWindowServices::Style() const {
@@ -21,4 +23,14 @@ void TSystemWindowServices::PlaySound(TSystemSound sound) {
     case TSystemSound::Cancel: system_.PlaySystemSound(TSystemSoundKind::Cancel); break;
     case TSystemSound::Buzzer: system_.PlaySystemSound(TSystemSoundKind::Buzzer); break;
   }
+}
+
+void LeaveForTheGame(TGameContext& context, const std::function<void()>& leave) {
+  TLcfgSystem& system = context.system;
+  system.PlaySystemSound(TSystemSoundKind::Decision);
+  system.FadeOutMusic(800);
+  leave();
+  for (int i = 0; i < 48; ++i) context.draw.WaitFrame();
+  system.StopMusic();
+  for (int i = 0; i < 16; ++i) context.draw.WaitFrame();
 }

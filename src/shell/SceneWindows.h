@@ -1,6 +1,9 @@
 #pragma once
 // The windows of a scene take their style and their system sounds from the runtime
 // system state and the database's battle settings; this is the one place that says how.
+// Also what the title and the save screen share when a game starts.
+
+#include <functional>
 
 #include "windows/GameWindows.h"
 
@@ -19,3 +22,9 @@ class TSystemWindowServices : public TWindowServices {
   TLcfgSystem& system_;
   const TLctDataBase& dataBase_;
 };
+
+struct TGameContext;
+
+// Starting a game, new or loaded: the decision sound, the music fading over 800 ms while
+// the scene leaves, and a silent second before the game comes in.
+void LeaveForTheGame(TGameContext& context, const std::function<void()>& leave);
