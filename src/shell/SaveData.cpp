@@ -176,14 +176,20 @@ TStreamable* TLcfgSaveData::PluggedObject(int32_t id) const {
   return id >= kFirstSaveChunk && id <= kLastSaveChunk ? PartOf(id).object : nullptr;
 }
 
+std::optional<std::string> TLcfgSaveData::ExistingSlotPath(int32_t slot) const {
+  std::string path = SlotPath(slot);
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return std::nullopt;
+  return path;
+}
+
 bool TLcfgSaveData::LoadSlot(int32_t slot) {
   HeaderOnly = false;
   lastError_.clear();
-  const std::string path = SlotPath(slot);
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return false;
+  const std::optional<std::string> path = ExistingSlotPath(slot);
+  if (!path) return false;
   try {
-    LoadFromFile(path);
+    LoadFromFile(*path);
     return true;
   } catch (const std::exception& e) {
     lastError_ = e.what();
@@ -196,11 +202,10 @@ bool TLcfgSaveData::LoadSlot(int32_t slot) {
 bool TLcfgSaveData::ReadHeader(int32_t slot) {
   header_.Clear();
   HeaderOnly = true;
-  const std::string path = SlotPath(slot);
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return false;
+  const std::optional<std::string> path = ExistingSlotPath(slot);
+  if (!path) return false;
   try {
-    LoadFromFile(path);
+    LoadFromFile(*path);
     return true;
   } catch (const std::exception&) {
     header_.Clear();  // a damaged file counts as an empty slot

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -162,6 +163,8 @@ class TLcfgSaveData {
     std::function<void()> reset;
   };
 
+  // The slot's path when its file exists.
+  std::optional<std::string> ExistingSlotPath(int32_t slot) const;
   void Parse(TStream& stream);
   bool ReadChunk(int32_t id, TStream& stream);
   void FillHeader();
