@@ -13,6 +13,7 @@
 #include "platform/Keys.h"
 #include "shell/LS_SaveFile.h"
 #include "shell/LS_Title.h"
+#include "shell/LS_Field.h"
 #include "shell/PlaceholderScenes.h"
 #include "shell/ScriptedRun.h"
 
@@ -116,18 +117,26 @@ void TFormLcfGameMain::FormShow() {
   for (int i = 0; i < kSceneCount; ++i) {
     if (i == kSceneTitle) scenes_[i] = MakeTitleScene();
     else if (i == kSceneSaveFile) scenes_[i] = MakeSaveFileScene();
+    else if (i == kSceneField) scenes_[i] = MakeFieldScene();
     else if (i == kSceneGameOver) scenes_[i] = std::make_unique<TLcfGameOverScene>(*context_, TGameOverLinks{dataBase_, devices_.assets});
     else scenes_[i] = std::make_unique<TPlaceholderScene>(*context_, kSceneNames[i]);
   }
+}
+
+std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeFieldScene() {
+  auto field = std::make_unique<TLcfFieldScene>(*context_, devices_.assets, flags_.GameFolder);
+  TLcfFieldScene& scene = *field;
+  saveData_->moveParty = [&scene](int32_t mapId, int32_t x, int32_t y) { scene.MoveParty(mapId, x, y); };
+  return field;
 }
 
 std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeSaveFileScene() {
   auto scene = std::make_unique<TLcfSaveFileScene>(
       *context_, TSaveFileLinks{dataBase_, devices_.assets, *saveData_, *scenes_[kSceneField]});
   TLcfSaveFileScene& saveScene = *scene;
-  // Until the main menu exists, Shift on the stand-in field opens the save screen.
-  if (auto* field = dynamic_cast<TPlaceholderScene*>(scenes_[kSceneField].get())) {
-    field->onShift = [this, &saveScene] {
+  // Until the main menu exists, the field's menu key opens the save screen.
+  if (auto* field = dynamic_cast<TLcfFieldScene*>(scenes_[kSceneField].get())) {
+    field->openMenu = [this, &saveScene] {
       saveScene.OpenForSaving(false);
       system_->SceneIndex = kSceneSaveFile;
     };

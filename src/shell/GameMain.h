@@ -89,6 +89,7 @@ class TFormLcfGameMain {
   // The title, or with --test-card the stand-in that runs every screen transition.
   std::unique_ptr<TLcfScene> MakeTitleScene();
   std::unique_ptr<TLcfScene> MakeSaveFileScene();
+  std::unique_ptr<TLcfScene> MakeFieldScene();
   void OpenAudio();
   void FormCloseQuery();
   void VesperDrawMain();

@@ -1,0 +1,203 @@
+#include "shell/LS_Field.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "files/LD_DataBase.h"
+#include "files/LD_MapTree.h"
+#include "graphics/VesperDraw.h"
+#include "input/MultiInput.h"
+#include "shell/LcfgSystem.h"
+#include "shell/Random.h"
+
+namespace {
+
+constexpr int32_t kGridColumns = 22;  // columns -1 to 20
+constexpr int32_t kGridRows = 17;     // rows -1 to 15
+constexpr double kFadeStep = 10;
+
+int32_t FloorDiv(int32_t a, int32_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+constexpr uint8_t kTeleportFacing[5] = {0, dirUp, dirRight, dirDown, dirLeft};
+
+}  // namespace
+
+TLcfFieldScene::TLcfFieldScene(TGameContext& context, TAssetFinder& assets, std::filesystem::path gameFolder)
+    : TLcfScene(context), world_(context.dataBase, context.mapTree, assets, std::move(gameFolder), &context.input) {
+  ConnectWorld();
+}
+
+void TLcfFieldScene::ConnectWorld() {
+  TWorldHooks& hooks = world_.hooks;
+  hooks.random = [this](int32_t n) { return context_.random.Random(n); };
+  hooks.playSound = [this](const TLcfSound& sound) { context_.system.PlaySound(sound); };
+  hooks.playMusic = [this](const TLcfMusic& music) { context_.system.PlayMusic(music); };
+  hooks.menuAllowed = [this] { return context_.system.MenuAllowed != 0; };
+  hooks.openMenu = [this] {
+    if (openMenu) openMenu();
+    else context_.system.SceneIndex = kSceneMenu;
+  };
+  hooks.memoriseMapMusic = [this] { context_.system.MapMusic = context_.system.CurrentMusic; };
+  hooks.playMapMusic = [this] {
+    context_.system.MapMusic.FadeIn = 0;
+    context_.system.PlayMusic(context_.system.MapMusic);
+  };
+  hooks.setMapMusic = [this](const TLcfMusic& music) { context_.system.MapMusic = music; };
+  hooks.mapPermissions = [this](int32_t teleport, int32_t escape, int32_t save) {
+    auto apply = [](uint8_t& permission, int32_t setting) {
+      if (setting != 0) permission = setting == 1;
+    };
+    apply(context_.system.TeleportAllowed, teleport);
+    apply(context_.system.EscapeAllowed, escape);
+    apply(context_.system.SavingAllowed, save);
+  };
+  hooks.battleBackdrop = [this](const std::string& backdrop) {
+    context_.system.BattleBackground = backdrop;
+    context_.system.BattleTerrain = 0;
+  };
+  // Until battles exist an encounter is only reported, once.
+  hooks.startEncounter = [this](int32_t troopId) {
+    if (encounterReported_) return;
+    encounterReported_ = true;
+    std::fprintf(stderr, "yarrow: random encounter with troop %d (battles are not available yet)\n", troopId);
+  };
+}
+
+void TLcfFieldScene::Reset() {
+  TLcfScene::Reset();
+  Entered = TeleportPending = DrawWhenLate = false;
+  TeleportMap = TeleportX = TeleportY = TeleportFacing = 0;
+  world_.Reset();
+}
+
+void TLcfFieldScene::MoveParty(int32_t mapId, int32_t x, int32_t y) {
+  world_.Party().MapId = 0;  // a new game always loads its first map
+  world_.Party().SetPosition(mapId, x, y);
+  RefreshAfterTeleport();
+}
+
+void TLcfFieldScene::Update() {
+  if (!Entered) {
+    FadeIn(kFadeStep);
+    Entered = true;
+  }
+  world_.FrameCounter = context_.system.FrameCounter;
+  TLcfgMap& map = world_.Map();
+  map.ForEachCharacter([](TLcfgCharacter& c) { c.UpdatedThisFrame = false; });
+  RunParallelCommonEvents();
+  map.ForEachCharacter([](TLcfgCharacter& c) { c.Update(); });
+  UpdateMessageWindow();
+  TickTimers();
+  UpdateScreenEffectsAndPictures();
+  RunMainInterpreter();
+  UpdatePanorama();
+  PerformTeleport();
+  if (context_.system.SceneIndex != kSceneField) {
+    FadeOut(kFadeStep);
+    Entered = false;
+  }
+}
+
+void TLcfFieldScene::RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t facing) {
+  TeleportPending = true;
+  TeleportMap = mapId;
+  TeleportX = x;
+  TeleportY = y;
+  TeleportFacing = facing;
+}
+
+void TLcfFieldScene::PerformTeleport() {
+  TLcfgParty& party = world_.Party();
+  if (!TeleportPending || party.Boarding || party.Leaving) return;
+  // Each pass may ask for a further teleport; a bound keeps a script that teleports for
+  // ever from hanging the frame.
+  for (int32_t pass = 0; TeleportPending && pass < 100; ++pass) {
+    TeleportPending = false;
+    party.SetPosition(TeleportMap, TeleportX, TeleportY);
+    party.StandStill();
+    if (TeleportFacing >= 1 && TeleportFacing <= 4) party.Direction = kTeleportFacing[TeleportFacing];
+    party.UpdateFacing();
+    RefreshAfterTeleport();
+    context_.draw.Resync();
+  }
+}
+
+void TLcfFieldScene::RefreshAfterTeleport() {
+  for (auto& event : world_.Map().Events) event->UpdatedThisFrame = false;
+  RunParallelCommonEvents();
+  for (auto& event : world_.Map().Events) event->Update();
+}
+
+TPoint TLcfFieldScene::TransitionFocus() const {
+  auto& party = const_cast<TWorld&>(world_).Party();
+  return {party.ScreenX(), party.ScreenY() - 16};
+}
+
+void TLcfFieldScene::SortCharacters(std::vector<TLcfgCharacter*> (&layers)[3]) {
+  TLcfgMap& map = world_.Map();
+  for (auto& event : map.Events) {
+    if (event->Active && event->IsOnScreen()) layers[std::min<int32_t>(event->Layer, 2)].push_back(event.get());
+  }
+  layers[1].push_back(&world_.Party());
+  for (int32_t kind = vkBoat; kind <= vkAirship; ++kind) {
+    TLcfgShip* vehicle = world_.Vehicle(kind);
+    if (vehicle->IsOnScreen() && !(kind == vkAirship && vehicle->Boarded)) layers[1].push_back(vehicle);
+  }
+  TLcfgCharacter* party = &world_.Party();
+  for (auto& layer : layers) {
+    std::stable_sort(layer.begin(), layer.end(), [party](TLcfgCharacter* a, TLcfgCharacter* b) {
+      if (a->Layer != b->Layer) return a->Layer < b->Layer;
+      if (a->ScreenY() != b->ScreenY()) return a->ScreenY() < b->ScreenY();
+      if ((a == party) != (b == party)) return b == party;
+      return a->ScreenX() < b->ScreenX();
+    });
+  }
+}
+
+void TLcfFieldScene::DrawTiles(int32_t firstX, int32_t firstY, int32_t offsetX, int32_t offsetY, bool stars) {
+  TLcfgMap& map = world_.Map();
+  TLcfChipSetGraphic& tiles = map.TilesetGraphic();
+  const TChipSetSettings& settings = map.Tiles();
+  TVesperBoard& screen = context_.draw.Screen();
+  uint32_t counter = world_.FrameCounter;
+  for (int32_t row = -1; row < kGridRows - 1; ++row) {
+    for (int32_t column = -1; column < kGridColumns - 1; ++column) {
+      int32_t lower = map.LowerTileAt(firstX + column, firstY + row);
+      if (lower < 0) continue;
+      int32_t upper = map.UpperTileAt(firstX + column, firstY + row);
+      int32_t x = 16 * column - offsetX, y = 16 * row - offsetY;
+      bool lowerStar = (settings.LowerFlagsOf(lower) & kStarTile) != 0;
+      bool upperStar = upper >= 0 && settings.IsStarTile(upper);
+      if (lowerStar == stars) tiles.DrawTile(screen, x, y, lower, 16, counter);
+      if (upper >= 0 && upperStar == stars) tiles.DrawTile(screen, x, y, upper, 16, counter);
+    }
+  }
+}
+
+void TLcfFieldScene::Draw() {
+  DrawWhenLate = false;
+  std::vector<TLcfgCharacter*> layers[3];
+  SortCharacters(layers);
+  TVesperBoard& screen = context_.draw.Screen();
+  screen.Clear();
+  TLcfgMap& map = world_.Map();
+  int32_t sx = map.ScrollX - world_.ShakeX * 16, sy = map.ScrollY - world_.ShakeY * 16;
+  int32_t firstX = FloorDiv(sx, 256), firstY = FloorDiv(sy, 256);
+  // Pixel offsets within the first tile, positive also left of or above the map's origin.
+  int32_t offsetX = FloorDiv(sx, 16) - 16 * firstX, offsetY = FloorDiv(sy, 16) - 16 * firstY;
+  DrawTiles(firstX, firstY, offsetX, offsetY, false);
+  for (TLcfgCharacter* c : layers[0]) c->Draw(screen);
+  for (int32_t row = -1; row <= 16; ++row) {
+    int32_t low = 16 * row - offsetY, high = low + 16;
+    for (TLcfgCharacter* c : layers[1]) {
+      int32_t y = c->ScreenY();
+      if (y > low && y <= high) c->Draw(screen);
+    }
+  }
+  DrawTiles(firstX, firstY, offsetX, offsetY, true);
+  for (TLcfgCharacter* c : layers[2]) c->Draw(screen);
+  TLcfgShip* airship = world_.Vehicle(vkAirship);
+  if (airship->Boarded && airship->IsOnScreen()) airship->Draw(screen);
+  DrawWeatherPicturesAndAnimation();
+  DrawMessageWindowAndTimers();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The map screen, scene 0: one frame of the world in a fixed order, the map drawn in
+// layers, and the teleport. The parts of the frame whose owners are still to come
+// (events at run time, the interpreter, messages, timers, screen effects, pictures,
+// panorama, battles) are named steps that do nothing yet.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "shell/LcfScene.h"
+#include "world/LGD_World.h"
+
+class TAssetFinder;
+class TLcfgCharacter;
+
+class TLcfFieldScene : public TLcfScene {
+ public:
+  // The finder must outlive the scene.
+  TLcfFieldScene(TGameContext& context, TAssetFinder& assets, std::filesystem::path gameFolder);
+
+  void Reset() override;
+  void Update() override;
+  void Draw() override;
+
+  void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t facing);
+  void PerformTeleport();
+  // A new game's placing of the party (the save data's moveParty).
+  void MoveParty(int32_t mapId, int32_t x, int32_t y);
+  void RefreshAfterTeleport();
+
+  TWorld& World() { return world_; }
+  // Opens the main menu; until the menu exists, the game sets a stand-in here.
+  std::function<void()> openMenu;
+
+  bool Entered = false;
+  bool TeleportPending = false;
+  int32_t TeleportMap = 0, TeleportX = 0, TeleportY = 0;
+  bool DrawWhenLate = false;
+  int32_t TeleportFacing = 0;
+
+ protected:
+  TPoint TransitionFocus() const override;
+
+ private:
+  void ConnectWorld();
+  // Steps of the frame that other parts of the player will fill in.
+  void RunParallelCommonEvents() {}
+  void UpdateMessageWindow() {}
+  void TickTimers() {}
+  void UpdateScreenEffectsAndPictures() {}
+  void RunMainInterpreter() {}
+  void UpdatePanorama() {}
+  void DrawWeatherPicturesAndAnimation() {}
+  void DrawMessageWindowAndTimers() {}
+
+  void SortCharacters(std::vector<TLcfgCharacter*> (&layers)[3]);
+  void DrawTiles(int32_t firstX, int32_t firstY, int32_t offsetX, int32_t offsetY, bool stars);
+
+  TWorld world_;
+  bool encounterReported_ = false;
+};
