@@ -166,8 +166,12 @@ TEST(DemoGame, EveryNamedAssetIsInTheFolder) {
   AddMapAssets(assets, LoadedGame());
   EXPECT_GT(assets.size(), 40u);
   TAssetFinder finder(DemoGame().string());
-  for (const auto& [folder, name] : assets) {
-    const auto found = std::find_if(kAssetFolders.begin(), kAssetFolders.end(), [&](const TAssetFolder& f) { return f.name == folder; });
+  for (const auto& entry : assets) {
+    // Named members, not a structured binding: older compilers cannot capture those.
+    const auto& folder = entry.first;
+    const auto& name = entry.second;
+    const auto found =
+        std::find_if(kAssetFolders.begin(), kAssetFolders.end(), [&](const TAssetFolder& f) { return f.name == folder; });
     ASSERT_NE(found, kAssetFolders.end());
     const std::string path = finder.FindAsset(*found, name);
     EXPECT_TRUE(fs::is_regular_file(path)) << folder << "/" << name;
