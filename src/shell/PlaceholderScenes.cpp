@@ -19,10 +19,6 @@ void TPlaceholderScene::Update() {
     EraseScreen(0);
     Reset();
     context_.system.SceneIndex = kSceneTitle;
-  } else if (onShift && context_.input.IsTriggered(TGameButton::Shift)) {
-    EraseScreen(0);
-    Reset();
-    onShift();
   }
 }
 

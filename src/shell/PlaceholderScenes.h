@@ -16,9 +16,6 @@ class TPlaceholderScene : public TLcfScene {
   void Update() override;
   void Draw() override;
   const std::string& Name() const { return name_; }
-  // When set, Shift leaves through it: the stand-in field opens the save screen this
-  // way until the main menu exists.
-  std::function<void()> onShift;
 
  private:
   std::string name_;
