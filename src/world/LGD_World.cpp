@@ -1,6 +1,7 @@
 #include "world/LGD_World.h"
 
 #include "files/LD_MapTree.h"
+#include "world/LGD_Event.h"
 
 TWorld::TWorld(TLctDataBase& dataBase, TLcfMapTree& mapTree, TAssetFinder& assets, std::filesystem::path gameFolder,
                TMultiInput* input)
@@ -8,7 +9,13 @@ TWorld::TWorld(TLctDataBase& dataBase, TLcfMapTree& mapTree, TAssetFinder& asset
   map_ = std::make_unique<TLcfgMap>(*this);
   party_ = std::make_unique<TLcfgParty>(*this);
   for (int32_t kind = vkBoat; kind <= vkAirship; ++kind) vehicles_[kind - 1] = std::make_unique<TLcfgShip>(*this, kind);
+  commonEvents_ = std::make_unique<TLcfgCommonEvent>(*this);
+  map_->makeEvent = [](TWorld& world, const TLcfEventItem& event) -> std::unique_ptr<TLcfgCharacter> {
+    return std::make_unique<TLcfgEventItem>(world, event.Index);
+  };
 }
+
+TWorld::~TWorld() = default;
 
 TLcfgShip* TWorld::Vehicle(int32_t kind) {
   return kind >= vkBoat && kind <= vkAirship ? vehicles_[kind - 1].get() : nullptr;
@@ -19,6 +26,7 @@ void TWorld::Reset() {
   map_->Events.clear();
   party_->Clear();
   for (auto& vehicle : vehicles_) vehicle->Clear();
+  commonEvents_->Reset();
   FrameCounter = 0;
 }
 

@@ -12,10 +12,12 @@
 #include <string>
 
 #include "files/LcfMusic.h"
+#include "world/LGD_EventRunner.h"
 #include "world/LGD_Map.h"
 #include "world/LGD_Party.h"
 
 class TAssetFinder;
+class TLcfgCommonEvent;
 class TLctDataBase;
 class TLcfMapTree;
 class TMultiInput;
@@ -59,6 +61,19 @@ struct TWorldHooks {
   // hurt.
   std::function<bool(int32_t damage)> terrainDamage;
   std::function<void()> countStep;
+  // What the page conditions of map events read. The party's items, members and timers
+  // answer false and 0 until the party exists.
+  std::function<bool(int32_t id)> getSwitch;
+  std::function<int32_t(int32_t id)> getVariable;
+  std::function<bool(int32_t itemId)> partyHasItem;
+  std::function<bool(int32_t heroId)> partyHasMember;
+  // Whole seconds left on timer 1 or 2.
+  std::function<int32_t(int32_t timer)> timerSeconds;
+  // The message option that lets map events go on moving while a script runs.
+  std::function<bool()> eventsMoveDuringScripts;
+  // Makes the parallel interpreter of a map event or common event; empty: parallel
+  // scripts do not run.
+  std::function<std::unique_ptr<TLcfgEventRunner>()> makeRunner;
 };
 
 class TWorld {
@@ -70,8 +85,10 @@ class TWorld {
          TMultiInput* input);
   TWorld(const TWorld&) = delete;
   TWorld& operator=(const TWorld&) = delete;
+  ~TWorld();
 
-  // A new game's state: map, walker and vehicles reset, the vehicles at their start.
+  // A new game's state: map, walker and vehicles reset, the vehicles at their start, the
+  // common events' runners idle.
   void Reset();
   // Places the party on a new game's start position and loads its map.
   void PlaceAtStart();
@@ -84,6 +101,7 @@ class TWorld {
 
   TLcfgMap& Map() { return *map_; }
   TLcfgParty& Party() { return *party_; }
+  TLcfgCommonEvent& CommonEvents() { return *commonEvents_; }
   // 1 boat, 2 ship, 3 airship; null for another kind.
   TLcfgShip* Vehicle(int32_t kind);
 
@@ -102,5 +120,6 @@ class TWorld {
   TMultiInput* input_;
   std::unique_ptr<TLcfgMap> map_;
   std::unique_ptr<TLcfgParty> party_;
+  std::unique_ptr<TLcfgCommonEvent> commonEvents_;
   std::array<std::unique_ptr<TLcfgShip>, kVehicleCount> vehicles_;
 };

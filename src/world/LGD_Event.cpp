@@ -1,0 +1,395 @@
+#include "world/LGD_Event.h"
+
+#include "files/LD_DataBase.h"
+#include "platform/Error.h"
+#include "world/LGD_World.h"
+
+namespace {
+
+constexpr uint8_t kSpinning = 5;
+
+bool Compare(int32_t value, int32_t operand, int32_t op) {
+  switch (op) {
+    case 0: return value == operand;
+    case 1: return value >= operand;
+    case 2: return value <= operand;
+    case 3: return value > operand;
+    case 4: return value < operand;
+    case 5: return value != operand;
+    default: return false;  // no editor writes another comparison
+  }
+}
+
+bool AskId(const std::function<bool(int32_t)>& hook, int32_t id) { return hook && hook(id); }
+int32_t ValueOf(const std::function<int32_t(int32_t)>& hook, int32_t id) { return hook ? hook(id) : 0; }
+
+}  // namespace
+
+std::unique_ptr<TLcfgEventRunner> MakeEventRunner(TWorld& world) {
+  std::unique_ptr<TLcfgEventRunner> runner;
+  if (world.hooks.makeRunner) runner = world.hooks.makeRunner();
+  if (!runner) runner = std::make_unique<TLcfgIdleRunner>();
+  return runner;
+}
+
+// --- TLcfgEventItem ----------------------------------------------------------------------
+
+TLcfgEventItem::TLcfgEventItem(TWorld& world, int32_t id) : TLcfgCharacter(world, id), Parallel(MakeEventRunner(world)) {
+  Reset();
+}
+
+void TLcfgEventItem::Reset() {
+  Clear();
+  CurrentPage = nullptr;
+  FindTemplate();
+  MapId = world_.Party().MapId;
+  if (Template) {
+    X = Template->X;
+    Y = Template->Y;
+  }
+  SelectPage();
+}
+
+void TLcfgEventItem::Clear() {
+  TLcfgCharacter::Clear();
+  StartRequested = 0;
+  PageRouteIndex = 0;
+  StartedByAction = 0;
+  if (Parallel) Parallel->Reset();
+}
+
+void TLcfgEventItem::FindTemplate() { Template = world_.Map().File().Events.Find(Index); }
+
+void TLcfgEventItem::DescribeField(int32_t id, TCatalogVarData& var, bool reading) {
+  TLcfgCharacter::DescribeField(id, var, reading);
+  if (var.Kind != vdNone) return;
+  switch (id) {
+    case kStartRequestedChunk: var.SetByte(&StartRequested, 0); break;
+    case kPageRouteIndexChunk: var.SetInteger(&PageRouteIndex, 0); break;
+    case kStartedByActionChunk: var.SetByte(&StartedByAction, 0); break;
+    case kParallelChunk: var.SetData(vdRecord, Parallel.get()); break;
+    default: break;
+  }
+}
+
+void TLcfgEventItem::LoadFromStream(TStream& stream) {
+  TLcfgCharacter::LoadFromStream(stream);
+  FindTemplate();
+  SelectPage();
+}
+
+bool TLcfgEventItem::PageHolds(const TLcfEventPageItem& page) const {
+  const TLcfEventCondition& c = page.Condition;
+  const TWorldHooks& hooks = world_.hooks;
+  using C = TLcfEventCondition;
+  if ((c.Flags & C::kSwitchA) && !AskId(hooks.getSwitch, c.SwitchA)) return false;
+  if ((c.Flags & C::kSwitchB) && !AskId(hooks.getSwitch, c.SwitchB)) return false;
+  if ((c.Flags & C::kVariable) && !Compare(ValueOf(hooks.getVariable, c.Variable), c.VariableValue, c.CompareOp)) {
+    return false;
+  }
+  if ((c.Flags & C::kItem) && !AskId(hooks.partyHasItem, c.Item)) return false;
+  if ((c.Flags & C::kHero) && !AskId(hooks.partyHasMember, c.Hero)) return false;
+  if ((c.Flags & C::kTimer1) && ValueOf(hooks.timerSeconds, 1) > c.Timer1Seconds) return false;
+  if ((c.Flags & C::kTimer2) && ValueOf(hooks.timerSeconds, 2) > c.Timer2Seconds) return false;
+  return true;
+}
+
+void TLcfgEventItem::SelectPage() {
+  TLcfEventPageItem* found = nullptr;
+  if (Template) {
+    for (int32_t i = Template->Pages.Count() - 1; i >= 0 && !found; --i) {
+      TLcfEventPageItem* page = Template->Pages.ItemAt(i);
+      if (PageHolds(*page)) found = page;
+    }
+  }
+  if (!found) {
+    StartRequested = 0;
+    Paused = false;
+    CurrentPage = nullptr;
+    Through = true;
+    return;
+  }
+  if (found != CurrentPage) TakePage(*found);
+}
+
+void TLcfgEventItem::TakePage(TLcfEventPageItem& page) {
+  const TLcfEventPageItem* old = CurrentPage;
+  CurrentPage = &page;
+  StartRequested = 0;
+  Paused = false;
+  GraphicName = page.GraphicName;
+  GraphicIndex = page.GraphicIndex;
+  // Only 0 to 3 are facings a sheet can show.
+  const uint8_t facing = page.GraphicDirection & 3;
+  if (MoveRemaining == 0 &&
+      (!old || old->GraphicDirection != page.GraphicDirection || old->GraphicPattern != page.GraphicPattern)) {
+    Direction = Facing = facing;
+  }
+  if (page.AnimationType == 4 || page.AnimationType == kSpinning) Pattern = page.GraphicPattern;
+  Transparency = page.Transparent ? 3 : 0;
+  MoveFrequency = page.MoveFrequency;
+  Layer = page.Layer;
+  ForbidOverlap = page.ForbidOverlap != 0;
+  AnimationType = page.AnimationType;
+  MoveSpeed = page.MoveSpeed;
+  FacingLocked = AnimationType >= 2 && AnimationType <= 4;
+  if (FacingLocked) Facing = facing;
+  const int32_t wait = FrequencyWait(page.MoveFrequency);
+  if (page.MoveType == pmRandom) WaitLimit = (world_.Random(4) + 3) * wait / 5;
+  else if (page.MoveType == pmRoute) WaitLimit = wait / 2;
+  else WaitLimit = wait;
+  if (!old || !old->MoveRoute.SameCommands(page.MoveRoute)) PageRouteIndex = 0;
+  Through = RouteThrough;
+  Parallel->Reset();
+}
+
+bool TLcfgEventItem::InterpreterRunning() const { return world_.Ask(world_.hooks.interpreterRunning); }
+
+void TLcfgEventItem::Start() {
+  if (!Active || StartRequested || !CurrentPage || CurrentPage->Script.LineCount() <= 1) return;
+  StartRequested = 1;
+  Paused = true;
+  if (Trigger() <= ptTouching && !FacingLocked && AnimationType != kSpinning) {
+    // Only the facing turns: the direction stays, so the event turns back when done.
+    const uint8_t direction = Direction;
+    FaceHero();
+    Facing = Direction;
+    Direction = direction;
+  }
+}
+
+void TLcfgEventItem::Start(bool byAction) {
+  Start();
+  StartedByAction = byAction ? 1 : 0;
+}
+
+bool TLcfgEventItem::TouchStarts() {
+  WaitCount = 0;
+  Start();
+  StartedByAction = 0;
+  return true;
+}
+
+bool TLcfgEventItem::CheckTouchHere() {
+  if (InterpreterRunning()) return false;
+  const TLcfgParty& party = world_.Party();
+  if (party.X != X || party.Y != Y || Layer == 1 || Trigger() != ptTouching || party.ForcedRouteActive) return false;
+  return TouchStarts();
+}
+
+bool TLcfgEventItem::CheckTouchAhead() {
+  if (InterpreterRunning()) return false;
+  const TLcfgMap& map = world_.Map();
+  const TLcfgParty& party = world_.Party();
+  const int32_t x = map.WrapX(X + DeltaX(Direction)), y = map.WrapY(Y + DeltaY(Direction));
+  if (party.X != x || party.Y != y || Layer != 1 || Trigger() != ptTouching) return false;
+  return TouchStarts();
+}
+
+void TLcfgEventItem::Move(int32_t direction) {
+  TLcfgCharacter::Move(direction);
+  if (MoveRemaining == 0) CheckTouchAhead();
+}
+
+void TLcfgEventItem::DecideMove() {
+  if (!CurrentPage) return;
+  RunRoute(ForcedRoute, ForcedRouteIndex, true);
+  if (Trigger() == ptAutoStart) {
+    Start();
+    StartedByAction = 0;
+  }
+  if (MoveRemaining > 0) return;
+  CheckTouchHere();
+  // The route's switch commands may have taken the page away.
+  if (!CurrentPage || Paused || ForcedRouteActive || CurrentPage->MoveType == pmStay || WaitCount < WaitLimit) return;
+  if (InterpreterRunning() && !world_.Ask(world_.hooks.eventsMoveDuringScripts)) return;
+  MoveByType(CurrentPage->MoveType, FrequencyWait(MoveFrequency));
+}
+
+void TLcfgEventItem::MoveByType(uint8_t moveType, int32_t wait) {
+  const uint8_t before = Direction;
+  switch (moveType) {
+    case pmRandom: {
+      const int32_t r = world_.Random(10);
+      if (r <= 1) TurnLeft90();
+      else if (r <= 3) TurnRight90();
+      else if (r == 4) Turn180();
+      else if (r >= 8) {
+        WaitCount = world_.Random(WaitLimit);
+        return;
+      }
+      Move(Direction);
+      break;
+    }
+    case pmUpDown:
+    case pmLeftRight: {
+      const bool upDown = moveType == pmUpDown;
+      const bool onAxis = upDown ? (Direction == dirUp || Direction == dirDown)
+                                 : (Direction == dirLeft || Direction == dirRight);
+      if (!onAxis) Direction = upDown ? dirDown : dirRight;
+      Move(Direction);
+      if (MoveRemaining == 0 && WaitCount >= wait + 20) {
+        Turn180();
+        Move(Direction);
+      }
+      break;
+    }
+    case pmTowardHero:
+    case pmAwayFromHero: {
+      int32_t r = 0;
+      if (!IsOnScreen() || (r = world_.Random(10)) == 0) FaceRandom();
+      else if (r != 1 && moveType == pmTowardHero) FaceHero();
+      else if (r != 1) FaceAwayFromHero();
+      Move(Direction);
+      break;
+    }
+    case pmRoute: RunRoute(CurrentPage->MoveRoute, PageRouteIndex, false); return;
+    default: return;
+  }
+  if (MoveRemaining == 0) {
+    if (StartRequested || WaitCount >= wait + 60) {
+      WaitCount = 0;
+    } else {
+      // A blocked event keeps looking where it looked.
+      Direction = before;
+      if (!FacingLocked) Facing = before;
+    }
+    return;
+  }
+  WaitLimit = moveType == pmRandom ? (world_.Random(4) + 3) * wait / 5 : wait;
+}
+
+void TLcfgEventItem::UpdateFacing() {
+  if (!CurrentPage || CurrentPage->AnimationType == kSpinning) return;
+  TLcfgCharacter::UpdateFacing();
+}
+
+void TLcfgEventItem::Update() {
+  // An event updated already this frame (by another's step test) runs no second step.
+  if (!Active || !CurrentPage || UpdatedThisFrame) return;
+  if (Trigger() == ptParallel) {
+    if (!Parallel->Running()) Parallel->Start(CurrentPage->Script, Index);
+    Parallel->RunParallel();
+  }
+  TLcfgCharacter::Update();
+}
+
+void TLcfgEventItem::Draw(TVesperBoard& board) {
+  if (CurrentPage) TLcfgCharacter::Draw(board);
+}
+
+// --- TLcfgEvent ---------------------------------------------------------------------------
+
+int32_t TLcfgEvent::Count() const { return static_cast<int32_t>(map_.Events.size()); }
+
+TLcfgEventItem& TLcfgEvent::ByIndex(int64_t position) const {
+  if (position < 0 || position >= Count()) throw EGameError(kMissingEventMessage);
+  auto* event = dynamic_cast<TLcfgEventItem*>(map_.Events[static_cast<size_t>(position)].get());
+  if (!event) throw EGameError(kMissingEventMessage);
+  return *event;
+}
+
+TLcfgEventItem* TLcfgEvent::Find(int32_t id) const {
+  for (const auto& character : map_.Events) {
+    if (character->Index == id) return dynamic_cast<TLcfgEventItem*>(character.get());
+  }
+  return nullptr;
+}
+
+TLcfgEventItem& TLcfgEvent::ById(int32_t id) const {
+  TLcfgEventItem* event = Find(id);
+  if (!event) throw EGameError(kMissingEventMessage);
+  return *event;
+}
+
+void TLcfgEvent::RefreshPages() const {
+  // By position: a page change cannot add or remove events.
+  for (size_t i = 0; i < map_.Events.size(); ++i) {
+    if (auto* event = dynamic_cast<TLcfgEventItem*>(map_.Events[i].get())) event->SelectPage();
+  }
+}
+
+bool TLcfgEvent::AnyStartRequested() const {
+  for (const auto& character : map_.Events) {
+    auto* event = dynamic_cast<const TLcfgEventItem*>(character.get());
+    if (event && event->StartRequested) return true;
+  }
+  return false;
+}
+
+// --- Common events ------------------------------------------------------------------------
+
+bool CommonEventSwitchHolds(TWorld& world, const TLcfCommonEventItem& record) {
+  return !record.UseSwitch || AskId(world.hooks.getSwitch, record.SwitchId);
+}
+
+void TLcfgCommonEventItem::DescribeField(int32_t id, TCatalogVarData& var, bool) {
+  if (id == kRunnerChunk) var.SetData(vdRecord, Parallel.get());
+}
+
+void TLcfgCommonEventItem::Clear() {
+  TCatalogItem::Clear();
+  Parallel->Reset();
+}
+
+const TLcfCommonEventItem* TLcfgCommonEventItem::Record(TWorld& world) const {
+  return world.DataBase().CommonEvents.Find(Index);
+}
+
+bool TLcfgCommonEventItem::WantsAutoStart(TWorld& world) const {
+  const TLcfCommonEventItem* record = Record(world);
+  return record && record->Trigger == TLcfCommonEventItem::kTriggerAutomatic && CommonEventSwitchHolds(world, *record) &&
+         record->Script.LineCount() > 1;
+}
+
+void TLcfgCommonEventItem::RunParallelStep(TWorld& world) {
+  const TLcfCommonEventItem* record = Record(world);
+  if (!record || record->Trigger != TLcfCommonEventItem::kTriggerParallel || !CommonEventSwitchHolds(world, *record)) {
+    return;
+  }
+  if (!Parallel->Running()) Parallel->Start(record->Script, 0);
+  Parallel->RunParallel();
+}
+
+void TLcfgCommonEvent::Reset() {
+  Clear();
+  EnsureItems();
+}
+
+void TLcfgCommonEvent::EnsureItems() {
+  const int32_t count = world_.DataBase().CommonEvents.Count();
+  while (Count() > 0 && ItemAt(Count() - 1)->Index > count) Delete(ItemAt(Count() - 1)->Index);
+  for (int32_t id = 1; id <= count; ++id) {
+    if (Find(id)) continue;
+    GetOrCreate(id).Parallel = MakeEventRunner(world_);
+  }
+}
+
+void TLcfgCommonEvent::LoadItem(int32_t position, TStream& stream) {
+  ItemAt(position)->Parallel = MakeEventRunner(world_);
+  TCatalogOf::LoadItem(position, stream);
+}
+
+void TLcfgCommonEvent::LoadFromStream(TStream& stream) {
+  TCatalogOf::LoadFromStream(stream);
+  // States saved with another database do not fit its scripts.
+  if (world_.Party().DatabaseSaveCount != world_.DataBase().System.SaveCount) Clear();
+  EnsureItems();
+}
+
+TLcfgCommonEventItem& TLcfgCommonEvent::ById(int32_t id) const {
+  TLcfgCommonEventItem* item = Find(id);
+  if (!item) throw EGameError(kMissingCommonEventMessage);
+  return *item;
+}
+
+bool TLcfgCommonEvent::AnyWantsAutoStart() const {
+  for (const auto& item : Items()) {
+    if (static_cast<TLcfgCommonEventItem&>(*item).WantsAutoStart(world_)) return true;
+  }
+  return false;
+}
+
+void TLcfgCommonEvent::RunParallelSteps() {
+  for (int32_t i = 0; i < Count(); ++i) ItemAt(i)->RunParallelStep(world_);
+}
