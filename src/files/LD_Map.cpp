@@ -40,14 +40,8 @@ void TLcfMapLayer::Fill() { std::fill(tiles_.begin(), tiles_.end(), baseTile_); 
 
 int32_t TLcfMapLayer::TileAt(int32_t x, int32_t y) const {
   // Looping maps look one layer width or height beyond either edge.
-  if (LoopX) {
-    if (x < 0) x += width_;
-    else if (x >= width_) x -= width_;
-  }
-  if (LoopY) {
-    if (y < 0) y += height_;
-    else if (y >= height_) y -= height_;
-  }
+  x = WrapX(x);
+  y = WrapY(y);
   if (!Inside(x, y)) return -1;
   return tiles_[static_cast<size_t>(int64_t{y} * width_ + x)];
 }

@@ -18,6 +18,9 @@
 #include "files/Catalog.h"
 #include "files/LD_Event.h"
 #include "files/LD_Fields.h"
+#include "files/LD_MapGenerator.h"
+
+class TLcfMapStartPosition;
 
 inline constexpr char kMapMagic[] = "LctMapUnit";
 // Width and height of a map are 1 to this many tiles.
@@ -44,6 +47,21 @@ class TLcfMapLayer {
   // Ignored outside the layer.
   void SetTile(int32_t x, int32_t y, uint16_t id);
 
+  // Writes a tile and brings the autotile shapes of the cell and its eight neighbours up
+  // to date; x and y wrap once along a looping axis. `kinds` are the tile set's
+  // blending autotiles.
+  void PaintTile(int32_t x, int32_t y, int32_t id, const TEquivalentKinds& kinds = kNoBlendingKinds);
+  // Gives cell (x, y) tile `id` in the shape its neighbours ask for; only the neighbour
+  // bits in `mask` are looked at again, the others are kept from the cell's old shape.
+  // Nothing outside the layer or for an id that is no tile id.
+  void RefreshShape(int32_t x, int32_t y, uint8_t mask, int32_t id,
+                    const TEquivalentKinds& kinds = kNoBlendingKinds);
+  // Replaces the layer with a generated layout (LD_MapGenerator.h): the upper layer
+  // when `upper`, else the lower. A party x below 0 means no party. A layer narrower
+  // than 3 or lower than 4 cells is left as it is.
+  void GenerateLayers(bool upper, const TMapGeneratorSettings& settings, const TLcfMapStartPosition& start,
+                      const TLcfEvent& events, int32_t partyX, int32_t partyY, const TGeneratorRandom& random);
+
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
   uint16_t BaseTile() const { return baseTile_; }
@@ -56,6 +74,12 @@ class TLcfMapLayer {
 
  private:
   bool Inside(int32_t x, int32_t y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
+  // One layer width or height back into the layer along a looping axis.
+  int32_t WrapX(int32_t x) const { return LoopX ? WrapOnce(x, width_) : x; }
+  int32_t WrapY(int32_t y) const { return LoopY ? WrapOnce(y, height_) : y; }
+  static int32_t WrapOnce(int32_t value, int32_t side) {
+    return value < 0 ? value + side : value >= side ? value - side : value;
+  }
 
   uint16_t baseTile_;
   int32_t width_ = 0;
@@ -110,6 +134,10 @@ class TLcfMap : public TTableRecord<TLcfMap, TLcfBaseMapUnit> {
   void ApplyLoopKind();
   // Entry i (0 to 17) of GeneratorTiles; 0 for another i.
   uint16_t GeneratorTile(int32_t i) const;
+  // When GenerateOnLoad is set, generates the upper layer and then the lower one around
+  // the party at (partyX, partyY); nothing otherwise.
+  void GenerateLayout(const TLcfMapStartPosition& start, int32_t partyX, int32_t partyY,
+                      const TEquivalentKinds& kinds, const TGeneratorRandom& random);
 
   int32_t ChipSetId = 0;
   int32_t Width = 0;

@@ -14,6 +14,7 @@ constexpr int32_t kWaterKindCount = 3;
 constexpr int32_t kDeepWaterKind = 2;
 constexpr int32_t kWaterBKind = 1;
 constexpr int32_t kLastUpperDrawnId = 19999;
+static_assert(kBlendKindCount == kFirstPlainKind, "the blending table covers the waters, animated tiles and autotiles");
 
 enum class TTileClass { None, Water, Animated, Autotile, Plain, Upper };
 
@@ -222,11 +223,6 @@ void TLcfChipSetGraphic::SetTransparent(bool transparent) { sheet_.transparent =
 
 void TLcfChipSetGraphic::SetTransparencyLevel(int32_t level) {
   sheet_.opacity = OpacityOfTransparencyLevel(level);
-}
-
-int32_t TLcfChipSetGraphic::EquivalentKind(int32_t kind) const {
-  if (kind < 0 || kind >= kFirstPlainKind) return kNoTileKind;
-  return equivalentKind_[static_cast<size_t>(kind)];
 }
 
 bool TLcfChipSetGraphic::IsSolid(int32_t id) const {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/LD_AutoTile.h"
 #include "graphics/VesperSheet.h"
 
 class TAssetFinder;
@@ -112,7 +113,9 @@ class TLcfChipSetGraphic {
   // For autotile kinds 6-17, the first autotile kind whose single tile matches this
   // kind's second cell (they blend in generated layouts), or -1; 0 for kinds 0-5; -1
   // for any other kind.
-  int32_t EquivalentKind(int32_t kind) const;
+  int32_t EquivalentKind(int32_t kind) const { return EquivalentKindIn(equivalentKind_, kind); }
+  // The whole table, for the layout generator's shape painter.
+  const TEquivalentKinds& EquivalentKinds() const { return equivalentKind_; }
   // The id's lower kind covers its whole area: the panorama need not be drawn behind.
   bool IsSolid(int32_t id) const;
 
@@ -142,5 +145,5 @@ class TLcfChipSetGraphic {
   std::array<bool, kLowerTileKindCount> lowerSolid_{};
   std::array<TSheetCell, kUpperTileCount> upperCell_{};
   std::array<bool, kUpperTileCount> upperEmpty_{};
-  std::array<int32_t, kFirstPlainKind> equivalentKind_{};
+  TEquivalentKinds equivalentKind_{};
 };
