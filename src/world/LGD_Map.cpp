@@ -219,6 +219,10 @@ void TLcfgMap::LoadMap(bool reset) {
   sheetCache_.Preload(sheets);
   tiles_ = MakeChipSetSettings(world_.DataBase().TileSets.ById(TilesetId()));
   tilesetGraphic_.SetChipSet(tiles_);
+  // A generated map is laid out afresh on every entry, with the tile set's blending
+  // autotiles known.
+  file_.GenerateLayout(world_.MapTree().StartPosition, party.X, party.Y, tilesetGraphic_.EquivalentKinds(),
+                       [this](int32_t n) { return world_.Random(n); });
   party.RefreshGraphic();
   PlaceCamera();
   CreateEvents();
