@@ -1,0 +1,202 @@
+#pragma once
+// The script machine. Every interpreter is a stack of frames, each a private copy of a
+// script with the line to run next; one step runs one line through the table of
+// command codes. The main interpreter runs the scripts that stop the world (events the
+// hero starts, automatic pages and common events) once per field frame; every map
+// event and common event owns a parallel interpreter that runs its script in the
+// background (the world's TLcfgEventRunner).
+//
+// Command handlers are functions of (interpreter, line) in a table by code. Codes whose
+// commands are still to be built are in the table as no-ops (CommandNotBuiltYet), so a
+// script that uses them runs on past them.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "files/Catalog.h"
+#include "files/LD_Event.h"
+#include "world/LGD_EventRunner.h"
+
+class TWorld;
+class TLcfgCharacter;
+class TLcfgBaseScripter;
+
+inline constexpr char kCallStackOverflowMessage[] = "Event call stack overflow.";
+
+// Command codes the core knows by name.
+enum TScriptCode : int32_t {
+  scEnd = 0,
+  scShowMessage = 10110,
+  scSwitch = 10210,
+  scVariable = 10220,
+  scTeleport = 10810,
+  scMemorisePosition = 10820,
+  scReturnToPosition = 10830,
+};
+
+// What scripts reach outside the world. Every hook may be empty: it then does nothing
+// and answers false or 0, except `battleContinues`, which answers true.
+struct TScripterHooks {
+  std::function<void(int32_t id, int32_t value)> setVariable;
+  std::function<bool()> messageShown;
+  // The message window was reopened this frame and can take a new message.
+  std::function<bool()> messageTakesNew;
+  // The window is shown and still typing or waiting (phase 0): the main script waits.
+  std::function<bool()> messageBusy;
+  std::function<void()> closeMessage;
+  std::function<void()> clearMessageFace;
+  std::function<int32_t()> sceneIndex;
+  // The battle scene's mark that scripts may run (cleared by the escape command).
+  std::function<bool()> battleContinues;
+  // The last battle ended in an escape.
+  std::function<bool()> battleEscaped;
+  // Test play with F10 held: the running script ends one frame per field frame.
+  std::function<bool()> endScriptHeld;
+  std::function<void(int32_t mapId, int32_t x, int32_t y, int32_t facing)> requestTeleport;
+  std::function<void()> performTeleport;
+};
+
+// What every interpreter of a game shares.
+struct TScripterContext {
+  TWorld& world;
+  TScripterHooks hooks;
+};
+
+// One frame: the script being run, the next line and the branch results by indent.
+class TLcfgScriptData : public TLcfBaseEventPageItem {
+ public:
+  explicit TLcfgScriptData(int32_t index = 0);
+
+  void Clear() override;
+  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
+  int32_t LastFieldId() const override { return 22; }
+  void LoadFromStream(TStream& stream) override;
+
+  // The pending branch result of `indent`, the entries grown to reach it.
+  uint8_t& BranchEntry(int32_t indent);
+
+  int32_t LineIndex = 0;
+  int32_t EventId = 0;
+  uint8_t StartedByAction = 0;
+  int32_t BranchCount = 0;
+  TBlockData Branches;
+};
+
+// The frame stack, numbered 1 upward from the bottom.
+using TLcfgScriptDataList = TCatalogOf<TLcfgScriptData>;
+
+using TCommandHandler = void (*)(TLcfgBaseScripter&, const TLcfEventScriptLine&);
+
+struct TCommandEntry {
+  int32_t code;
+  TCommandHandler handler;
+};
+
+// The handler of a code, or null for a code no command has.
+TCommandHandler FindCommand(int32_t code);
+// A command whose part of the player is still to be built: skipped.
+void CommandNotBuiltYet(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+
+class TLcfgBaseScripter : public TLcfgEventRunner {
+ public:
+  // More frames than this and a call raises kCallStackOverflowMessage.
+  static constexpr int32_t kMaxFrames = 1000;
+  // Lines run by one interpreter in one frame at most.
+  static constexpr int32_t kMaxStepsPerFrame = 10000;
+
+  explicit TLcfgBaseScripter(TScripterContext& context);
+
+  void Clear() override;
+  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
+  int32_t LastFieldId() const override { return 42; }
+  // The saved state, unless the map was edited since the game was saved.
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) override;
+
+  // Ends the running frame.
+  virtual void EndFrame();
+  // Teleports performed at once, event ids dropped when the map changes; a parallel
+  // interpreter only asks the field to teleport at the end of its frame.
+  virtual bool TeleportsAtOnce() const { return true; }
+
+  // --- TLcfgEventRunner
+  void Start(const TLcfEventScriptList& script, int32_t eventId) override;
+  bool Running() const override { return IsRunning(); }
+  void RunParallel() override;
+
+  bool IsRunning() const { return Frames.Count() > 0; }
+  bool IsWaiting() const { return WaitFrames > 0; }
+  // Pushes a copy of `script`; raises kCallStackOverflowMessage when more than
+  // kMaxFrames frames are held already.
+  TLcfgScriptData& PushFrame(const TLcfEventScriptList& script, int32_t eventId);
+  TLcfgScriptData& TopFrame() const;
+  // Runs one line; answers whether the interpreter may go on in this frame.
+  bool Step();
+  // The character of a target code; raises the missing-event message for an event id
+  // without an event (10005 with a frame of no event included).
+  TLcfgCharacter& Character(int32_t target, const TLcfgScriptData& frame) const;
+  // The key code of the buttons newly pressed (or held) under the key-input settings.
+  int32_t KeyCode(bool newlyPressed) const;
+
+  TScripterContext& Context() const { return context_; }
+  TWorld& World() const;
+  // Every map event chooses its page again.
+  void RefreshPages() const;
+  bool GetSwitch(int32_t id) const;
+  void SetSwitch(int32_t id, bool on) const;
+  int32_t GetVariable(int32_t id) const;
+  void SetVariable(int32_t id, int32_t value) const;
+  int32_t Random(int32_t n) const;
+
+  TLcfgScriptDataList Frames;
+  uint8_t WaitingForMessage = 0;
+  uint8_t EndOnEscape = 0;
+  uint8_t WaitingForRoutes = 0;
+  uint8_t WaitingForKeyInput = 0;
+  int32_t KeyVariable = 0;
+  uint8_t KeyDirections = 0, KeyDecision = 0, KeyCancel = 0;
+  int32_t WaitFrames = 0;
+  uint8_t WaitingForKeyPress = 0;
+  uint8_t MeasureKeyTime = 0;
+  int32_t KeyTimeVariable = 0;
+  int32_t KeyTimeCount = 0;
+  uint8_t KeyNumbers = 0, KeyArithmetic = 0, KeyShift = 0, KeyDown = 0, KeyLeft = 0, KeyRight = 0, KeyUp = 0;
+
+ protected:
+  bool Ask(const std::function<bool()>& hook) const { return hook && hook(); }
+  void ClearWaits();
+  bool IsFieldScene() const;
+
+ private:
+  // The waits Step checks before a line; true when the interpreter may run one.
+  bool WaitsAreOver();
+  bool KeyInputArrived();
+  bool MessageLetsLineRun(int32_t code) const;
+
+  TScripterContext& context_;
+  uint8_t keyVariableByte_ = 0;  // chunk 22 holds only the low byte
+};
+
+// The parallel interpreter of a map event or common event: its script starts over when
+// it ends.
+class TLcfgRegularScripter : public TLcfgBaseScripter {
+ public:
+  using TLcfgBaseScripter::TLcfgBaseScripter;
+  void EndFrame() override;
+  bool TeleportsAtOnce() const override { return false; }
+};
+
+// The main interpreter, saved as its own record of the save file.
+class TLcfgScripter : public TLcfgBaseScripter {
+ public:
+  using TLcfgBaseScripter::TLcfgBaseScripter;
+  // Once per field frame: waits, automatic starts, the pick-up of started events and up
+  // to kMaxStepsPerFrame lines.
+  void RunMain();
+
+ private:
+  // Pushes the automatic common event and the first event that asked to start.
+  void PickUpStarts();
+  bool WorldHoldsScript() const;
+};

@@ -1,0 +1,177 @@
+// The command table and the commands of the core: the switch and variable operations
+// and the teleports. Every other code of the game's command set is in the table as a
+// command not built yet, so that scripts run on past it.
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "interpreter/LGD_Scripter.h"
+#include "world/LGD_Event.h"
+#include "world/LGD_World.h"
+
+namespace {
+
+constexpr int32_t kVariableMin = -9999999;
+constexpr int32_t kVariableMax = 9999999;
+
+// The ids a switch or variable operation addresses: one id, a range, or the id in a
+// variable.
+template <class TVisit>
+void ForEachTarget(const TLcfgBaseScripter& s, const TLcfEventScriptLine& line, TVisit&& visit) {
+  switch (line.Param(0)) {
+    case 0: visit(line.Param(1)); break;
+    case 1:
+      // 64-bit: a range up to the largest id must end.
+      for (int64_t id = line.Param(1); id <= line.Param(2); ++id) visit(static_cast<int32_t>(id));
+      break;
+    case 2: visit(s.GetVariable(line.Param(1))); break;
+    default: break;
+  }
+}
+
+void SwitchOperation(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  const int32_t op = line.Param(3);
+  ForEachTarget(s, line, [&](int32_t id) {
+    if (op == 0 || op == 1) s.SetSwitch(id, op == 0);
+    else if (op == 2) s.SetSwitch(id, !s.GetSwitch(id));
+  });
+  s.RefreshPages();
+}
+
+// A random number from a to b inclusive, either may be the larger.
+int32_t RandomBetween(const TLcfgBaseScripter& s, int32_t a, int32_t b) {
+  const int64_t low = std::min(a, b), span = int64_t{std::max(a, b)} - low + 1;
+  const int64_t n = std::min<int64_t>(span, std::numeric_limits<int32_t>::max());
+  return static_cast<int32_t>(low + s.Random(static_cast<int32_t>(n)));
+}
+
+int32_t CharacterValue(TLcfgBaseScripter& s, int32_t target, int32_t which) {
+  const TLcfgCharacter& c = s.Character(target, s.TopFrame());
+  static constexpr int32_t kFacingCodes[4] = {8, 6, 2, 4};
+  switch (which) {
+    case 0: return c.MapId;
+    case 1: return c.X;
+    case 2: return c.Y;
+    case 3: return kFacingCodes[c.Facing & 3];
+    case 4: return c.ScreenX();
+    case 5: return c.ScreenY();
+    default: return 0;
+  }
+}
+
+// Items, heroes, the party's counters and monsters answer 0 until those parts exist.
+int32_t Operand(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  const int32_t a = line.Param(5), b = line.Param(6);
+  switch (line.Param(4)) {
+    case 0: return a;
+    case 1: return s.GetVariable(a);
+    case 2: return s.GetVariable(s.GetVariable(a));
+    case 3: return RandomBetween(s, a, b);
+    case 6: return CharacterValue(s, a, b);
+    default: return 0;
+  }
+}
+
+int64_t Apply(int64_t value, int64_t operand, int32_t op) {
+  switch (op) {
+    case 0: return operand;
+    case 1: return value + operand;
+    case 2: return value - operand;
+    case 3: return value * operand;
+    case 4: return value / operand;
+    case 5: return value % operand;
+    default: return value;
+  }
+}
+
+void VariableOperation(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  const int32_t op = line.Param(3);
+  ForEachTarget(s, line, [&](int32_t id) {
+    int64_t operand = Operand(s, line);
+    if ((op == 4 || op == 5) && operand == 0) operand = 1;
+    const int64_t value = Apply(s.GetVariable(id), operand, op);
+    s.SetVariable(id, static_cast<int32_t>(std::clamp<int64_t>(value, kVariableMin, kVariableMax)));
+  });
+  s.RefreshPages();
+}
+
+void TeleportTo(TLcfgBaseScripter& s, int32_t mapId, int32_t x, int32_t y, int32_t facing) {
+  const TScripterHooks& hooks = s.Context().hooks;
+  if (hooks.requestTeleport) hooks.requestTeleport(mapId, x, y, facing);
+  if (!s.TeleportsAtOnce()) return;
+  const int32_t mapBefore = s.World().Party().MapId;
+  if (hooks.performTeleport) hooks.performTeleport();
+  if (s.World().Party().MapId == mapBefore) return;
+  // The scripts go on, but their events stayed on the old map.
+  for (int32_t i = 0; i < s.Frames.Count(); ++i) s.Frames.ItemAt(i)->EventId = 0;
+}
+
+void Teleport(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  TeleportTo(s, line.Param(0), line.Param(1), line.Param(2), line.ParamCount() >= 4 ? line.Param(3) : 0);
+}
+
+void MemorisePosition(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  const TLcfgParty& party = s.World().Party();
+  s.SetVariable(line.Param(0), party.MapId);
+  s.SetVariable(line.Param(1), party.X);
+  s.SetVariable(line.Param(2), party.Y);
+}
+
+void ReturnToPosition(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  TeleportTo(s, s.GetVariable(line.Param(0)), s.GetVariable(line.Param(1)), s.GetVariable(line.Param(2)),
+             line.Param(3));
+}
+
+constexpr TCommandHandler kNotBuilt = &CommandNotBuiltYet;
+
+// Sorted by code.
+constexpr TCommandEntry kCommands[] = {
+    {1005, kNotBuilt},  {1006, kNotBuilt},  {1007, kNotBuilt},  {1008, kNotBuilt},  {1009, kNotBuilt},
+    {10110, kNotBuilt}, {10120, kNotBuilt}, {10130, kNotBuilt}, {10140, kNotBuilt}, {10150, kNotBuilt},
+    {scSwitch, &SwitchOperation}, {scVariable, &VariableOperation}, {10230, kNotBuilt},
+    {10310, kNotBuilt}, {10320, kNotBuilt}, {10330, kNotBuilt},
+    {10410, kNotBuilt}, {10420, kNotBuilt}, {10430, kNotBuilt}, {10440, kNotBuilt}, {10450, kNotBuilt},
+    {10460, kNotBuilt}, {10470, kNotBuilt}, {10480, kNotBuilt}, {10490, kNotBuilt}, {10500, kNotBuilt},
+    {10610, kNotBuilt}, {10620, kNotBuilt}, {10630, kNotBuilt}, {10640, kNotBuilt}, {10650, kNotBuilt},
+    {10660, kNotBuilt}, {10670, kNotBuilt}, {10680, kNotBuilt}, {10690, kNotBuilt},
+    {10710, kNotBuilt}, {10720, kNotBuilt}, {10730, kNotBuilt}, {10740, kNotBuilt},
+    {scTeleport, &Teleport}, {scMemorisePosition, &MemorisePosition}, {scReturnToPosition, &ReturnToPosition},
+    {10840, kNotBuilt}, {10850, kNotBuilt}, {10860, kNotBuilt}, {10870, kNotBuilt},
+    {10910, kNotBuilt}, {10920, kNotBuilt},
+    {11010, kNotBuilt}, {11020, kNotBuilt}, {11030, kNotBuilt}, {11040, kNotBuilt}, {11050, kNotBuilt},
+    {11060, kNotBuilt}, {11070, kNotBuilt}, {11110, kNotBuilt}, {11120, kNotBuilt}, {11130, kNotBuilt},
+    {11210, kNotBuilt}, {11310, kNotBuilt}, {11320, kNotBuilt}, {11330, kNotBuilt}, {11340, kNotBuilt},
+    {11350, kNotBuilt}, {11410, kNotBuilt}, {11510, kNotBuilt}, {11520, kNotBuilt}, {11530, kNotBuilt},
+    {11540, kNotBuilt}, {11550, kNotBuilt}, {11560, kNotBuilt}, {11610, kNotBuilt},
+    {11710, kNotBuilt}, {11720, kNotBuilt}, {11740, kNotBuilt}, {11750, kNotBuilt},
+    {11810, kNotBuilt}, {11820, kNotBuilt}, {11830, kNotBuilt}, {11840, kNotBuilt},
+    {11910, kNotBuilt}, {11930, kNotBuilt}, {11950, kNotBuilt}, {11960, kNotBuilt},
+    {12010, kNotBuilt}, {12110, kNotBuilt}, {12120, kNotBuilt}, {12210, kNotBuilt}, {12220, kNotBuilt},
+    {12310, kNotBuilt}, {12320, kNotBuilt}, {12330, kNotBuilt}, {12410, kNotBuilt}, {12420, kNotBuilt},
+    {12510, kNotBuilt},
+    {13110, kNotBuilt}, {13120, kNotBuilt}, {13130, kNotBuilt}, {13150, kNotBuilt}, {13210, kNotBuilt},
+    {13260, kNotBuilt}, {13310, kNotBuilt}, {13410, kNotBuilt},
+    {20140, kNotBuilt}, {20710, kNotBuilt}, {20711, kNotBuilt}, {20712, kNotBuilt},
+    {20720, kNotBuilt}, {20721, kNotBuilt}, {20730, kNotBuilt}, {20731, kNotBuilt},
+    {22010, kNotBuilt}, {23310, kNotBuilt},
+};
+
+constexpr bool IsSorted() {
+  for (size_t i = 1; i < std::size(kCommands); ++i) {
+    if (kCommands[i - 1].code >= kCommands[i].code) return false;
+  }
+  return true;
+}
+static_assert(IsSorted(), "the command table is looked up by binary search");
+
+}  // namespace
+
+void CommandNotBuiltYet(TLcfgBaseScripter&, const TLcfEventScriptLine&) {}
+
+TCommandHandler FindCommand(int32_t code) {
+  const auto* end = std::end(kCommands);
+  const auto* it = std::lower_bound(std::begin(kCommands), end, code,
+                                    [](const TCommandEntry& e, int32_t c) { return e.code < c; });
+  return it != end && it->code == code ? it->handler : nullptr;
+}
