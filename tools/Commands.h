@@ -20,6 +20,7 @@ int ToolUsageError(const char* name, const char* usage);
 int RunMakeDemo(const ToolArgs& args);
 int RunDump(const ToolArgs& args);
 int RunResave(const ToolArgs& args);
+int RunGenerate(const ToolArgs& args);
 int RunImage(const ToolArgs& args);
 int RunMakeResources(const ToolArgs& args);
 int RunWave(const ToolArgs& args);

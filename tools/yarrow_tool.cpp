@@ -13,6 +13,7 @@ const ToolCommand kCommands[] = {
     {"make-demo", "DIR", "write the demo game into DIR", RunMakeDemo},
     {"dump", "FILE", "print a project or save file as JSON", RunDump},
     {"resave", "IN OUT", "load a project file and write it again", RunResave},
+    {"generate", "MAPFILE OUT.lmu [SEED]", "write a map with the layout the player would generate for it", RunGenerate},
     {"image", "IN OUT.png", "decode a picture as the player does and write it as an indexed PNG", RunImage},
     {"midi-events", "FILE", "print the MIDI messages one pass through FILE sends, with their times in ms", RunMidiEvents},
     {"wave", "IN OUT.raw", "decode a wave or MP3 file as the player does and write its raw samples", RunWave},
