@@ -5,6 +5,7 @@
 
 #include "tools/demo_audio.h"
 #include "tools/demo_canvas.h"
+#include "tools/demo_movie.h"
 
 namespace demo {
 
@@ -29,4 +30,5 @@ void WriteDemoAssets(const std::filesystem::path& gameDir) {
   demo::WriteDemoBattle(gameDir);
   demo::WriteDemoMusic(gameDir / "Music");
   demo::WriteDemoSounds(gameDir / "Sound");
+  demo::WriteDemoMovies(gameDir / "Movie");
 }

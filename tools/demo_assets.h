@@ -24,5 +24,5 @@ void WriteDemoBattle(const std::filesystem::path& gameDir);      // "Monster", "
 
 }  // namespace demo
 
-// All of the above, plus "Music" and "Sound", into a game folder.
+// All of the above, plus "Music", "Sound" and "Movie", into a game folder.
 void WriteDemoAssets(const std::filesystem::path& gameDir);

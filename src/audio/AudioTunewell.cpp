@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "audio/AudioFile.h"
+#include "audio/MovieSound.h"
 
 namespace {
 
@@ -197,6 +198,11 @@ void TAudioTunewell::ReleaseSound(const std::string& fileName) {
   }
 }
 
+std::unique_ptr<platform::MovieSound> TAudioTunewell::StartMovieSound(platform::MovieDecoder& decoder) {
+  if (!mixer_) return nullptr;
+  return ::StartMovieSound(*mixer_, decoder);
+}
+
 // The procedural interface over the one global front.
 
 namespace {
@@ -334,3 +340,12 @@ int32_t TunewellMusicPosition() {
 }
 
 TAudioTunewell* TunewellObject() { return Global().get(); }
+
+std::unique_ptr<platform::MovieSound> TunewellStartMovieSound(platform::MovieDecoder& decoder) {
+  std::unique_ptr<platform::MovieSound> sound;
+  WithFront([&](TAudioTunewell& front) {
+    sound = front.StartMovieSound(decoder);
+    return true;
+  });
+  return sound;
+}

@@ -17,6 +17,7 @@
 #include "audio/MidiPlay.h"
 #include "audio/WaveMixer.h"
 #include "audio/WavePlayer.h"
+#include "platform/MovieDecoder.h"
 
 namespace platform {
 class AudioDevice;
@@ -73,6 +74,9 @@ class TAudioTunewell {
   // The first slot neither reserved nor playing, else the one after the last chosen;
   // -1 without a wave player.
   int32_t FreeSoundSlot();
+  // A movie's sound in the mixer, which stays open while the wave output is closed
+  // around a movie; null without a mixer or without sound in the movie.
+  std::unique_ptr<platform::MovieSound> StartMovieSound(platform::MovieDecoder& decoder);
 
   TMidiPlayer* Midi() const { return midi_.get(); }
   TWavePlayer* Wave() const { return wave_.get(); }
@@ -116,5 +120,8 @@ bool TunewellStopSounds();
 bool TunewellReserveSound(const std::string& fileName);
 bool TunewellReleaseSound(const std::string& fileName);
 int32_t TunewellMusicPosition();
+// The sound of a playing movie; null when there is no front or nothing to play. The
+// caller drops it before the front is freed.
+std::unique_ptr<platform::MovieSound> TunewellStartMovieSound(platform::MovieDecoder& decoder);
 // The global front (tests look inside it); null before TunewellCreate.
 TAudioTunewell* TunewellObject();

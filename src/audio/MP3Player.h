@@ -16,11 +16,6 @@
 #include "platform/MainThread.h"
 #include "platform/Mpg123Decoder.h"
 
-class EDirectShowError : public EGameError {
- public:
-  using EGameError::EGameError;
-};
-
 // Makes a decoder for a file's bytes; null when they cannot be decoded.
 using TMp3Opener = std::function<std::unique_ptr<platform::Mp3Decoder>(std::vector<uint8_t> bytes)>;
 

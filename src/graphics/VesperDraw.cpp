@@ -1,9 +1,67 @@
 #include "graphics/VesperDraw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "platform/Error.h"
 #include "platform/Keys.h"
+
+namespace {
+
+constexpr char kUnableToUseDirectShow[] = "Unable to use DirectShow";
+// The framework has no name of its own for a file it cannot find: the generic text.
+constexpr char kMovieNotFound[] = "DirectShow Error\r(Unspecified error)";
+constexpr char kMovieUnsupported[] = "DirectShow Error\r(VFW_E_UNSUPPORTED_STREAM)";
+// A movie checks for its next picture and for messages at least this often.
+constexpr int64_t kMovieStepMs = 10;
+constexpr int kMaxMovieSide = 4096;
+
+// Pictures in the order the decoder gives them, each held until the movie's clock
+// reaches it; pictures that are already late when a newer one is due are skipped.
+class TMovieFeed {
+ public:
+  explicit TMovieFeed(platform::MovieDecoder& decoder) : decoder_(decoder) {}
+
+  // The newest picture due by nowMs, when one is due that was not shown yet.
+  std::optional<platform::MovieFrame> Due(int64_t nowMs) {
+    std::optional<platform::MovieFrame> due;
+    while ((pending_ || Fetch(nowMs)) && pending_->TimeMs <= nowMs) {
+      due = std::move(pending_);
+      pending_.reset();
+    }
+    return due;
+  }
+
+  bool Finished(int64_t nowMs) const { return ended_ && !pending_ && nowMs >= decoder_.EndMs(); }
+
+  // How long nothing is due, kept short so that messages are still answered.
+  uint32_t IdleMs(int64_t nowMs) const {
+    int64_t wait = 1;
+    if (pending_) wait = pending_->TimeMs - nowMs;
+    else if (ended_) wait = decoder_.EndMs() - nowMs;
+    return static_cast<uint32_t>(std::clamp<int64_t>(wait, 1, kMovieStepMs));
+  }
+
+ private:
+  bool Fetch(int64_t nowMs) {
+    if (ended_) return false;
+    platform::MovieFrame frame;
+    const platform::MovieRead read = decoder_.Read(nowMs, frame);
+    if (read == platform::MovieRead::End) ended_ = true;
+    if (read != platform::MovieRead::Frame) return false;
+    pending_ = std::move(frame);
+    return true;
+  }
+
+  platform::MovieDecoder& decoder_;
+  std::optional<platform::MovieFrame> pending_;
+  bool ended_ = false;
+};
+
+}  // namespace
 
 TVesperDraw::TVesperDraw(platform::Clock& clock, platform::Display& display, platform::InputState& input)
     : clock_(clock), display_(display), input_(input), screen_(kScreenWidth, kScreenHeight) {
@@ -76,10 +134,14 @@ void TVesperDraw::WaitFrame() {
 
 void TVesperDraw::Present() {
   if (!screen_.HasImage()) return;
+  PresentBoard(screen_);
+}
+
+void TVesperDraw::PresentBoard(const TVesperBoard& board) {
   if (screenMode_ == smFullScreen || display_.DesktopBitsPerPixel() > 15) {
-    display_.Present(screen_.Pixels(), screen_.Width(), screen_.Height(), screen_.Width(), displayRect_);
+    display_.Present(board.Pixels(), board.Width(), board.Height(), board.Width(), displayRect_);
   }
-  if (hooks.presented) hooks.presented(screen_);
+  if (hooks.presented) hooks.presented(board);
   ++presentedThisSecond_;
   uint32_t second = Elapsed() / 1000;
   if (second != lastSecond_) {
@@ -161,10 +223,80 @@ void TVesperDraw::ApplyScreenMode() {
   if (onModeChange) onModeChange();
 }
 
-void TVesperDraw::PlayMovie(const std::string&, int, int, int, int) {
-  // Movies come with the audio device; until then a movie ends at once and the game
-  // goes on as after any movie.
-  Resync();
+void TVesperDraw::PlayMovie(const std::string& path, int left, int top, int width, int height) {
+  // However the movie ends, the game's schedule starts again from now.
+  struct Finish {
+    TVesperDraw& draw;
+    ~Finish() {
+      draw.moviePlaying_ = false;
+      draw.movieRect_ = {};
+      draw.Resync();
+    }
+  } finish{*this};
+  std::unique_ptr<platform::MovieDecoder> decoder = OpenMovie(path);
+  // Values from an event script: a rectangle far off the board shows nothing, and no
+  // picture is scaled to a size that could exhaust memory.
+  width = std::clamp(width, 0, kMaxMovieSide);
+  height = std::clamp(height, 0, kMaxMovieSide);
+  movieRect_ = TRect::FromSize(std::clamp(left, -kMaxMovieSide, kMaxMovieSide),
+                               std::clamp(top, -kMaxMovieSide, kMaxMovieSide), width, height);
+  decoder->SetOutputSize(width, height);
+  // Declared after the decoder: the sound reads from it until it is gone.
+  std::unique_ptr<platform::MovieSound> sound = movies.startSound ? movies.startSound(*decoder) : nullptr;
+  moviePlaying_ = true;
+  RunMovie(*decoder, sound.get());
+  sound.reset();
+  Present();  // the movie is gone: the game picture shows again
+}
+
+std::unique_ptr<platform::MovieDecoder> TVesperDraw::OpenMovie(const std::string& path) {
+  if (!movies.open) throw EDirectShowError(kUnableToUseDirectShow);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) throw EDirectShowError(kMovieNotFound);
+  std::unique_ptr<platform::MovieDecoder> decoder = movies.open(path);
+  if (!decoder) throw EDirectShowError(kMovieUnsupported);
+  return decoder;
+}
+
+void TVesperDraw::RunMovie(platform::MovieDecoder& decoder, platform::MovieSound* sound) {
+  // The movie covers the game picture without drawing on it: each picture is shown on
+  // a copy, so the scene's board is as it was when the movie ends.
+  const TVesperBoard game = screen_;
+  TMovieFeed feed(decoder);
+  uint32_t start = Elapsed();
+  for (;;) {
+    PumpMessages();
+    HoldMovieInBackground(sound, start);
+    const int64_t now = static_cast<int32_t>(Elapsed() - start);
+    if (auto frame = feed.Due(now)) ShowMovieFrame(game, *frame);
+    if (feed.Finished(now)) return;
+    clock_.Sleep(feed.IdleMs(now));
+  }
+}
+
+void TVesperDraw::ShowMovieFrame(const TVesperBoard& game, const platform::MovieFrame& frame) {
+  if (!game.HasImage()) return;
+  TVesperBoard shown = game;
+  const size_t size = static_cast<size_t>(std::max(frame.Width, 0)) * static_cast<size_t>(std::max(frame.Height, 0));
+  if (size > 0 && frame.Pixels.size() == size) {
+    TVesperBoard picture(frame.Width, frame.Height);
+    std::memcpy(picture.Row(0), frame.Pixels.data(), size * sizeof(uint16_t));
+    shown.CopyFrom(movieRect_.left, movieRect_.top, picture.Bounds(), picture);
+  }
+  PresentBoard(shown);
+}
+
+// In the background the movie stands still, its sound too, and goes on where it was.
+void TVesperDraw::HoldMovieInBackground(platform::MovieSound* sound, uint32_t& start) {
+  if (CanShow()) return;
+  const uint32_t pausedAt = Elapsed();
+  if (sound) sound->SetPaused(true);
+  while (!CanShow()) {
+    display_.WaitEvent(100);
+    PumpMessages();
+  }
+  if (sound) sound->SetPaused(false);
+  start += Elapsed() - pausedAt;
 }
 
 void TVesperDraw::Idle() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "graphics/VesperSheet.h"
@@ -13,6 +14,7 @@
 #include "platform/Display.h"
 #include "platform/InputState.h"
 #include "platform/MainThread.h"
+#include "platform/MovieDecoder.h"
 
 // Raised by the message pump once the window has been closed: ends the program quietly.
 class EVesperDrawAbort : public std::exception {
@@ -33,6 +35,12 @@ enum TScreenMode { smWindow = 0, smFullScreen = 1 };
 struct TVesperDrawHooks {
   std::function<void(const TVesperBoard& screen)> presented;
   std::function<void(uint64_t frame)> frameEnded;
+};
+
+// What movies play on: a decoder for a file, and the mixer for its sound.
+struct TMovieServices {
+  platform::MovieOpener open;              // none: no movie can play ("Unable to use DirectShow")
+  platform::MovieSoundStarter startSound;  // none: movies play without sound
 };
 
 class TVesperDraw {
@@ -57,6 +65,7 @@ class TVesperDraw {
   std::function<void()> onMain;
   std::function<void()> onModeChange;
   TVesperDrawHooks hooks;
+  TMovieServices movies;
   // Treat the application as always active (tests under a window system with no focus).
   bool alwaysActive = false;
 
@@ -75,7 +84,13 @@ class TVesperDraw {
   // Asks the window to close, as its close button does: the next pump ends the run.
   void PostClose() { input_.RequestClose(); }
   void ToggleScreenMode();
+  // Plays a movie over the game picture in a board rectangle and returns when it has
+  // ended. It stands still while the program is in the background; messages are
+  // pumped throughout, so F4, F5, F12 and closing the window work as in the game.
+  // A missing or undecodable file raises EDirectShowError.
   void PlayMovie(const std::string& path, int left, int top, int width, int height);
+  bool MoviePlaying() const { return moviePlaying_; }
+  const TRect& MovieRect() const { return movieRect_; }
   int FramesPerSecond() const { return framesPerSecond_; }
   // Runs the main routine once (the application's idle hook): never re-entered; a reset
   // request that escapes it is swallowed so that the next call starts a fresh game.
@@ -95,6 +110,11 @@ class TVesperDraw {
   void ApplyScreenMode();
   void HandleKey(const platform::KeyPress& press);
   bool CanShow();
+  void PresentBoard(const TVesperBoard& board);
+  std::unique_ptr<platform::MovieDecoder> OpenMovie(const std::string& path);
+  void RunMovie(platform::MovieDecoder& decoder, platform::MovieSound* sound);
+  void ShowMovieFrame(const TVesperBoard& game, const platform::MovieFrame& frame);
+  void HoldMovieInBackground(platform::MovieSound* sound, uint32_t& start);
 
   platform::Clock& clock_;
   platform::Display& display_;
@@ -111,6 +131,8 @@ class TVesperDraw {
   bool lowResolution_ = true;
   bool initialized_ = false;
   bool inMain_ = false;
+  bool moviePlaying_ = false;
+  TRect movieRect_;
 
   uint32_t start_ = 0;
   uint32_t base_ = 0;  // milliseconds since start

@@ -9,3 +9,9 @@ class EGameError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The media framework's failures (movies, MP3 music): "DirectShow Error\r(NAME)".
+class EDirectShowError : public EGameError {
+ public:
+  using EGameError::EGameError;
+};

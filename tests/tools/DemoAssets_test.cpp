@@ -98,7 +98,7 @@ TEST(DemoAssets, EveryPictureIsAPaletteSheetOfItsLayout) {
   std::set<std::string> seen;
   for (const auto& [path, bytes] : Folder(DemoGame())) {
     const std::string folder = path.substr(0, path.find('/'));
-    if (folder == "Music" || folder == "Sound") continue;
+    if (folder == "Music" || folder == "Sound" || folder == "Movie") continue;
     SCOPED_TRACE(path);
     ASSERT_TRUE(kLayouts.count(folder)) << "a picture in an unexpected folder";
     seen.insert(folder);
