@@ -36,7 +36,8 @@ void PrintStartUp(std::span<const uint8_t> file) {
   for (const auto& message : out.Take()) PrintMessage(0, message.bytes);
 }
 
-// The song starts with the tempo of its first tempo event, as the sequencer does.
+// The song starts with the tempo of its first tempo event, as the sequencer does; a
+// song in SMPTE time runs at its fixed rate whatever tempo events it holds.
 // Without ticks per quarter note no time passes, and the song never gets beyond where
 // it starts.
 void PrintSongPass(const TMidiSong& song) {
@@ -52,7 +53,7 @@ void PrintSongPass(const TMidiSong& song) {
       PrintMessage(micros / 1000, platform::ShortMessageBytes(ScaledChannelMessage(event.ShortMessage, 100, 100, 50)));
     } else if (event.IsSysEx()) {
       PrintMessage(micros / 1000, song.SysExList[event.SysExIndex].Data);
-    } else if (event.IsTempo() && event.Tempo > 0) {
+    } else if (event.IsTempo() && event.Tempo > 0 && FollowsTempoEvents(song)) {
       tempo = event.Tempo;
     }
   }

@@ -186,6 +186,23 @@ uint32_t ControlChange(int channel, uint32_t controller, uint32_t value) {
   return (0xB0 | channel) | controller << 8 | value << 16;
 }
 
+// A division with its top bit set counts SMPTE time: the high byte is minus the frames
+// per second, the low byte the ticks per frame. Taking it as ticks per quarter note
+// would play such a song hundreds of times too slow, so its ticks are turned into a
+// fixed tempo that the sequencer's quarter-note arithmetic runs unchanged.
+void SetTimeBase(TMidiSong& song, uint32_t division) {
+  if ((division & 0x8000) == 0) {
+    song.Division = division;
+    return;
+  }
+  const uint32_t framesPerSecond = 256 - (division >> 8);
+  const uint32_t ticksPerFrame = division & 0xFF;
+  // 29 stands for 30 frames a second slowed by 1000 / 1001 (drop-frame time code).
+  const bool dropFrame = framesPerSecond == 29;
+  song.Division = (dropFrame ? 30 : framesPerSecond) * ticksPerFrame;
+  song.FixedTempo = dropFrame ? 1001000 : 1000000;
+}
+
 }  // namespace
 
 TMidiSong ParseMidiFile(std::span<const uint8_t> bytes) {
@@ -194,21 +211,23 @@ TMidiSong ParseMidiFile(std::span<const uint8_t> bytes) {
   file.BigEndian(2);  // the format: tracks are merged whatever it says
   const uint32_t trackCount = file.BigEndian(2);
   TMidiSong song;
-  song.Division = file.BigEndian(2);
+  SetTimeBase(song, file.BigEndian(2));
   std::vector<TMidiTrack> tracks = ReadTracks(file, trackCount);
   song.SysExList.push_back({{std::begin(kGeneralMidiSystemOn), std::end(kGeneralMidiSystemOn)}});
   try {
     MergeTracks(tracks, song);
   } catch (const EInvalidMidiFile&) {
     // A song that cannot be read to its end stays silent rather than failing the game.
-    const uint32_t division = song.Division;
-    song = TMidiSong{};
-    song.Division = division;
+    TMidiSong empty;
+    empty.Division = song.Division;
+    empty.FixedTempo = song.FixedTempo;
+    song = std::move(empty);
   }
   return song;
 }
 
 uint32_t InitialTempo(const TMidiSong& song) {
+  if (!FollowsTempoEvents(song)) return song.FixedTempo;
   auto tempo = std::find_if(song.Events.begin(), song.Events.end(),
                             [](const TMidiEvent& e) { return e.IsTempo() && e.Tempo > 0; });
   return tempo == song.Events.end() ? kDefaultTempo : tempo->Tempo;
@@ -533,7 +552,7 @@ std::optional<uint32_t> TMidiPlayer::SendDueEvents() {
     ++eventIndex_;
     if (event.IsChannelMessage()) {
       SendChannelMessage(event.ShortMessage);
-    } else if (event.IsTempo()) {
+    } else if (event.IsTempo() && FollowsTempoEvents(song_)) {
       messageSink_->Post([this, tempo = event.Tempo] { ChangeTempo(tempo); });
     } else if (event.IsSysEx()) {
       return event.SysExIndex;  // the events after it wait for the next step

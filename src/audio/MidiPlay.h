@@ -64,7 +64,13 @@ struct TMidiSysEx {
 struct TMidiSong {
   static constexpr size_t kMaxEvents = 100000;
 
-  uint32_t Division = 0;  // ticks per quarter note
+  // Ticks per quarter note; in SMPTE time, ticks per second (frames per second times
+  // ticks per frame, with 30 for the 29.97 drop-frame rate).
+  uint32_t Division = 0;
+  // SMPTE time: the fixed length of Division ticks in microseconds (1000000, or
+  // 1001000 at 29.97 frames per second); tempo events then change nothing. 0 for
+  // songs timed in quarter notes.
+  uint32_t FixedTempo = 0;
   std::vector<TMidiEvent> Events;
   // Entry 0 is General MIDI System On; the file's own messages follow in list order.
   std::vector<TMidiSysEx> SysExList;
@@ -79,8 +85,11 @@ struct TMidiSong {
 // the song without events or system-exclusive messages, and is not reported.
 TMidiSong ParseMidiFile(std::span<const uint8_t> bytes);
 
-// The tempo a song starts with: its first tempo event's, else 500000 (120 beats a minute).
+// The tempo a song starts with: its first tempo event's, else 500000 (120 beats a
+// minute); a song in SMPTE time keeps its fixed tempo throughout.
 uint32_t InitialTempo(const TMidiSong& song);
+// Whether the song's tempo events change its speed (not in SMPTE time).
+inline bool FollowsTempoEvents(const TMidiSong& song) { return song.FixedTempo == 0; }
 // Where playback starts: half a beat before the first note-on, loop marker or
 // system-exclusive message, so a song with a long silent lead-in starts at once.
 uint32_t PlayStartTick(const TMidiSong& song);

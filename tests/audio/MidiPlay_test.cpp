@@ -150,6 +150,24 @@ TEST(ScaleTempo, RoundsToAQuotientAndDivisor) {
   }
 }
 
+TEST(ParseMidiFile, SmpteDivisionsCountTicksPerSecondAtAFixedTempo) {
+  struct Case {
+    uint16_t division;
+    uint32_t ticks, tempo;
+  };
+  // The high byte is minus the frames per second, the low byte the ticks per frame;
+  // 29 stands for 30 frames slowed by 1000 / 1001.
+  const Case cases[] = {{0xE828, 24 * 40, 1000000}, {0xE728, 25 * 40, 1000000}, {0xE350, 30 * 80, 1001000},
+                        {0xE204, 30 * 4, 1000000},  {0x0060, 96, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.division);
+    const TMidiSong song = ParseMidiFile(OneTrackFile(Track().Tempo(0, 250000).At(0, {0x90, 60, 1}).End(), c.division));
+    EXPECT_EQ(song.Division, c.ticks);
+    EXPECT_EQ(song.FixedTempo, c.tempo);
+    EXPECT_EQ(InitialTempo(song), c.tempo ? c.tempo : 250000u) << "tempo events do not time SMPTE songs";
+  }
+}
+
 TEST(PlayStartTick, StartsHalfABeatBeforeTheFirstNote) {
   EXPECT_EQ(PlayStartTick(ParseMidiFile(OneTrackFile(Track().At(0, {0xC0, 1}).At(480, {0x90, 60, 1}).End()))), 432u);
   EXPECT_EQ(PlayStartTick(ParseMidiFile(OneTrackFile(Track().At(10, {0x90, 60, 1}).End()))), 0u);
@@ -293,6 +311,31 @@ TEST_F(MidiPlayerTest, SongTempoChangesArriveThroughTheMainThread) {
   mainThread_.RunPending();
   Run(100);
   EXPECT_EQ(player_->Position(), 38u + 38u + 1u);  // twice as fast, remainder carried
+}
+
+TEST_F(MidiPlayerTest, SmpteSongsKeepTheirRateWhateverTheirTempoEvents) {
+  // 25 frames of 40 ticks: a tick a millisecond. The tempo event would make a song in
+  // quarter notes four times faster.
+  Load(OneTrackFile(Track().At(0, {0x90, 60, 1}).Tempo(0, 125000).At(2000, {0x90, 62, 1}).End(10), 0xE728));
+  PlayPastStartUp();
+  Run(1000);
+  mainThread_.RunPending();
+  Run(999);
+  EXPECT_EQ(Short(0x90).size(), 1u);
+  Run(1);
+  ASSERT_EQ(Short(0x90).size(), 2u);
+  EXPECT_EQ(Short(0x90)[1].bytes[1], 62);
+  EXPECT_EQ(player_->Position(), 2000u);
+}
+
+TEST_F(MidiPlayerTest, DropFrameSmpteSongsRunAThousandthSlow) {
+  // 29.97 frames of 100 ticks: 3000 ticks take 1001 ms.
+  Load(OneTrackFile(Track().At(0, {0x90, 60, 1}).At(3000, {0x90, 62, 1}).End(10), 0xE364));
+  PlayPastStartUp();
+  Run(1000);
+  EXPECT_EQ(Short(0x90).size(), 1u);
+  Run(1);
+  EXPECT_EQ(Short(0x90).size(), 2u);
 }
 
 TEST_F(MidiPlayerTest, TempoFactorAppliesThroughTheMainThread) {

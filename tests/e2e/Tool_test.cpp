@@ -60,3 +60,25 @@ TEST(ToolImage, RefusesWithTheSystemsMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// A song in SMPTE time (25 frames of 40 ticks, a tick a millisecond) whose tempo
+// event would halve its speed if it were timed in quarter notes.
+TEST(ToolMidiEvents, SmpteSongsAreTimedInSeconds) {
+  const fs::path file = FreshFolder("tool_midi") / "smpte.mid";
+  const std::vector<uint8_t> track = {0x00, 0x90, 0x3C, 0x40,                    // note on at 0
+                                      0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // tempo 1000000
+                                      0x8F, 0x50, 0x90, 0x3E, 0x40,              // note on 2000 ticks later
+                                      0x00, 0xFF, 0x2F, 0x00};
+  std::vector<uint8_t> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0xE7, 0x28,
+                                'M', 'T', 'r', 'k', 0, 0, 0, static_cast<uint8_t>(track.size())};
+  bytes.insert(bytes.end(), track.begin(), track.end());
+  WriteBytes(file, bytes);
+  ProgramResult r = RunProgram(ToolPath(), "midi-events '" + file.string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\n0.000 90 3c 40\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n2000.000 90 3e 40\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
