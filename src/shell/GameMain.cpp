@@ -16,6 +16,7 @@
 #include "shell/LS_Field.h"
 #include "shell/PlaceholderScenes.h"
 #include "shell/ScriptedRun.h"
+#include "world/LGD_Event.h"
 
 namespace fs = std::filesystem;
 
@@ -127,6 +128,9 @@ std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeFieldScene() {
   auto field = std::make_unique<TLcfFieldScene>(*context_, devices_.assets, flags_.GameFolder);
   TLcfFieldScene& scene = *field;
   saveData_->moveParty = [&scene](int32_t mapId, int32_t x, int32_t y) { scene.MoveParty(mapId, x, y); };
+  saveData_->Plug(kSaveInterpreterChunk, &scene.Interpreter(), [&scene] { scene.Interpreter().Clear(); });
+  TLcfgCommonEvent& commonEvents = scene.World().CommonEvents();
+  saveData_->Plug(kSaveCommonEventsChunk, &commonEvents, [&commonEvents] { commonEvents.Reset(); });
   return field;
 }
 

@@ -9,6 +9,7 @@
 #include "input/MultiInput.h"
 #include "shell/LcfgSystem.h"
 #include "shell/Random.h"
+#include "world/LGD_Event.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr uint8_t kTeleportFacing[5] = {0, dirUp, dirRight, dirDown, dirLeft};
 TLcfFieldScene::TLcfFieldScene(TGameContext& context, TAssetFinder& assets, std::filesystem::path gameFolder)
     : TLcfScene(context), world_(context.dataBase, context.mapTree, assets, std::move(gameFolder), &context.input) {
   ConnectWorld();
+  ConnectScripts();
 }
 
 void TLcfFieldScene::ConnectWorld() {
@@ -63,11 +65,37 @@ void TLcfFieldScene::ConnectWorld() {
   };
 }
 
+void TLcfFieldScene::ConnectScripts() {
+  TWorldHooks& hooks = world_.hooks;
+  TLcfgSystem& system = context_.system;
+  hooks.getSwitch = [&system](int32_t id) { return system.GetSwitch(id); };
+  hooks.setSwitch = [&system](int32_t id, bool on) { system.SetSwitch(id, on); };
+  hooks.getVariable = [&system](int32_t id) { return system.GetVariable(id); };
+  hooks.eventsMoveDuringScripts = [&system] { return system.MessageLetsEventsRun != 0; };
+  hooks.refreshPages = [this] { TLcfgEvent(world_.Map()).RefreshPages(); };
+  hooks.interpreterRunning = [this] { return interpreter_.IsRunning(); };
+  hooks.eventWaitsToStart = [this] {
+    return world_.CommonEvents().AnyWantsAutoStart() || TLcfgEvent(world_.Map()).AnyStartRequested();
+  };
+  hooks.makeRunner = [this] { return std::make_unique<TLcfgRegularScripter>(scripts_); };
+  TScripterHooks& scripts = scripts_.hooks;
+  scripts.setVariable = [&system](int32_t id, int32_t value) { system.SetVariable(id, value); };
+  scripts.sceneIndex = [&system] { return static_cast<int32_t>(system.SceneIndex); };
+  scripts.clearMessageFace = [&system] { system.FaceName.clear(); };
+  scripts.requestTeleport = [this](int32_t mapId, int32_t x, int32_t y, int32_t facing) {
+    RequestTeleport(mapId, x, y, facing);
+  };
+  scripts.performTeleport = [this] { PerformTeleport(); };
+}
+
+void TLcfFieldScene::RunParallelCommonEvents() { world_.CommonEvents().RunParallelSteps(); }
+
 void TLcfFieldScene::Reset() {
   TLcfScene::Reset();
   Entered = TeleportPending = DrawWhenLate = false;
   TeleportMap = TeleportX = TeleportY = TeleportFacing = 0;
   world_.Reset();
+  interpreter_.Clear();
 }
 
 void TLcfFieldScene::MoveParty(int32_t mapId, int32_t x, int32_t y) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "interpreter/LGD_Scripter.h"
 #include "shell/LcfScene.h"
 #include "world/LGD_World.h"
 
@@ -32,6 +33,9 @@ class TLcfFieldScene : public TLcfScene {
   void RefreshAfterTeleport();
 
   TWorld& World() { return world_; }
+  // The main interpreter, and the hooks every interpreter of the game shares.
+  TLcfgScripter& Interpreter() { return interpreter_; }
+  TScripterContext& Scripts() { return scripts_; }
   // Opens the main menu; until the menu exists, the game sets a stand-in here.
   std::function<void()> openMenu;
 
@@ -46,12 +50,13 @@ class TLcfFieldScene : public TLcfScene {
 
  private:
   void ConnectWorld();
+  void ConnectScripts();
+  void RunParallelCommonEvents();
+  void RunMainInterpreter() { interpreter_.RunMain(); }
   // Steps of the frame that other parts of the player will fill in.
-  void RunParallelCommonEvents() {}
   void UpdateMessageWindow() {}
   void TickTimers() {}
   void UpdateScreenEffectsAndPictures() {}
-  void RunMainInterpreter() {}
   void UpdatePanorama() {}
   void DrawWeatherPicturesAndAnimation() {}
   void DrawMessageWindowAndTimers() {}
@@ -60,5 +65,7 @@ class TLcfFieldScene : public TLcfScene {
   void DrawTiles(int32_t firstX, int32_t firstY, int32_t offsetX, int32_t offsetY, bool stars);
 
   TWorld world_;
+  TScripterContext scripts_{world_, {}};
+  TLcfgScripter interpreter_{scripts_};
   bool encounterReported_ = false;
 };
