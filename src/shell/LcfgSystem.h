@@ -185,10 +185,13 @@ class TLcfgSystem : public TTableRecord<TLcfgSystem, TCatalogBaseItem> {
   // Not saved: set with the battle background override.
   int32_t BattleTerrain = 0;
 
+  // Reserves the cursor, decision, cancel and buzzer sounds in the wave slots, as at
+  // start and again whenever the wave output was reopened (after a movie).
+  void ReserveMenuSounds();
+
  private:
   void ClearFields();
   void ApplyGraphics();
-  void ReserveMenuSounds();
   void NormaliseLoaded();
 
   TLcfgSystemServices services_;
