@@ -89,6 +89,10 @@ void TFormLcfGameMain::OpenAudio() {
   // The front reports failure instead of raising: a game without sound still plays.
   if (!TunewellOpenMidi()) platform::ReportToStderr("yarrow", "MIDI music is not available");
   if (!TunewellOpenWave()) platform::ReportToStderr("yarrow", "wave sound is not available");
+  // A movie's sound plays in the front's mixer, which stays open while the wave output
+  // is closed around the movie.
+  draw_->movies = {devices_.openMovie,
+                   [](platform::MovieDecoder& decoder) { return TunewellStartMovieSound(decoder); }};
   if (devices_.offline) {
     // Nothing plays a silent mix, so pull one frame of it per frame: sounds then end
     // and loop on time, the same on every run.
@@ -413,7 +417,7 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& programPa
     return 1;
   }
   TDevices devices{d.Clock(), d.Timers(), *d.display, d.input, assets, *d.audio, d.offline, *d.midi,
-                   options.headless ? TMp3Opener() : factories.openMp3, *d.glyphs};
+                   options.headless ? TMp3Opener() : factories.openMp3, *d.glyphs, factories.openMovie};
   TFormLcfGameMain form(std::move(flags), devices, options);
   return form.Run();
 }

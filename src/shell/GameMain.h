@@ -19,6 +19,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/Glyphs.h"
 #include "platform/MidiOut.h"
+#include "platform/MovieDecoder.h"
 #include "graphics/VesperDraw.h"
 #include "input/MultiInput.h"
 #include "platform/Clock.h"
@@ -58,6 +59,7 @@ struct TDevices {
   platform::MidiOut& midi;
   TMp3Opener openMp3;
   platform::GlyphRenderer& glyphs;
+  platform::MovieOpener openMovie;  // none: a movie ends the game with "Unable to use DirectShow"
 };
 
 struct TFrameStats {
@@ -127,5 +129,6 @@ struct TPlatformFactories {
   std::function<std::unique_ptr<platform::MidiOut>(platform::AudioDevice&, const std::string& soundFont)> makeMidi;
   TMp3Opener openMp3;
   std::function<std::unique_ptr<platform::GlyphRenderer>()> makeGlyphs;
+  platform::MovieOpener openMovie;
 };
 int RunPlayer(const std::vector<std::string>& args, const std::string& programPath, const TPlatformFactories& factories);

@@ -6,6 +6,7 @@
 #include "platform/Display.h"
 #include "platform/FluidSynthMidiOut.h"
 #include "platform/Glyphs.h"
+#include "platform/MovieDecoder.h"
 #include "platform/Mpg123Decoder.h"
 #include "shell/GameMain.h"
 
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
   };
   factories.openMp3 = [](std::vector<uint8_t> bytes) { return platform::OpenMpg123Decoder(std::move(bytes)); };
   factories.makeGlyphs = [] { return platform::MakeFreeTypeGlyphRenderer(); };
+  factories.openMovie = [](const std::string& path) { return platform::OpenFfmpegMovie(path); };
   return RunPlayer(args, argc > 0 ? argv[0] : "yarrow", factories);
 }
