@@ -290,6 +290,13 @@ void TCatalog::Delete(int32_t index) {
   for (size_t i = position; i < items_.size(); ++i) items_[i]->SetIndex(items_[i]->Index - 1);
 }
 
+void TCatalog::Remove(int32_t index) {
+  const size_t position = LowerBound(index);
+  if (position < items_.size() && items_[position]->Index == index) {
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
+  }
+}
+
 void TCatalog::Resize(int32_t count) {
   Clear();
   items_.reserve(static_cast<size_t>(std::max(count, 0)));

@@ -191,6 +191,8 @@ class TCatalog : public TStreamable {
   // Removes the element with this index and numbers those after it one lower, so
   // the indexes stay without gaps.
   void Delete(int32_t index);
+  // Removes the element with this index; the others keep their indexes.
+  void Remove(int32_t index);
   // Empties the list, then makes elements 1 to count.
   void Resize(int32_t count);
   void Clear() { items_.clear(); }
@@ -206,6 +208,18 @@ class TCatalog : public TStreamable {
 
   TCatalogItemFactory itemClass_;
   std::vector<std::unique_ptr<TCatalogItem>> items_;
+};
+
+// A numbered list its owner keeps in a form of its own, serialised as a TCatalog is
+// (a count, then each element's index and record body). Dumps show it as a list.
+class TItemSequence : public TStreamable {
+ public:
+  virtual int32_t ItemCount() const = 0;
+  // The element at a 0-based position, or null outside the list.
+  virtual TCatalogItem* ItemAtPosition(int32_t position) const = 0;
+
+ protected:
+  TItemSequence() = default;
 };
 
 // A TCatalog of TItem elements; TItem has a constructor taking the index that clears it.

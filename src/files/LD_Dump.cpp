@@ -87,9 +87,15 @@ class TTypedJsonWriter {
   std::string Take() { return std::move(out_); }
 
   void Value(TStreamable& object, int level) {
-    if (auto* list = dynamic_cast<TCatalog*>(&object)) List(*list, level);
-    else if (auto* record = dynamic_cast<TCatalogBaseItem*>(&object)) Record(*record, level);
-    else out_ += "null";
+    if (auto* list = dynamic_cast<TCatalog*>(&object)) {
+      List(list->Count(), [list](int32_t i) { return list->ItemAt(i); }, level);
+    } else if (auto* sequence = dynamic_cast<TItemSequence*>(&object)) {
+      List(sequence->ItemCount(), [sequence](int32_t i) { return sequence->ItemAtPosition(i); }, level);
+    } else if (auto* record = dynamic_cast<TCatalogBaseItem*>(&object)) {
+      Record(*record, level);
+    } else {
+      out_ += "null";
+    }
   }
 
   void Text(std::string_view cp932) { AppendJsonString(out_, cp932); }
@@ -105,21 +111,22 @@ class TTypedJsonWriter {
   std::string& Out() { return out_; }
 
  private:
-  void List(TCatalog& list, int level) {
-    if (list.Count() == 0) {
+  template <class TItemAt>
+  void List(int32_t count, TItemAt&& itemAt, int level) {
+    if (count == 0) {
       out_ += "[]";
       return;
     }
     out_ += "[\n";
-    for (int32_t i = 0; i < list.Count(); ++i) {
+    for (int32_t i = 0; i < count; ++i) {
       out_.append(static_cast<size_t>(2 * (level + 1)), ' ');
-      TCatalogItem& item = *list.ItemAt(i);
+      TCatalogItem& item = *itemAt(i);
       TObjectWriter object(out_, level + 1);
       object.Key("index");
       Number(item.Index);
       Fields(item, object, level + 1);
       object.End();
-      out_ += i + 1 < list.Count() ? ",\n" : "\n";
+      out_ += i + 1 < count ? ",\n" : "\n";
     }
     out_.append(static_cast<size_t>(2 * level), ' ');
     out_ += ']';

@@ -135,6 +135,7 @@ std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeFieldScene() {
   saveData_->Plug(kSaveInterpreterChunk, &scene.Interpreter(), [&scene] { scene.Interpreter().Clear(); });
   TLcfgCommonEvent& commonEvents = scene.World().CommonEvents();
   saveData_->Plug(kSaveCommonEventsChunk, &commonEvents, [&commonEvents] { commonEvents.Reset(); });
+  scene.PlugInto(*saveData_);
   return field;
 }
 

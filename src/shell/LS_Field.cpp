@@ -10,6 +10,8 @@
 #include "shell/LcfgSystem.h"
 #include "shell/Random.h"
 #include "world/LGD_Event.h"
+#include "shell/SaveData.h"
+#include "shell/WorldSaves.h"
 
 namespace {
 
@@ -96,6 +98,19 @@ void TLcfFieldScene::Reset() {
   TeleportMap = TeleportX = TeleportY = TeleportFacing = 0;
   world_.Reset();
   interpreter_.Clear();
+  teleports_.Reset();
+}
+
+void TLcfFieldScene::PlugInto(TLcfgSaveData& saveData) {
+  PlugWorldRecords(saveData, world_, teleports_, true);
+  saveData.afterLoad = [this] { AfterLoad(); };
+}
+
+// The map was loaded when the party's record was read and the map's record gave back
+// its scroll and events; the party's looks wait for the party members, read later.
+void TLcfFieldScene::AfterLoad() {
+  Entered = TeleportPending = false;
+  world_.Party().RefreshGraphic();
 }
 
 void TLcfFieldScene::MoveParty(int32_t mapId, int32_t x, int32_t y) {

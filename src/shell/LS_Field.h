@@ -12,10 +12,12 @@
 
 #include "interpreter/LGD_Scripter.h"
 #include "shell/LcfScene.h"
+#include "world/LGD_Teleport.h"
 #include "world/LGD_World.h"
 
 class TAssetFinder;
 class TLcfgCharacter;
+class TLcfgSaveData;
 
 class TLcfFieldScene : public TLcfScene {
  public:
@@ -32,10 +34,16 @@ class TLcfFieldScene : public TLcfScene {
   void MoveParty(int32_t mapId, int32_t x, int32_t y);
   void RefreshAfterTeleport();
 
+  // Plugs the world's records into the save data; after a save is read the party
+  // stands on its map where it was saved (AfterLoad).
+  void PlugInto(TLcfgSaveData& saveData);
+  void AfterLoad();
+
   TWorld& World() { return world_; }
   // The main interpreter, and the hooks every interpreter of the game shares.
   TLcfgScripter& Interpreter() { return interpreter_; }
   TScripterContext& Scripts() { return scripts_; }
+  TLcfgTeleport& Teleports() { return teleports_; }
   // Opens the main menu; until the menu exists, the game sets a stand-in here.
   std::function<void()> openMenu;
 
@@ -67,5 +75,6 @@ class TLcfFieldScene : public TLcfScene {
   TWorld world_;
   TScripterContext scripts_{world_, {}};
   TLcfgScripter interpreter_{scripts_};
+  TLcfgTeleport teleports_;
   bool encounterReported_ = false;
 };

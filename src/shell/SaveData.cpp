@@ -15,6 +15,9 @@
 #include "platform/FileSync.h"
 #include "platform/Glyphs.h"
 #include "gamegfx/GR_System.h"
+#include "shell/WorldSaves.h"
+#include "world/LGD_Teleport.h"
+#include "world/LGD_World.h"
 
 namespace fs = std::filesystem;
 
@@ -139,9 +142,10 @@ TLcfgSaveData::TLcfgSaveData(TLcfgSaveDataServices services)
   Plug(kSaveSystemChunk, system_.get(), [this] { system_->Clear(); });
 }
 
-void TLcfgSaveData::Plug(TSaveChunk chunk, TStreamable* object, std::function<void()> reset) {
+void TLcfgSaveData::Plug(TSaveChunk chunk, TStreamable* object, std::function<void()> reset,
+                         std::function<void()> afterRead) {
   if (chunk < kFirstSaveChunk || chunk > kLastSaveChunk) throw EGameError("No such save chunk");
-  PartOf(chunk) = TPart{object, std::move(reset)};
+  PartOf(chunk) = TPart{object, std::move(reset), std::move(afterRead)};
 }
 
 void TLcfgSaveData::PlugUnsaved(std::function<void()> reset) { unsavedResets_.push_back(std::move(reset)); }
@@ -252,7 +256,10 @@ void TLcfgSaveData::Parse(TStream& stream) {
 bool TLcfgSaveData::ReadChunk(int32_t id, TStream& stream) {
   // Reading a header must never change the live game, whatever order the chunks are in.
   if (HeaderOnly && id != kSaveHeaderChunk) return true;
-  if (TStreamable* object = PluggedObject(id)) object->LoadFromStream(stream);
+  if (TStreamable* object = PluggedObject(id)) {
+    object->LoadFromStream(stream);
+    if (const TPart& part = PartOf(id); part.afterRead) part.afterRead();
+  }
   if (id == kSavePicturesChunk && afterPictures) afterPictures();
   return !(HeaderOnly && id == kSaveHeaderChunk);
 }
@@ -320,6 +327,9 @@ std::string SaveFileToJson(std::span<const uint8_t> bytes) {
   TLcfSystemGraphic graphic(assets, glyphs);
   TLcfgSaveData saveData(TLcfgSaveDataServices{TLcfgSystemServices{dataBase, assets, graphic, {}, false}, mapTree,
                                                TSaveFolder{}, [] { return 0.0; }});
+  TWorld world(dataBase, mapTree, assets, {}, nullptr);
+  TLcfgTeleport teleports;
+  PlugWorldRecords(saveData, world, teleports, false);
   saveData.LoadFromBytes(bytes);
   return SaveDataToJson(saveData);
 }

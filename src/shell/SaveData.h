@@ -112,7 +112,10 @@ class TLcfgSaveData {
   // --- Plugging in the runtime objects of other parts of the player. The object and
   // the functions must live as long as the container (or until unplugged with nulls).
   // `reset` brings the object to a new game's state; ResetAll calls them in chunk order.
-  void Plug(TSaveChunk chunk, TStreamable* object, std::function<void()> reset);
+  // `afterRead`, when given, runs right after the object's chunk was read (the party's
+  // map is loaded there, before the later chunks that depend on it).
+  void Plug(TSaveChunk chunk, TStreamable* object, std::function<void()> reset,
+            std::function<void()> afterRead = {});
   // Runtime objects that are reset with the others but not saved (the battle's
   // monsters, the battle interpreter); reset after every saved one, in plugging order.
   void PlugUnsaved(std::function<void()> reset);
@@ -161,6 +164,7 @@ class TLcfgSaveData {
   struct TPart {
     TStreamable* object = nullptr;
     std::function<void()> reset;
+    std::function<void()> afterRead;
   };
 
   // The slot's path when its file exists.

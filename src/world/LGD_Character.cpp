@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "files/LD_DataBase.h"
+#include "files/LD_Fields.h"
 #include "world/LGD_World.h"
 
 namespace {
@@ -64,39 +66,118 @@ int32_t FrequencyWait(int32_t frequency) { return ByLevel(kFrequencyWait, freque
 int32_t DeltaX(int32_t direction) { return direction >= 0 && direction < 8 ? kDeltaX[direction] : 0; }
 int32_t DeltaY(int32_t direction) { return direction >= 0 && direction < 8 ? kDeltaY[direction] : 0; }
 
+// --- Save chunks -------------------------------------------------------------------
+
+namespace {
+
+using R = TLcfgCharacter;
+using F = TFieldRows<R>;
+
+// Chunks written whatever their value: their declared default is one the field never
+// holds.
+constexpr int32_t kNeverOmitted = std::numeric_limits<int32_t>::max();
+
+template <int32_t R::*Member>
+void DescribeAlwaysWritten(R& r, TCatalogVarData& var, bool) {
+  var.SetInteger(&(r.*Member), kNeverOmitted);
+}
+
+void DescribeFlashLevel(R& r, TCatalogVarData& var, bool) { var.SetReal(&r.FlashLevel, 0.0); }
+
+// Positions and jump origins far beyond any map are brought within this, so that the
+// drawing and camera arithmetic (a tile times 256) cannot overflow.
+constexpr int32_t kCoordinateLimit = 1 << 20;
+// Counters that grow by one a frame stop this far from overflowing.
+constexpr int32_t kCounterLimit = 1 << 30;
+constexpr int32_t kLastPattern = 3;
+constexpr int32_t kMostTransparent = 7;
+
+const TFieldTable<TLcfgCharacter>& CharacterFields() {
+  static const TFieldTable<R> table({
+      F::Flag<&R::Active>(1, "Active", 1),
+      F::Custom(11, "MapId", &DescribeAlwaysWritten<&R::MapId>),
+      F::Custom(12, "X", &DescribeAlwaysWritten<&R::X>),
+      F::Custom(13, "Y", &DescribeAlwaysWritten<&R::Y>),
+      F::RawByte<&R::Direction>(21, "Direction", dirDown),
+      F::RawByte<&R::Facing>(22, "Facing", dirDown),
+      F::Integer<&R::Pattern>(23, "Pattern", 1),
+      F::Integer<&R::Transparency>(24, "Transparency", 0),
+      F::Integer<&R::MoveRemaining>(31, "MoveRemaining", 0),
+      F::Integer<&R::MoveFrequency>(32, "MoveFrequency", 2),
+      F::RawByte<&R::Layer>(33, "Layer", 1),
+      F::Flag<&R::ForbidOverlap>(34, "ForbidOverlap", 0),
+      F::RawByte<&R::AnimationType>(35, "AnimationType", 0),
+      F::Flag<&R::FacingLocked>(36, "FacingLocked", 0),
+      F::Custom(37, "MoveSpeed", &DescribeAlwaysWritten<&R::MoveSpeed>),
+      F::Nested<&R::ForcedRoute>(41, "ForcedRoute"),
+      F::Flag<&R::ForcedRouteActive>(42, "ForcedRouteActive", 0),
+      F::Integer<&R::ForcedRouteIndex>(43, "ForcedRouteIndex", 0),
+      F::Flag<&R::ForcedRouteDone>(44, "ForcedRouteDone", 0),
+      F::Flag<&R::Hidden>(46, "Hidden", 0),
+      F::Flag<&R::RouteThrough>(47, "RouteThrough", 0),
+      F::Flag<&R::AnimationStopped>(48, "AnimationStopped", 0),
+      F::Flag<&R::Through>(51, "Through", 0),
+      F::Integer<&R::WaitCount>(52, "WaitCount", 0),
+      F::Integer<&R::AnimationCount>(53, "AnimationCount", 0),
+      F::Integer<&R::WaitLimit>(54, "WaitLimit", 0),
+      F::Flag<&R::Jumping>(61, "Jumping", 0),
+      F::Integer<&R::JumpFromX>(62, "JumpFromX", 0),
+      F::Integer<&R::JumpFromY>(63, "JumpFromY", 0),
+      F::Flag<&R::Paused>(71, "Paused", 0),
+      F::Flag<&R::Boarded>(72, "Boarded", 0),
+      F::Text<&R::GraphicName>(73, "GraphicName"),
+      F::Integer<&R::GraphicIndex>(74, "GraphicIndex", 0),
+      F::Flag<&R::UpdatedThisFrame>(75, "UpdatedThisFrame", 0),
+      F::Integer<&R::FlashRed>(81, "FlashRed", 100),
+      F::Integer<&R::FlashGreen>(82, "FlashGreen", 100),
+      F::Integer<&R::FlashBlue>(83, "FlashBlue", 100),
+      F::Custom(84, "FlashLevel", &DescribeFlashLevel),
+      F::Integer<&R::FlashFrames>(85, "FlashFrames", 0),
+  });
+  return table;
+}
+
+}  // namespace
+
 TLcfgCharacter::TLcfgCharacter(TWorld& world, int32_t index) : TCatalogItem(index), world_(world) {
   TLcfgCharacter::Clear();
 }
 
+void TLcfgCharacter::DescribeField(int32_t id, TCatalogVarData& var, bool reading) {
+  if (const auto* row = CharacterFields().Find(id)) row->Describe(*this, var, reading);
+}
+
+const char* TLcfgCharacter::FieldName(int32_t id) const {
+  const auto* row = CharacterFields().Find(id);
+  return row ? row->Info.Name.c_str() : nullptr;
+}
+
+// Every saved field to its writer default; those written always take their reset
+// values. SavedFrequency is not saved and keeps its value.
 void TLcfgCharacter::Clear() {
   TCatalogItem::Clear();
-  Active = true;
+  CharacterFields().ClearAll(*this);
   MapId = X = Y = 0;
-  Direction = Facing = dirDown;
-  Pattern = 1;
-  Transparency = 0;
-  MoveRemaining = 0;
-  MoveFrequency = 2;
-  Layer = 1;
-  ForbidOverlap = false;
-  AnimationType = 0;
-  FacingLocked = false;
   MoveSpeed = 3;
-  ForcedRoute.Clear();
-  ForcedRoute.Repeat = 1;
-  ForcedRouteActive = ForcedRouteDone = false;
-  ForcedRouteIndex = 0;
-  Hidden = RouteThrough = AnimationStopped = Through = false;
-  WaitCount = AnimationCount = WaitLimit = 0;
-  Jumping = false;
-  JumpFromX = JumpFromY = 0;
-  Paused = Boarded = false;
-  GraphicName.clear();
-  GraphicIndex = 0;
-  UpdatedThisFrame = false;
-  FlashRed = FlashGreen = FlashBlue = 100;
   FlashLevel = 0;
-  FlashFrames = 0;
+}
+
+void TLcfgCharacter::KeepSavedValuesInRange() {
+  X = std::clamp(X, -kCoordinateLimit, kCoordinateLimit);
+  Y = std::clamp(Y, -kCoordinateLimit, kCoordinateLimit);
+  JumpFromX = std::clamp(JumpFromX, -kCoordinateLimit, kCoordinateLimit);
+  JumpFromY = std::clamp(JumpFromY, -kCoordinateLimit, kCoordinateLimit);
+  if (Facing > dirLeft) Facing = dirDown;
+  if (Pattern < 0 || Pattern > kLastPattern) Pattern = 1;
+  Transparency = std::clamp(Transparency, 0, kMostTransparent);
+  MoveRemaining = std::clamp(MoveRemaining, 0, kStepUnits);
+  MoveFrequency = std::clamp(MoveFrequency, 1, static_cast<int32_t>(kFrequencyWait.size()));
+  MoveSpeed = std::clamp(MoveSpeed, 1, static_cast<int32_t>(kWalkStep.size()));
+  WaitCount = std::clamp(WaitCount, 0, kCounterLimit);
+  AnimationCount = std::clamp(AnimationCount, 0, kCounterLimit);
+  GraphicIndex = std::clamp(GraphicIndex, 0, kLastSheetIndex);
+  FlashFrames = std::clamp(FlashFrames, 0, kCounterLimit);
+  if (!std::isfinite(FlashLevel)) FlashLevel = 0;
 }
 
 bool TLcfgCharacter::IsOnScreen() const {

@@ -39,13 +39,21 @@ class TLcfgCharacter : public TCatalogItem {
   // "From" absent: JumpTo tests only the landing tile.
   static constexpr int32_t kAbsent = std::numeric_limits<int32_t>::max();
   static constexpr int32_t kStepUnits = 256;
+  // The character's save chunks end here; derived classes number theirs above.
+  static constexpr int32_t kLastCharacterChunk = 100;
+  // Sprite and tile indexes from a save are kept within this.
+  static constexpr int32_t kLastSheetIndex = 0xFFFF;
 
   TLcfgCharacter(TWorld& world, int32_t index);
 
-  // The save records belong to the save data; until then a character describes no
-  // fields.
-  void DescribeField(int32_t, TCatalogVarData&, bool) override {}
+  // The save chunks 1 to 85; a derived class describes its own from 101 on and asks
+  // this for the others.
+  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
+  const char* FieldName(int32_t id) const override;
   void Clear() override;
+  // Brings values read from a save into the ranges the character works with, so that
+  // a damaged or hand-made file cannot make it index past a table or overflow.
+  void KeepSavedValuesInRange();
 
   virtual bool IsOnScreen() const;
   virtual bool CollidesWith(const TLcfgCharacter& other, bool tileBlocks) const;
@@ -90,7 +98,7 @@ class TLcfgCharacter : public TCatalogItem {
   void SetHidden(bool hidden);
   int32_t DirectionIndex(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) const;
 
-  bool Active = true;
+  uint8_t Active = 1;
   int32_t MapId = 0;
   int32_t X = 0, Y = 0;
   uint8_t Direction = dirDown;
@@ -101,28 +109,28 @@ class TLcfgCharacter : public TCatalogItem {
   int32_t MoveFrequency = 2;
   int32_t SavedFrequency = 2;
   uint8_t Layer = 1;
-  bool ForbidOverlap = false;
+  uint8_t ForbidOverlap = 0;
   uint8_t AnimationType = 0;
-  bool FacingLocked = false;
+  uint8_t FacingLocked = 0;
   int32_t MoveSpeed = 3;
   TLcfMoveRoute ForcedRoute;
-  bool ForcedRouteActive = false;
+  uint8_t ForcedRouteActive = 0;
   int32_t ForcedRouteIndex = 0;
-  bool ForcedRouteDone = false;
-  bool Hidden = false;
-  bool RouteThrough = false;
-  bool AnimationStopped = false;
-  bool Through = false;
+  uint8_t ForcedRouteDone = 0;
+  uint8_t Hidden = 0;
+  uint8_t RouteThrough = 0;
+  uint8_t AnimationStopped = 0;
+  uint8_t Through = 0;
   int32_t WaitCount = 0;
   int32_t AnimationCount = 0;
   int32_t WaitLimit = 0;
-  bool Jumping = false;
+  uint8_t Jumping = 0;
   int32_t JumpFromX = 0, JumpFromY = 0;
-  bool Paused = false;
-  bool Boarded = false;
+  uint8_t Paused = 0;
+  uint8_t Boarded = 0;
   std::string GraphicName;
   int32_t GraphicIndex = 0;
-  bool UpdatedThisFrame = false;
+  uint8_t UpdatedThisFrame = 0;
   int32_t FlashRed = 100, FlashGreen = 100, FlashBlue = 100;
   double FlashLevel = 0;
   int32_t FlashFrames = 0;

@@ -64,15 +64,111 @@ TLcfgMap::TLcfgMap(TWorld& world)
 
 TLcfgMap::~TLcfgMap() = default;
 
-void TLcfgMap::Reset() {
-  ScrollX = ScrollY = 0;
-  EncounterOverride = -1;
-  TilesetOverride = 0;
+const TFieldTable<TLcfgMap>& TLcfgMap::Fields() {
+  using R = TLcfgMap;
+  using F = TFieldRows<R>;
+  static const TFieldTable<R> table({
+      F::Integer<&R::ScrollX>(1, "ScrollX", 0),
+      F::Integer<&R::ScrollY>(2, "ScrollY", 0),
+      F::Integer<&R::EncounterOverride>(3, "EncounterOverride", -1),
+      F::Integer<&R::TilesetOverride>(5, "TilesetOverride", 0),
+      F::Custom(11, "Events",
+                [](R& r, TCatalogVarData& var, bool reading) {
+                  // Left undescribed, the chunk is skipped and the events keep their state.
+                  if (!reading || r.SavedEventsFit()) var.SetData(vdList, &r.savedEvents_);
+                }),
+      F::Fixed<&R::LowerSubstitution>(21, "LowerSubstitution"),
+      F::Fixed<&R::UpperSubstitution>(22, "UpperSubstitution"),
+      F::Text<&R::PanoramaOverride>(32, "PanoramaOverride"),
+      F::Flag<&R::PanoramaHScroll>(33, "PanoramaHScroll", 0),
+      F::Flag<&R::PanoramaVScroll>(34, "PanoramaVScroll", 0),
+      F::Flag<&R::PanoramaHAuto>(35, "PanoramaHAuto", 0),
+      F::Integer<&R::PanoramaHSpeed>(36, "PanoramaHSpeed", 0),
+      F::Flag<&R::PanoramaVAuto>(37, "PanoramaVAuto", 0),
+      F::Integer<&R::PanoramaVSpeed>(38, "PanoramaVSpeed", 0),
+  });
+  return table;
+}
+
+void TLcfgMap::Clear() {
+  TTableRecord::Clear();
   std::iota(LowerSubstitution.begin(), LowerSubstitution.end(), 0);
   std::iota(UpperSubstitution.begin(), UpperSubstitution.end(), 0);
-  PanoramaOverride.clear();
-  PanoramaHScroll = PanoramaVScroll = PanoramaHAuto = PanoramaVAuto = false;
-  PanoramaHSpeed = PanoramaVSpeed = 0;
+}
+
+bool TLcfgMap::SavedEventsFit() const {
+  return EventsAsSaved || world_.Party().MapSaveCount == file_.SaveCount;
+}
+
+void TLcfgMap::LoadFromStream(TStream& stream) {
+  TTableRecord::LoadFromStream(stream);
+  KeepSavedValuesInRange();
+  if (!mapLoaded_) return;
+  // A tile set the database does not have falls back to the map file's.
+  if (TilesetOverride != 0 && !world_.DataBase().TileSets.Find(TilesetOverride)) TilesetOverride = 0;
+  SetScrollX(ScrollX);
+  SetScrollY(ScrollY);
+  // The map load took the map file's tile set; an override replaces it.
+  if (TilesetOverride != 0) UseTileset();
+}
+
+void TLcfgMap::KeepSavedValuesInRange() {
+  // A replacement beyond the 144 tiles would name no tile: the entry keeps its own.
+  for (auto* table : {&LowerSubstitution, &UpperSubstitution}) {
+    for (size_t i = 0; i < table->size(); ++i) {
+      if ((*table)[i] >= kSubstitutionCount) (*table)[i] = static_cast<uint8_t>(i);
+    }
+  }
+}
+
+void TLcfgMap::UseTileset() {
+  tiles_ = MakeChipSetSettings(world_.DataBase().TileSets.ById(TilesetId()));
+  tilesetGraphic_.SetChipSet(tiles_);
+}
+
+// --- Saved events --------------------------------------------------------------------
+
+int32_t TLcfgSavedEvents::ItemCount() const { return static_cast<int32_t>(map_.Events.size()); }
+
+TCatalogItem* TLcfgSavedEvents::ItemAtPosition(int32_t position) const {
+  if (position < 0 || position >= ItemCount()) return nullptr;
+  return map_.Events[static_cast<size_t>(position)].get();
+}
+
+void TLcfgSavedEvents::SaveToStream(TStream& stream) {
+  WriteNumber(stream, ItemCount());
+  for (const auto& event : map_.Events) {
+    WriteNumber(stream, event->Index);
+    event->SaveToStream(stream);
+  }
+}
+
+void TLcfgSavedEvents::LoadFromStream(TStream& stream) {
+  const int32_t count = ReadNumber(stream);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t id = ReadNumber(stream);
+    std::unique_ptr<TLcfgCharacter> scratch;
+    TLcfgCharacter* event = EventFor(id, scratch);
+    event->LoadFromStream(stream);
+    event->KeepSavedValuesInRange();
+  }
+}
+
+// The map's event with this id; or, for one the map does not have, a stand-in that
+// reads the record and is dropped (or kept, for a tool reading the save alone).
+TLcfgCharacter* TLcfgSavedEvents::EventFor(int32_t id, std::unique_ptr<TLcfgCharacter>& scratch) const {
+  for (const auto& event : map_.Events) {
+    if (event->Index == id) return event.get();
+  }
+  if (!map_.EventsAsSaved) {
+    scratch = std::make_unique<TLcfgStandInEvent>(map_.world_, id);
+    return scratch.get();
+  }
+  TLcfEventItem blank(id);
+  std::unique_ptr<TLcfgCharacter> made = map_.makeEvent ? map_.makeEvent(map_.world_, blank) : nullptr;
+  if (!made) made = std::make_unique<TLcfgStandInEvent>(map_.world_, id);
+  map_.Events.push_back(std::move(made));
+  return map_.Events.back().get();
 }
 
 bool TLcfgMap::IsInside(int32_t x, int32_t y) const {
@@ -217,12 +313,12 @@ void TLcfgMap::LoadMap(bool reset) {
     }
   }
   sheetCache_.Preload(sheets);
-  tiles_ = MakeChipSetSettings(world_.DataBase().TileSets.ById(TilesetId()));
-  tilesetGraphic_.SetChipSet(tiles_);
+  UseTileset();
   // A generated map is laid out afresh on every entry, with the tile set's blending
   // autotiles known.
   file_.GenerateLayout(world_.MapTree().StartPosition, party.X, party.Y, tilesetGraphic_.EquivalentKinds(),
                        [this](int32_t n) { return world_.Random(n); });
+  mapLoaded_ = true;
   party.RefreshGraphic();
   PlaceCamera();
   CreateEvents();
@@ -232,6 +328,7 @@ void TLcfgMap::UseMap(TLcfMap& map, TChipSetSettings tiles) {
   file_.Assign(map);
   file_.ApplyLoopKind();
   tiles_ = std::move(tiles);
+  mapLoaded_ = true;
   PlaceCamera();
   CreateEvents();
 }

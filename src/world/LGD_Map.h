@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/LD_Event.h"
+#include "files/LD_Fields.h"
 #include "files/LD_Map.h"
 #include "gamegfx/GR_CharSet.h"
 #include "gamegfx/GR_ChipSet.h"
@@ -19,11 +20,33 @@
 class TWorld;
 class TLcfgCharacter;
 
-
 // Side indexes of a step (see TLcfgCharacter::DirectionIndex).
 enum TSideIndex : int32_t { siDown = 0, siLeft = 1, siRight = 2, siUp = 3, siAny = 4 };
 
-class TLcfgMap {
+class TLcfgMap;
+
+// The run-time events as chunk 11 of the map's save record: a list of event records in
+// list order, each written by its own class. Reading fills the map's events of the same
+// id and skips those the map does not have; a tool reading a save without its game
+// makes the events from the file instead (TLcfgMap::EventsAsSaved).
+class TLcfgSavedEvents : public TItemSequence {
+ public:
+  explicit TLcfgSavedEvents(TLcfgMap& map) : map_(map) {}
+
+  int32_t ItemCount() const override;
+  TCatalogItem* ItemAtPosition(int32_t position) const override;
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) override;
+
+ private:
+  TLcfgCharacter* EventFor(int32_t id, std::unique_ptr<TLcfgCharacter>& scratch) const;
+
+  TLcfgMap& map_;
+};
+
+// The map's save record (sub-record 111) is the scroll, the overrides, the substitution
+// tables and the events; the map file itself is loaded by LoadMap.
+class TLcfgMap : public TTableRecord<TLcfgMap, TCatalogBaseItem> {
  public:
   static constexpr int32_t kTileUnits = 256;       // scroll units per tile
   static constexpr int32_t kScreenTilesX = 20;
@@ -43,7 +66,17 @@ class TLcfgMap {
   TLcfgMap& operator=(const TLcfgMap&) = delete;
   ~TLcfgMap();
 
-  void Reset();
+  static const TFieldTable<TLcfgMap>& Fields();
+  // The new-game state of the saved fields; the events stay (only a map load makes
+  // them).
+  void Reset() { Clear(); }
+  void Clear() override;
+  // Reads the record, keeps what it read in range and, when a map is loaded, takes the
+  // scroll and the tile set it names.
+  void LoadFromStream(TStream& stream) override;
+  // Whether chunk 11 is read: the map file must be the one the game was saved on (its
+  // save count as the party noted it), or the events keep a fresh load's state.
+  bool SavedEventsFit() const;
 
   // Geometry.
   int32_t Width() const { return file_.Width; }
@@ -108,19 +141,29 @@ class TLcfgMap {
   std::array<uint8_t, kSubstitutionCount> LowerSubstitution{};
   std::array<uint8_t, kSubstitutionCount> UpperSubstitution{};
   std::string PanoramaOverride;
-  bool PanoramaHScroll = false, PanoramaVScroll = false, PanoramaHAuto = false;
+  uint8_t PanoramaHScroll = 0, PanoramaVScroll = 0, PanoramaHAuto = 0;
   int32_t PanoramaHSpeed = 0;
-  bool PanoramaVAuto = false;
+  uint8_t PanoramaVAuto = 0;
   int32_t PanoramaVSpeed = 0;
 
   TEventFactory makeEvent;
+  // Set by tools that read a save without its game: chunk 11 is always read and makes
+  // its events from the file (with makeEvent and a blank template), there being no map
+  // file to match them to.
+  bool EventsAsSaved = false;
 
  private:
+  friend class TLcfgSavedEvents;
+
   void CreateEvents();
   void PlaceCamera();
   bool ScrollBy(int32_t dx, int32_t dy);
+  void KeepSavedValuesInRange();
+  void UseTileset();
 
   TWorld& world_;
+  TLcfgSavedEvents savedEvents_{*this};
+  bool mapLoaded_ = false;
   TLcfMap file_;
   TChipSetSettings tiles_;
   TLcfChipSetGraphic tilesetGraphic_;

@@ -16,6 +16,13 @@ constexpr std::array<int32_t, 6> kPanSpeeds = {4, 8, 16, 32, 64, 128};
 constexpr int32_t kRiseUnits = 256;
 constexpr int32_t kRiseStep = 8;
 
+// Saved camera offsets beyond this are brought back, so that adding a tile position
+// times 256 cannot overflow.
+constexpr int32_t kCameraLimit = 1 << 24;
+// The encounter weight grows by the terrain's rate each step; it stops well short of
+// overflowing.
+constexpr int32_t kEncounterCounterLimit = 1 << 30;
+
 // The input's direction (2, 4, 6, 8 as on a keypad) as a walking direction.
 int32_t WalkDirectionOf(int32_t keypad) {
   switch (keypad) {
@@ -60,16 +67,78 @@ int32_t PanSpeedOf(int32_t index) { return kPanSpeeds[std::clamp<int32_t>(index,
 
 TLcfgParty::TLcfgParty(TWorld& world) : TLcfgCharacter(world, 0) { TLcfgParty::Clear(); }
 
+const TFieldTable<TLcfgParty>& TLcfgParty::Fields() {
+  using R = TLcfgParty;
+  using F = TFieldRows<R>;
+  static const TFieldTable<R> table({
+      F::Flag<&R::Boarding>(101, "Boarding", 0),
+      F::Flag<&R::InVehicle>(102, "InVehicle", 0),
+      F::Integer<&R::Vehicle>(103, "Vehicle", vkNone),
+      F::Flag<&R::Leaving>(104, "Leaving", 0),
+      F::Integer<&R::SavedSpeed>(105, "SavedSpeed", 4),
+      F::Flag<&R::MenuRequested>(108, "MenuRequested", 0),
+      F::Flag<&R::CameraFollows>(111, "CameraFollows", 1),
+      F::Integer<&R::CameraOffsetX>(112, "CameraOffsetX", TLcfgMap::kDefaultCameraX),
+      F::Integer<&R::CameraOffsetY>(113, "CameraOffsetY", TLcfgMap::kDefaultCameraY),
+      F::Integer<&R::CameraTargetX>(114, "CameraTargetX", TLcfgMap::kDefaultCameraX),
+      F::Integer<&R::CameraTargetY>(115, "CameraTargetY", TLcfgMap::kDefaultCameraY),
+      F::Integer<&R::PanSpeed>(121, "PanSpeed", 16),
+      F::Integer<&R::EncounterCounter>(124, "EncounterCounter", 0),
+      F::Flag<&R::EncounterPending>(125, "EncounterPending", 0),
+      F::Integer<&R::MapSaveCount>(131, "MapSaveCount", 0),
+      F::Integer<&R::DatabaseSaveCount>(132, "DatabaseSaveCount", 0),
+  });
+  return table;
+}
+
 void TLcfgParty::Clear() {
   TLcfgCharacter::Clear();
-  MoveSpeed = SavedSpeed = 4;
-  Boarding = InVehicle = Leaving = MenuRequested = EncounterPending = false;
-  Vehicle = vkNone;
-  CameraFollows = true;
-  SetCameraOffsetX(TLcfgMap::kDefaultCameraX);
-  SetCameraOffsetY(TLcfgMap::kDefaultCameraY);
-  PanSpeed = 16;
-  EncounterCounter = MapSaveCount = DatabaseSaveCount = 0;
+  Fields().ClearAll(*this);
+  MoveSpeed = 4;
+}
+
+void TLcfgParty::DescribeField(int32_t id, TCatalogVarData& var, bool reading) {
+  if (id <= kLastCharacterChunk) TLcfgCharacter::DescribeField(id, var, reading);
+  else if (const auto* row = Fields().Find(id)) row->Describe(*this, var, reading);
+}
+
+const char* TLcfgParty::FieldName(int32_t id) const {
+  if (id <= kLastCharacterChunk) return TLcfgCharacter::FieldName(id);
+  const auto* row = Fields().Find(id);
+  return row ? row->Info.Name.c_str() : nullptr;
+}
+
+int32_t TLcfgParty::LastFieldId() const { return Fields().LastId(); }
+
+void TLcfgParty::SaveToStream(TStream& stream) {
+  MapSaveCount = world_.Map().File().SaveCount;
+  DatabaseSaveCount = world_.DataBase().System.SaveCount;
+  TLcfgCharacter::SaveToStream(stream);
+}
+
+void TLcfgParty::LoadFromStream(TStream& stream) {
+  TLcfgCharacter::LoadFromStream(stream);
+  KeepSavedValuesInRange();
+  // A vehicle the world does not have cannot be ridden: the party walks.
+  if (!world_.Vehicle(Vehicle)) {
+    Vehicle = vkNone;
+    InVehicle = Boarding = 0;
+  }
+  SavedSpeed = std::clamp(SavedSpeed, 1, 6);
+  PanSpeed = std::clamp(PanSpeed, 1, kPanSpeeds.back());
+  for (int32_t* camera : {&CameraOffsetX, &CameraOffsetY, &CameraTargetX, &CameraTargetY}) {
+    *camera = std::clamp(*camera, -kCameraLimit, kCameraLimit);
+  }
+  EncounterCounter = std::clamp(EncounterCounter, 0, kEncounterCounterLimit);
+}
+
+void TLcfgParty::LoadSavedMap() {
+  const std::array<int32_t, 4> camera = {CameraOffsetX, CameraOffsetY, CameraTargetX, CameraTargetY};
+  world_.Map().LoadMap(true);
+  CameraOffsetX = camera[0];
+  CameraOffsetY = camera[1];
+  CameraTargetX = camera[2];
+  CameraTargetY = camera[3];
 }
 
 bool TLcfgParty::CollidesWith(const TLcfgCharacter& other, bool tileBlocks) const {
@@ -524,6 +593,50 @@ void TLcfgParty::LeaveVehicleAtOnce() {
 
 TLcfgShip::TLcfgShip(TWorld& world, int32_t kind) : TLcfgCharacter(world, 0), VehicleKind(kind) {
   TLcfgShip::Clear();
+}
+
+const TFieldTable<TLcfgShip>& TLcfgShip::Fields() {
+  using R = TLcfgShip;
+  using F = TFieldRows<R>;
+  static const TFieldTable<R> table({
+      F::Custom(101, "VehicleKind",
+                [](R& r, TCatalogVarData& var, bool reading) {
+                  var.SetInteger(reading ? &r.savedKind_ : &r.VehicleKind, vkNone);
+                }),
+      F::Integer<&R::RiseCount>(106, "RiseCount", 0),
+      F::Integer<&R::LandCount>(107, "LandCount", 0),
+      F::Text<&R::GraphicOverride>(111, "GraphicOverride"),
+      F::Integer<&R::GraphicOverrideIndex>(112, "GraphicOverrideIndex", 0),
+  });
+  return table;
+}
+
+void TLcfgShip::DescribeField(int32_t id, TCatalogVarData& var, bool reading) {
+  if (id <= kLastCharacterChunk) TLcfgCharacter::DescribeField(id, var, reading);
+  else if (const auto* row = Fields().Find(id)) row->Describe(*this, var, reading);
+}
+
+const char* TLcfgShip::FieldName(int32_t id) const {
+  if (id <= kLastCharacterChunk) return TLcfgCharacter::FieldName(id);
+  const auto* row = Fields().Find(id);
+  return row ? row->Info.Name.c_str() : nullptr;
+}
+
+int32_t TLcfgShip::LastFieldId() const { return Fields().LastId(); }
+
+void TLcfgShip::LoadFromStream(TStream& stream) {
+  TLcfgCharacter::LoadFromStream(stream);
+  KeepSavedValuesInRange();
+  RiseCount = std::clamp(RiseCount, 0, kRiseUnits);
+  LandCount = std::clamp(LandCount, 0, kRiseUnits);
+  GraphicOverrideIndex = std::clamp(GraphicOverrideIndex, 0, kLastSheetIndex);
+  // The sheet itself loads when the vehicle is first drawn, so reading needs no files.
+  if (!GraphicOverride.empty()) {
+    GraphicName = GraphicOverride;
+    GraphicIndex = GraphicOverrideIndex;
+  } else {
+    DefaultGraphic(GraphicName, GraphicIndex);
+  }
 }
 
 void TLcfgShip::Clear() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/LD_Fields.h"
 #include "world/LGD_Character.h"
 
 class TLcfGroundItem;
@@ -22,6 +23,21 @@ class TLcfgParty : public TLcfgCharacter {
  public:
   explicit TLcfgParty(TWorld& world);
   void Clear() override;
+  // The save chunks 101 to 132 after the character's.
+  static const TFieldTable<TLcfgParty>& Fields();
+  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
+  const char* FieldName(int32_t id) const override;
+  int32_t LastFieldId() const override;
+  // Notes the save counts of the map file and the database first, so that a later load
+  // can tell whether the saved events still fit them.
+  void SaveToStream(TStream& stream) override;
+  // Reads the record and keeps what it read in range; the map is loaded by the caller
+  // (the save data), which knows whether there are map files to load.
+  void LoadFromStream(TStream& stream) override;
+  // After a save's record was read: loads the map the party stands on. The camera
+  // keeps the offsets the save had, which the map load would set back to their
+  // defaults, so the saved scroll read next agrees with them.
+  void LoadSavedMap();
 
   bool CollidesWith(const TLcfgCharacter& other, bool tileBlocks) const override;
   bool CanMove(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) override;
@@ -49,18 +65,18 @@ class TLcfgParty : public TLcfgCharacter {
   bool AirshipRiseLand();
   bool CanLand() const;
 
-  bool Boarding = false;
-  bool InVehicle = false;
+  uint8_t Boarding = 0;
+  uint8_t InVehicle = 0;
   int32_t Vehicle = vkNone;
-  bool Leaving = false;
+  uint8_t Leaving = 0;
   int32_t SavedSpeed = 4;
-  bool MenuRequested = false;
-  bool CameraFollows = true;
+  uint8_t MenuRequested = 0;
+  uint8_t CameraFollows = 1;
   int32_t CameraOffsetX = 2304, CameraOffsetY = 1792;
   int32_t CameraTargetX = 2304, CameraTargetY = 1792;
   int32_t PanSpeed = 16;
   int32_t EncounterCounter = 0;
-  bool EncounterPending = false;
+  uint8_t EncounterPending = 0;
   int32_t MapSaveCount = 0;
   int32_t DatabaseSaveCount = 0;
 
@@ -82,6 +98,13 @@ class TLcfgShip : public TLcfgCharacter {
  public:
   TLcfgShip(TWorld& world, int32_t kind);
   void Clear() override;
+  // The save chunks 101 to 112 after the character's.
+  static const TFieldTable<TLcfgShip>& Fields();
+  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
+  const char* FieldName(int32_t id) const override;
+  int32_t LastFieldId() const override;
+  // Reads the record and takes the looks it names; the sheet loads when first drawn.
+  void LoadFromStream(TStream& stream) override;
 
   bool IsOnScreen() const override;
   bool CollidesWith(const TLcfgCharacter& other, bool tileBlocks) const override;
@@ -97,6 +120,8 @@ class TLcfgShip : public TLcfgCharacter {
   // Same map as the party walker.
   bool OnPartyMap() const;
 
+  // Given at construction; a save's value is written but never read back, as the
+  // chunk a vehicle comes from already says which it is.
   int32_t VehicleKind;
   int32_t RiseCount = 0;
   int32_t LandCount = 0;
@@ -105,5 +130,6 @@ class TLcfgShip : public TLcfgCharacter {
 
  private:
   bool TerrainAllows(int32_t x, int32_t y) const;
+  int32_t savedKind_ = 0;  // where chunk 101 is read to
   void DefaultGraphic(std::string& name, int32_t& index) const;
 };

@@ -1,0 +1,43 @@
+#include "world/LGD_Teleport.h"
+
+const TFieldTable<TLcfgTeleportItem>& TLcfgTeleportItem::Fields() {
+  using R = TLcfgTeleportItem;
+  using F = TFieldRows<R>;
+  static const TFieldTable<R> table({
+      F::Integer<&R::DestMapId>(1, "DestMapId", 0),
+      F::Integer<&R::DestX>(2, "DestX", 0),
+      F::Integer<&R::DestY>(3, "DestY", 0),
+      F::Flag<&R::SetsSwitch>(4, "SetsSwitch", 0),
+      F::Integer<&R::SwitchToSet>(5, "SwitchToSet", 0),
+  });
+  return table;
+}
+
+void TLcfgTeleport::Reset() {
+  Clear();
+  EscapePoint();
+}
+
+void TLcfgTeleport::LoadFromStream(TStream& stream) {
+  try {
+    TCatalogOf::LoadFromStream(stream);
+  } catch (...) {
+    EscapePoint();
+    throw;
+  }
+  EscapePoint();
+}
+
+void TLcfgTeleport::SetDestination(int32_t mapId, int32_t x, int32_t y, bool setsSwitch, int32_t switchId) {
+  TLcfgTeleportItem& item = GetOrCreate(mapId);
+  item.Clear();
+  item.DestMapId = mapId;
+  item.DestX = x;
+  item.DestY = y;
+  item.SetsSwitch = setsSwitch ? 1 : 0;
+  item.SwitchToSet = switchId;
+}
+
+void TLcfgTeleport::RemoveDestination(int32_t mapId) {
+  if (mapId != kEscapePoint) Remove(mapId);
+}
