@@ -52,6 +52,7 @@ void MapLayout::Upper(int x, int y, int tile) {
   if (Inside(x, y)) upper_[static_cast<size_t>(y * width_ + x)] = tile;
 }
 int MapLayout::LowerAt(int x, int y) const { return Inside(x, y) ? lower_[static_cast<size_t>(y * width_ + x)] : -1; }
+int MapLayout::UpperAt(int x, int y) const { return Inside(x, y) ? upper_[static_cast<size_t>(y * width_ + x)] : -1; }
 
 void MapLayout::Fill(Area area, int tile) {
   for (int y = area.y; y < area.y + area.h; ++y)

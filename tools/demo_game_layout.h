@@ -23,6 +23,7 @@ class MapLayout {
   void Lower(int x, int y, int tile);
   void Upper(int x, int y, int tile);
   int LowerAt(int x, int y) const;
+  int UpperAt(int x, int y) const;
   void Fill(Area area, int tile);
   void FillUpper(Area area, int tile);
   // The border of an area, one tile wide.

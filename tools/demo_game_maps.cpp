@@ -1,6 +1,8 @@
 // The demo game's maps and map tree. Each map is drawn from a short layout, then its
 // events are placed with their pages and scripts.
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "files/LD_Map.h"
 #include "files/LD_MapTree.h"
@@ -308,6 +310,88 @@ TLcfMap Terrace() {
   return map;
 }
 
+// --- Market square: the busiest map, both tile layers and a crowd of fifty ----------------------
+
+constexpr int kTownsfolk = 50;
+
+// What the crowd says, by turns.
+const char* const kMarketChatter[] = {
+    "Fresh bread, still warm!",      "Have you seen my cat?",         "Apples, three for a copper!",
+    "The fountain never freezes.",   "Mind your purse in the crowd.", "I'm only looking, thank you.",
+    "Market day is the best day.",   "The dragon? Just a story.",
+};
+
+void AddMarketStall(MapLayout& layout, int x, int y, int number) {
+  static constexpr int kGoods[] = {kPot, kCrate, kBarrel, kPlant};
+  const int awning = number % 2 ? kBlueEave : kRedEave;
+  layout.FillUpper({x, y, 3, 1}, awning);
+  if (number % 3 == 0) layout.Upper(x + 1, y, kShopSign);
+  layout.Fill({x, y + 1, 3, 1}, kCounter);
+  layout.Upper(x + 1, y + 1, kGoods[number % 4]);
+}
+
+void AddLamp(MapLayout& layout, int x, int y) {
+  layout.Upper(x, y, kLampPost);
+  layout.Upper(x, y - 1, kLampTop);
+}
+
+MapLayout MarketLayout() {
+  MapLayout layout(40, 30, kCobbles);
+  layout.Frame({0, 0, 40, 30}, kTownWall);
+  layout.House({2, 1, 7, 5}, kRedRoof, kRedEave, 5);
+  layout.House({10, 1, 6, 5}, kBlueRoof, kBlueEave, 12);
+  layout.House({17, 1, 6, 5}, kRedRoof, kRedEave, 20);
+  layout.House({24, 1, 6, 5}, kBlueRoof, kBlueEave, 26);
+  layout.House({31, 1, 7, 5}, kRedRoof, kRedEave, 34);
+  for (const int x : {9, 16, 23, 30}) layout.Upper(x, 5, kBanner);
+  int number = 0;
+  for (const int y : {9, 19})
+    for (const int x : {4, 10, 16, 22, 28, 34}) AddMarketStall(layout, x, y, number++);
+  layout.Fill({17, 12, 6, 1}, kFlowers);
+  layout.Fill({17, 16, 6, 1}, kFlowers);
+  layout.Fill({18, 13, 4, 3}, kPond);  // the fountain
+  layout.Lower(10, 15, kWell);
+  layout.Upper(28, 15, kBarrel);
+  layout.Upper(29, 15, kCrate);
+  for (const Place lamp : {Place{9, 8}, Place{30, 8}, Place{9, 23}, Place{30, 23}}) AddLamp(layout, lamp.x, lamp.y);
+  layout.Trees({{2, 17}, {37, 15}, {3, 26}, {7, 27}, {12, 26}, {27, 26}, {32, 27}, {36, 26}});
+  layout.Fill({15, 25, 10, 2}, kFlowers);
+  return layout;
+}
+
+// Open cobbles the crowd may stand on: nothing above, not where the party is placed.
+std::vector<Place> OpenCobbles(const MapLayout& layout) {
+  std::vector<Place> open;
+  for (int y = 1; y < layout.Height() - 1; ++y)
+    for (int x = 1; x < layout.Width() - 1; ++x) {
+      const bool partySpot = x == kMarketCentreX && y == kMarketCentreY;
+      if (!partySpot && layout.LowerAt(x, y) == kCobbles && layout.UpperAt(x, y) == kNothing) open.push_back({x, y});
+    }
+  return open;
+}
+
+// Fifty wandering townsfolk spread evenly over the open square, each with its own pace.
+void AddTownsfolk(TLcfMap& map, const MapLayout& layout) {
+  const std::vector<Place> open = OpenCobbles(layout);
+  for (int i = 0; i < kTownsfolk; ++i) {
+    const Place at = open[static_cast<size_t>(i) * open.size() / kTownsfolk];
+    const std::string line = kMarketChatter[i % std::size(kMarketChatter)];
+    auto& page = SetPage(AddEvent(map, "Townsfolk " + std::to_string(i + 1), at), 1,
+                         {i % 3 == 2 ? "Heroes" : "People", i % 8, i % 4}, kActionKey, kSameAsHero, Script().Say(line));
+    page.MoveType = kRandom;
+    page.MoveSpeed = 2 + i % 3;
+    page.MoveFrequency = 3 + i % 4;
+  }
+}
+
+TLcfMap Market() {
+  const MapLayout layout = MarketLayout();
+  TLcfMap map = NewMap(kMarket);
+  layout.Finish(map, false, false);
+  AddTownsfolk(map, layout);
+  return map;
+}
+
 // --- Map tree ---------------------------------------------------------------------------------
 
 struct TreeRow {
@@ -325,6 +409,7 @@ const std::vector<TreeRow> kTree = {
     {kCave, "Old Cave", kWorld, "Dungeon", "Cave", {kSkeletons, kBatsAndGoblin}},
     {kMeadow, "Endless Meadow", kWorld, "Field", "Grassland", {kSlimes}},
     {kTerrace, "Sky Terrace", kTown, "Title", "", {}},
+    {kMarket, "Market Square", kTown, "Town", "", {}},
 };
 
 int DepthOf(int id) {
@@ -369,7 +454,7 @@ void BuildMapTree(TLcfMapTree& tree) {
 }
 
 void WriteMaps(const std::filesystem::path& dir) {
-  for (TLcfMap (*make)() : {World, Town, Cave, Meadow, Terrace}) {
+  for (TLcfMap (*make)() : {World, Town, Cave, Meadow, Terrace, Market}) {
     TLcfMap map = make();
     map.SaveToFile(dir / MapFileName(map.Index));
   }

@@ -147,7 +147,7 @@ TEST(DemoGame, EveryProjectFileLoadsAndDumps) {
   EXPECT_EQ(game.db.Monsters.Count(), 6);
   EXPECT_EQ(game.db.BattleAnimations.Count(), 6);
   EXPECT_EQ(game.db.Terms.Term(tmNewGame), "New Game");
-  ASSERT_EQ(game.maps.size(), 5u);
+  ASSERT_EQ(game.maps.size(), 6u);
   std::vector<std::string> files{"Yarrow.ldb", "Yarrow.lmt"};
   for (const auto& [id, map] : game.maps) {
     EXPECT_GT(map.Events.Count(), 0) << MapFileName(id);
@@ -189,4 +189,43 @@ TEST(DemoGame, NewGameStartsOnAPassableTile) {
   ASSERT_GE(lower, 0);
   EXPECT_EQ(tileSet.LowerFlags[static_cast<size_t>(LowerKind(lower))] & 0x0F, 0x0F);
   EXPECT_NE(tileSet.UpperFlags[static_cast<size_t>(upper - kUpperBaseTile)] & 0x0F, 0);
+}
+
+// The busiest map, for measuring the field: fifty wanderers of mixed paces and looks,
+// each on open ground, under a map whose upper layer also covers the walkers.
+TEST(DemoGame, MarketSquareHoldsACrowdOfWanderers) {
+  const Game& game = LoadedGame();
+  constexpr int32_t kMarket = 6;
+  ASSERT_TRUE(game.maps.count(kMarket));
+  for (const auto& entry : game.tree.Items())
+    if (entry->Index == kMarket) EXPECT_EQ(static_cast<const TLcfMapTreeItem&>(*entry).ParentId, 2);  // in the town
+  const TLcfMap& map = game.maps.at(kMarket);
+  const auto& tileSet = game.db.TileSets.ById(map.ChipSetId);
+  auto upperFlags = [&](int32_t x, int32_t y) {
+    return tileSet.UpperFlags[static_cast<size_t>(map.UpperLayer.TileAt(x, y) - kUpperBaseTile)];
+  };
+  ASSERT_EQ(map.Events.Count(), 50);
+  std::set<int32_t> speeds, frequencies;
+  std::set<std::pair<std::string, int32_t>> looks;
+  std::set<std::pair<int32_t, int32_t>> places;
+  for (const auto& item : map.Events.Items()) {
+    const auto& event = static_cast<const TLcfEventItem&>(*item);
+    const auto& page = static_cast<const TLcfEventPageItem&>(*event.Pages.Items().front());
+    EXPECT_EQ(page.MoveType, 1) << event.Name;
+    EXPECT_EQ(tileSet.LowerFlags[static_cast<size_t>(LowerKind(map.LowerLayer.TileAt(event.X, event.Y)))] & 0x0F, 0x0F)
+        << event.Name;
+    EXPECT_NE(upperFlags(event.X, event.Y) & 0x0F, 0) << event.Name;
+    speeds.insert(page.MoveSpeed);
+    frequencies.insert(page.MoveFrequency);
+    looks.insert({page.GraphicName, page.GraphicIndex});
+    places.insert({event.X, event.Y});
+  }
+  EXPECT_EQ(places.size(), 50u);
+  EXPECT_GE(speeds.size(), 3u);
+  EXPECT_GE(frequencies.size(), 3u);
+  EXPECT_GE(looks.size(), 10u);
+  int32_t coveringTiles = 0;  // upper tiles drawn above the walkers: roofs, awnings, crowns
+  for (int32_t y = 0; y < map.Height; ++y)
+    for (int32_t x = 0; x < map.Width; ++x) coveringTiles += map.UpperLayer.TileAt(x, y) > kUpperBaseTile && (upperFlags(x, y) & 0x10);
+  EXPECT_GT(coveringTiles, 40);
 }
