@@ -18,6 +18,19 @@ constexpr int32_t kMessageCodes[] = {10110, 10120, 10130, 10140, 10150};
 constexpr int32_t kWaitForWindowCodes[] = {10710, 10720, 10740, 10810, 10830, 11010, 11020,
                                            11110, 11120, 11130, 11560, 11910, 11950, 12420, 12510};
 
+struct TNamedChunk {
+  int32_t id;
+  const char* name;
+};
+
+template <size_t N>
+const char* NameOf(const TNamedChunk (&names)[N], int32_t id) {
+  for (const TNamedChunk& n : names) {
+    if (n.id == id) return n.name;
+  }
+  return nullptr;
+}
+
 template <size_t N>
 bool Holds(const int32_t (&codes)[N], int32_t code) {
   return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
@@ -53,6 +66,12 @@ void TLcfgScriptData::LoadFromStream(TStream& stream) {
   TLcfBaseEventPageItem::LoadFromStream(stream);
   // The bytes held decide, whatever the count claimed.
   BranchCount = static_cast<int32_t>(Branches.ByteSize());
+}
+
+const char* TLcfgScriptData::FieldName(int32_t id) const {
+  static constexpr TNamedChunk kNames[] = {{1, "ScriptSize"}, {2, "ScriptBytes"},      {11, "LineIndex"},   {12, "EventId"},
+                                           {13, "StartedByAction"}, {21, "BranchCount"}, {22, "Branches"}};
+  return NameOf(kNames, id);
 }
 
 uint8_t& TLcfgScriptData::BranchEntry(int32_t indent) {
@@ -114,6 +133,17 @@ void TLcfgBaseScripter::DescribeField(int32_t id, TCatalogVarData& var, bool) {
   for (const TFlag& flag : kFlags) {
     if (flag.id == id) var.SetByte(&(this->*flag.field), 0);
   }
+}
+
+const char* TLcfgBaseScripter::FieldName(int32_t id) const {
+  static constexpr TNamedChunk kNames[] = {
+      {1, "Frames"},          {4, "WaitingForMessage"},   {11, "EndOnEscape"},     {13, "WaitingForRoutes"},
+      {21, "WaitingForKeyInput"}, {22, "KeyVariable"},    {23, "KeyDirections"},   {24, "KeyDecision"},
+      {25, "KeyCancel"},      {26, "KeyNumbers"},         {27, "KeyArithmetic"},   {28, "KeyShift"},
+      {31, "WaitFrames"},     {32, "KeyTimeVariable"},    {35, "KeyDown"},         {36, "KeyLeft"},
+      {37, "KeyRight"},       {38, "KeyUp"},              {41, "MeasureKeyTime"},  {42, "WaitingForKeyPress"},
+  };
+  return NameOf(kNames, id);
 }
 
 void TLcfgBaseScripter::SaveToStream(TStream& stream) {

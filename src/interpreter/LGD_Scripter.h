@@ -70,6 +70,7 @@ class TLcfgScriptData : public TLcfBaseEventPageItem {
 
   void Clear() override;
   void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
+  const char* FieldName(int32_t id) const override;
   int32_t LastFieldId() const override { return 22; }
   void LoadFromStream(TStream& stream) override;
 
@@ -109,6 +110,7 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
 
   void Clear() override;
   void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
+  const char* FieldName(int32_t id) const override;
   int32_t LastFieldId() const override { return 42; }
   // The saved state, unless the map was edited since the game was saved.
   void LoadFromStream(TStream& stream) override;

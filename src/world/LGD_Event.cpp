@@ -72,6 +72,16 @@ void TLcfgEventItem::DescribeField(int32_t id, TCatalogVarData& var, bool readin
   }
 }
 
+const char* TLcfgEventItem::FieldName(int32_t id) const {
+  switch (id) {
+    case kStartRequestedChunk: return "StartRequested";
+    case kPageRouteIndexChunk: return "PageRouteIndex";
+    case kStartedByActionChunk: return "StartedByAction";
+    case kParallelChunk: return "Parallel";
+    default: return TLcfgCharacter::FieldName(id);
+  }
+}
+
 void TLcfgEventItem::LoadFromStream(TStream& stream) {
   TLcfgCharacter::LoadFromStream(stream);
   FindTemplate();

@@ -48,6 +48,7 @@ class TLcfgEventItem : public TLcfgCharacter {
   // after a read the same page keeps its route position and script.
   void Clear() override;
   void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
+  const char* FieldName(int32_t id) const override;
   void LoadFromStream(TStream& stream) override;
 
   void SelectPage();
@@ -109,6 +110,7 @@ class TLcfgCommonEventItem : public TCatalogItem {
   explicit TLcfgCommonEventItem(int32_t index = 0) : TCatalogItem(index), Parallel(std::make_unique<TLcfgIdleRunner>()) {}
 
   void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
+  const char* FieldName(int32_t id) const override { return id == kRunnerChunk ? "Parallel" : nullptr; }
   int32_t LastFieldId() const override { return kRunnerChunk; }
   void Clear() override;
 
