@@ -178,7 +178,19 @@ void TFormLcfGameMain::ResetGame() {
   while (devices_.input.IsKeyDown(vk::F12)) draw_->WaitFrame();
   for (int i = 0; i < 20; ++i) draw_->WaitFrame();
   if (flags_.IsBattleTest) SetUpBattleTest();
+  else if (options_.startMap) StartOnMap(*options_.startMap);
   else system_->SceneIndex = kSceneTitle;
+}
+
+void TFormLcfGameMain::StartOnMap(const TStartPlace& place) {
+  // The state was reset just now, so this is a new game in all but its place.
+  auto& field = static_cast<TLcfFieldScene&>(*scenes_[kSceneField]);
+  field.MoveParty(place.mapId, place.x, place.y);
+  if (!field.World().Map().IsInside(place.x, place.y)) {
+    throw EGameError("--start-map: tile (" + std::to_string(place.x) + ", " + std::to_string(place.y) +
+                     ") is outside map " + std::to_string(place.mapId) + ".");
+  }
+  system_->SceneIndex = kSceneField;
 }
 
 void TFormLcfGameMain::SetUpBattleTest() {

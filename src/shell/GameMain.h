@@ -97,6 +97,8 @@ class TFormLcfGameMain {
   void VesperDrawMain();
   void ResetGame();
   void SetUpBattleTest();
+  // --start-map: a new game on the given map instead of the title.
+  void StartOnMap(const TStartPlace& place);
   void RequireProjectFile(const std::string& name);
   int ErrorHook(const std::string& message);
 

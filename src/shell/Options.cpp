@@ -24,6 +24,21 @@ TFrameDump ParseDump(const std::string& option, const std::string& form, const s
   return {ParseNumber<uint64_t>(option, text.substr(0, colon)), text.substr(colon + 1)};
 }
 
+TStartPlace ParseStartPlace(const std::string& text) {
+  constexpr const char* kOption = "--start-map";
+  auto first = text.find(':');
+  auto second = first == std::string::npos ? first : text.find(':', first + 1);
+  if (second == std::string::npos) throw EOptionError(std::string(kOption) + ": expected ID:X:Y, got '" + text + "'");
+  TStartPlace place{ParseNumber<int32_t>(kOption, text.substr(0, first)),
+                    ParseNumber<int32_t>(kOption, text.substr(first + 1, second - first - 1)),
+                    ParseNumber<int32_t>(kOption, text.substr(second + 1))};
+  // Map 0 is the tree's root, never a map; a negative tile is outside every map.
+  if (place.mapId < 1 || place.x < 0 || place.y < 0) {
+    throw EOptionError(std::string(kOption) + ": needs a map id from 1 and a tile from 0, got '" + text + "'");
+  }
+  return place;
+}
+
 using Setter = std::function<void(TOptions&, const std::string&)>;
 
 struct OptionSpec {
@@ -47,6 +62,7 @@ const std::map<std::string, OptionSpec>& OptionTable() {
       {"--window", {false, [](TOptions& o, const std::string&) { o.window = true; }}},
       {"--always-active", {false, [](TOptions& o, const std::string&) { o.alwaysActive = true; }}},
       {"--stats", {false, [](TOptions& o, const std::string&) { o.stats = true; }}},
+      {"--start-map", {true, [](TOptions& o, const std::string& v) { o.startMap = ParseStartPlace(v); }}},
       {"--test-card", {false, [](TOptions& o, const std::string&) { o.testCard = true; }}},
       {"--version", {false, [](TOptions& o, const std::string&) { o.showVersion = true; }}},
       {"--help", {false, [](TOptions& o, const std::string&) { o.showHelp = true; }}},
@@ -113,6 +129,8 @@ options:
   --soundfont FILE       the General MIDI sound font for MIDI music
   --always-active        treat the window as focused
   --stats                print frame statistics at the end
+  --start-map ID:X:Y     skip the title: every start and reset begins a new game
+                         on map ID at tile (X, Y), for measuring and tests
   --test-card            a test card instead of the title: Decision runs the next
                          screen transition, Shift the battle flash, Cancel quits
   --version              print the version

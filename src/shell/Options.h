@@ -14,6 +14,14 @@ struct TFrameDump {
   std::string path;
 };
 
+// Where --start-map puts a new game: map id and tile.
+struct TStartPlace {
+  int32_t mapId;
+  int32_t x;
+  int32_t y;
+  bool operator==(const TStartPlace&) const = default;
+};
+
 struct TOptions {
   std::optional<std::string> gameFolder;
   std::optional<std::string> runtimePackage;
@@ -28,6 +36,7 @@ struct TOptions {
   bool mute = false;
   std::optional<std::string> soundFont;
   bool stats = false;
+  std::optional<TStartPlace> startMap;  // a new game on this map instead of the title
   bool testCard = false;  // the stand-in title with every screen transition, for display checks
   bool showVersion = false;
   bool showHelp = false;

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "support/RunPlayer.h"
 
@@ -63,6 +65,33 @@ TEST(Player, BattleTestWithoutNumbersIsRefused) {
   ProgramResult r = RunProgram(PlayerPath(), Game() + " --headless --frames 100 BattleTest HideTitle Window 5 x 0 3");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("Event script referenced a monster group that does not exist."), std::string::npos) << r.err;
+}
+
+TEST(Player, StartMapSkipsTheTitleForANewGameThere) {
+  fs::path out = FreshFolder("start_map");
+  std::string state = (out / "state.json").string();
+  ProgramResult r = RunProgram(PlayerPath(), Game() + " --headless --frames 60 --stats --start-map 6:20:17 --dump-state 60:'" +
+                                                 state + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("stats: frames=60 fps="), std::string::npos) << r.out;
+  std::ifstream in(state);
+  std::string json((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(json.find("\"SceneIndex\": 0,"), std::string::npos);
+  auto walker = json.find("\"PartyWalker\"");
+  ASSERT_NE(walker, std::string::npos);
+  EXPECT_NE(json.find("\"MapId\": 6,\n    \"X\": 20,\n    \"Y\": 17,", walker), std::string::npos) << json.substr(walker, 200);
+}
+
+TEST(Player, StartMapOutsideTheGameIsRefused) {
+  struct Case {
+    const char* place;
+    const char* message;
+  };
+  for (const Case& c : {Case{"6:40:3", "--start-map: tile (40, 3) is outside map 6."}, Case{"99:1:1", "Map0099.lmu"}}) {
+    ProgramResult r = RunProgram(PlayerPath(), Game() + " --headless --frames 30 --start-map " + c.place);
+    EXPECT_EQ(r.exitCode, 1) << c.place;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -24,10 +24,19 @@ TEST(Options, WrongOptionsAndValuesAreRefused) {
   const std::vector<std::vector<std::string>> bad = {
       {"--nonsense"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--dump", "12"},
       {"--dump", "x:a.png"}, {"--seed", "1e3"}, {"--headless=yes"},
+      {"--start-map", "6:20"}, {"--start-map", "6:20:x"}, {"--start-map", "6::17"}, {"--start-map", "0:1:1"},
+      {"--start-map", "6:-1:17"}, {"--start-map", "6:20:17:3"},
   };
   for (const auto& args : bad) {
     EXPECT_THROW(ParseOptions(args), EOptionError) << args[0];
   }
+}
+
+TEST(Options, StartMapTakesMapAndTile) {
+  EXPECT_FALSE(ParseOptions({}).startMap);
+  TOptions o = ParseOptions({"--start-map", "6:20:17", "TestPlay"});
+  EXPECT_EQ(o.startMap, (TStartPlace{6, 20, 17}));
+  EXPECT_EQ(o.positional, (std::vector<std::string>{"TestPlay"}));
 }
 
 TEST(InputScript, ParsesKeysJoystickAndComments) {
