@@ -1,0 +1,184 @@
+// The field scene on the demo game's busiest map, the market square: fifty townsfolk
+// wander around the standing party while the map is drawn in both tile layers. One
+// iteration is one frame; the counters give the mean and worst update and draw times in
+// milliseconds and the frames per second update plus draw would allow. The goal is a
+// tenth of the 1000/60 ms frame budget: update + draw under 1.67 ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/AssetFinder.h"
+#include "files/LD_DataBase.h"
+#include "files/LD_MapTree.h"
+#include "gamegfx/GR_System.h"
+#include "graphics/BuiltinResources.h"
+#include "graphics/VesperDraw.h"
+#include "input/MultiInput.h"
+#include "platform/Clock.h"
+#include "platform/Display.h"
+#include "platform/Glyphs.h"
+#include "platform/InputState.h"
+#include "shell/GameContext.h"
+#include "shell/LS_Field.h"
+#include "shell/LcfgSystem.h"
+#include "shell/Random.h"
+#include "shell/SaveData.h"
+#include "tools/demo_assets.h"
+#include "tools/demo_game.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kWarmUpFrames = 240;
+
+fs::path MakeDemoGame() {
+  fs::path dir = fs::temp_directory_path() /
+                 ("yarrow-bench-field-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  WriteDemoGame(dir);
+  WriteDemoAssets(dir);
+  return dir;
+}
+
+// The demo game in a folder of its own for as long as the program runs.
+struct TDemoFolder {
+  fs::path path = MakeDemoGame();
+  ~TDemoFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+double MillisecondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Processor time, which a busy machine does not stretch as it stretches wall time.
+double CpuMillisecondsSince(std::clock_t t) { return 1000.0 * static_cast<double>(std::clock() - t) / CLOCKS_PER_SEC; }
+
+// Everything the field scene needs, headless: the simulated clock, the null display, the
+// demo game's database and map tree, the runtime state.
+class TFieldBench {
+ public:
+  explicit TFieldBench(const fs::path& game)
+      : assets_(game.string() + "/"),
+        graphic_(assets_, glyphs_),
+        saveData_(TLcfgSaveDataServices{TLcfgSystemServices{dataBase_, assets_, graphic_, {}}, mapTree_,
+                                        TSaveFolder{game.string() + "/", "game", false, {}}, [] { return 45292.5; }}),
+        context_{draw_, input_, random_, saveData_.System(), dataBase_, mapTree_, saveData_} {
+    RegisterBuiltinResources();
+    draw_.SetFrameRate(60);
+    draw_.SetMaxLag(20);
+    draw_.SetScreenMode(smWindow);
+    draw_.Initialize();
+    mapTree_.LoadFromFile((game / kMapTreeFileName).string());
+    dataBase_.LoadFromFile((game / kDataBaseFileName).string());
+    saveData_.ResetAll();
+    field_ = std::make_unique<TLcfFieldScene>(context_, assets_, game.string() + "/");
+    field_->Reset();
+    field_->MoveParty(demo::game::kMarket, demo::game::kMarketCentreX, demo::game::kMarketCentreY);
+    saveData_.System().SceneIndex = kSceneField;
+    Update();  // the fade-in
+    WarmUp();
+    Draw();  // the sheets load when first drawn
+  }
+
+  void Update() {
+    ++saveData_.System().FrameCounter;
+    input_.Poll();
+    field_->Update();
+  }
+  void Draw() { field_->Draw(); }
+
+  // Characters taking a step now, of the map's events.
+  int32_t Stepping() const {
+    auto& events = field_->World().Map().Events;
+    return static_cast<int32_t>(std::count_if(events.begin(), events.end(), [](const auto& e) { return e->IsMoving(); }));
+  }
+  size_t EventCount() const { return field_->World().Map().Events.size(); }
+
+ private:
+  // The crowd spreads out from where the map puts it before the measuring starts.
+  void WarmUp() {
+    for (int32_t i = 0; i < kWarmUpFrames; ++i) Update();
+  }
+
+  platform::SimulatedClock clock_;
+  platform::InputState devices_;
+  std::unique_ptr<platform::Display> display_ = platform::MakeNullDisplay(devices_);
+  TVesperDraw draw_{clock_, *display_, devices_};
+  TMultiInput input_{devices_, clock_};
+  TRandom random_{1234};
+  TLctDataBase dataBase_;
+  TLcfMapTree mapTree_;
+  TAssetFinder assets_;
+  platform::BoxGlyphRenderer glyphs_;
+  TLcfSystemGraphic graphic_;
+  TLcfgSaveData saveData_;
+  TGameContext context_;
+  std::unique_ptr<TLcfFieldScene> field_;
+};
+
+const fs::path& DemoGame() {
+  static const TDemoFolder folder;
+  return folder.path;
+}
+
+void BM_FieldFrame(benchmark::State& state) {
+  TFieldBench bench(DemoGame());
+  double updateTotal = 0, updateMax = 0, drawTotal = 0, drawMax = 0, frameMax = 0, frameCpuMax = 0;
+  int64_t stepping = 0;
+  for (auto _ : state) {
+    std::clock_t cpu = std::clock();
+    auto t0 = std::chrono::steady_clock::now();
+    bench.Update();
+    double update = MillisecondsSince(t0);
+    auto t1 = std::chrono::steady_clock::now();
+    bench.Draw();
+    double draw = MillisecondsSince(t1);
+    frameCpuMax = std::max(frameCpuMax, CpuMillisecondsSince(cpu));
+    updateTotal += update;
+    drawTotal += draw;
+    updateMax = std::max(updateMax, update);
+    drawMax = std::max(drawMax, draw);
+    frameMax = std::max(frameMax, update + draw);
+    stepping += bench.Stepping();
+  }
+  double frames = static_cast<double>(state.iterations());
+  state.counters["events"] = static_cast<double>(bench.EventCount());
+  state.counters["stepping_mean"] = static_cast<double>(stepping) / frames;
+  state.counters["update_ms_mean"] = updateTotal / frames;
+  state.counters["update_ms_max"] = updateMax;
+  state.counters["draw_ms_mean"] = drawTotal / frames;
+  state.counters["draw_ms_max"] = drawMax;
+  state.counters["frame_ms_max"] = frameMax;
+  state.counters["frame_cpu_ms_max"] = frameCpuMax;
+  state.counters["fps"] = frames * 1000.0 / std::max(updateTotal + drawTotal, 1e-9);
+}
+BENCHMARK(BM_FieldFrame)->Unit(benchmark::kMillisecond)->Iterations(3000);
+
+void BM_FieldUpdate(benchmark::State& state) {
+  TFieldBench bench(DemoGame());
+  for (auto _ : state) bench.Update();
+}
+BENCHMARK(BM_FieldUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_FieldDraw(benchmark::State& state) {
+  TFieldBench bench(DemoGame());
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.Update();
+    state.ResumeTiming();
+    bench.Draw();
+  }
+}
+BENCHMARK(BM_FieldDraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
