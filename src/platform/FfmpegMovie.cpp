@@ -29,6 +29,7 @@ constexpr int kMaxRate = 192000;
 constexpr int64_t kSoundAheadMs = 500;
 // With nobody taking the sound (no sound card), the oldest is dropped beyond this.
 constexpr int64_t kSoundKeptMs = 4000;
+constexpr size_t kRowSlack = 64;
 
 struct FormatCloser {
   void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
@@ -244,10 +245,20 @@ class FfmpegMovieDecoder final : public MovieDecoder {
                                        AV_PIX_FMT_RGB565, SWS_BILINEAR | SWS_BITEXACT, nullptr,
                                        nullptr, nullptr));
     if (!scaler_) return false;
-    picture.Pixels.assign(static_cast<size_t>(outWidth_) * static_cast<size_t>(outHeight_), 0);
-    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(picture.Pixels.data()), nullptr, nullptr, nullptr};
-    int strides[4] = {outWidth_ * 2, 0, 0, 0};
-    return sws_scale(scaler_.get(), decoded.data, decoded.linesize, 0, decoded.height, planes, strides) > 0;
+    // The scaler may write whole blocks of pixels past a row's end: it gets rows with
+    // room to spare, and the picture takes the visible part of each.
+    const size_t rowBytes = static_cast<size_t>(outWidth_) * 2;
+    const size_t stride = (rowBytes + kRowSlack + 63) / 64 * 64;
+    scratch_.assign(stride * static_cast<size_t>(outHeight_ + 1), 0);
+    uint8_t* planes[4] = {scratch_.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {static_cast<int>(stride), 0, 0, 0};
+    if (sws_scale(scaler_.get(), decoded.data, decoded.linesize, 0, decoded.height, planes, strides) <= 0) return false;
+    picture.Pixels.resize(static_cast<size_t>(outWidth_) * static_cast<size_t>(outHeight_));
+    for (int y = 0; y < outHeight_; ++y) {
+      std::memcpy(picture.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(outWidth_),
+                  scratch_.data() + static_cast<size_t>(y) * stride, rowBytes);
+    }
+    return true;
   }
 
   void TakeSound(const AVFrame& decoded) {
@@ -287,6 +298,7 @@ class FfmpegMovieDecoder final : public MovieDecoder {
   int outWidth_ = 0;
   int outHeight_ = 0;
   std::deque<MovieFrame> pictures_;
+  std::vector<uint8_t> scratch_;
   int soundRate_ = 0;
   int soundChannels_ = 0;
 
