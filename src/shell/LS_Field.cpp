@@ -5,6 +5,7 @@
 
 #include "files/LD_DataBase.h"
 #include "files/LD_MapTree.h"
+#include "gamegfx/GR_System.h"
 #include "graphics/VesperDraw.h"
 #include "input/MultiInput.h"
 #include "shell/LcfgSystem.h"
@@ -58,6 +59,9 @@ void TLcfFieldScene::ConnectWorld() {
   hooks.battleBackdrop = [this](const std::string& backdrop) {
     context_.system.BattleBackground = backdrop;
     context_.system.BattleTerrain = 0;
+  };
+  hooks.drawShadow = [this](TVesperBoard& board, int32_t x, int32_t y, int32_t strength) {
+    context_.system.Graphic().DrawShadow(board, x, y, strength);
   };
   // Until battles exist an encounter is only reported, once.
   hooks.startEncounter = [this](int32_t troopId) {

@@ -710,10 +710,13 @@ void TLcfgShip::Draw(TVesperBoard& board) {
     TLcfgCharacter::Draw(board);
     return;
   }
-  // The airship flies above its tile; its shadow waits for the system graphic.
-  int32_t y = ScreenY() - JumpHeight();
-  y -= LandCount > 0 ? LandCount / 16 : (256 - RiseCount) / 16;
-  DrawAt(board, ScreenX() + world_.ShakeX, y + world_.ShakeY);
+  // The airship flies above its tile, its shadow on the tile: the shadow strengthens as
+  // it rises and, as the games have it, fades again while it lands.
+  int32_t x = ScreenX(), y = ScreenY() - JumpHeight();
+  int32_t height = LandCount > 0 ? LandCount : kRiseUnits - RiseCount;
+  if (world_.hooks.drawShadow) world_.hooks.drawShadow(board, x - 8, y - 16, height);
+  y -= height / 16;
+  DrawAt(board, x + world_.ShakeX, y + world_.ShakeY);
 }
 
 void TLcfgShip::FollowParty(const TLcfgParty& walker) {

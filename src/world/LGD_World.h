@@ -21,6 +21,7 @@ class TLcfgCommonEvent;
 class TLctDataBase;
 class TLcfMapTree;
 class TMultiInput;
+class TVesperBoard;
 
 // What the world asks of the game around it. Every hook may be left empty: it then does
 // nothing and answers false, 0 or the documented default.
@@ -61,6 +62,9 @@ struct TWorldHooks {
   // hurt.
   std::function<bool(int32_t damage)> terrainDamage;
   std::function<void()> countStep;
+  // The flying airship's shadow on the ground, from the system graphic: top-left corner
+  // and strength 0 (none) to 256.
+  std::function<void(TVesperBoard& board, int32_t x, int32_t y, int32_t strength)> drawShadow;
   // What the page conditions of map events read. The party's items, members and timers
   // answer false and 0 until the party exists.
   std::function<bool(int32_t id)> getSwitch;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "graphics/VesperSheet.h"
 #include "world/WorldFixture.h"
 
 namespace {
@@ -110,6 +113,42 @@ TEST_F(PartyTest, AirshipRisesFliesAndLands) {
   RunFrames(40);
   EXPECT_FALSE(Party().InVehicle);
   EXPECT_FALSE(airship.Boarded);
+}
+
+// The flying airship's shadow: at the tile under it, strengthening while it rises, and
+// with the landing's count, so fading, while it lands.
+TEST_F(PartyTest, FlyingAirshipCastsItsShadow) {
+  struct TShadow {
+    int32_t x, y, strength;
+  };
+  std::vector<TShadow> shadows;
+  world_.hooks.drawShadow = [&](TVesperBoard&, int32_t x, int32_t y, int32_t strength) {
+    shadows.push_back({x, y, strength});
+  };
+  MakeMap(40, 30, lkNone, 15, 15);
+  TLcfgShip& airship = *world_.Vehicle(vkAirship);
+  airship.MapId = 1;
+  airship.X = 15;
+  airship.Y = 15;
+  TVesperBoard board(320, 240);
+  airship.Draw(board);
+  EXPECT_TRUE(shadows.empty());  // parked: no shadow
+  ASSERT_TRUE(Party().BoardOrLeave());
+  RunFrames(4);
+  airship.Draw(board);
+  ASSERT_EQ(shadows.size(), 1u);
+  // The party's tile is at column 9, row 7 of the screen: bottom centre (152, 128).
+  EXPECT_EQ(shadows[0].x, 152 - 8);
+  EXPECT_EQ(shadows[0].y, 128 - 16);
+  EXPECT_EQ(shadows[0].strength, 256 - airship.RiseCount);
+  EXPECT_EQ(airship.RiseCount, 256 - 4 * 8);
+  RunFrames(40);
+  ASSERT_TRUE(Party().BoardOrLeave());
+  RunFrames(8);
+  airship.Draw(board);
+  ASSERT_EQ(shadows.size(), 2u);
+  EXPECT_EQ(shadows[1].strength, airship.LandCount);
+  EXPECT_EQ(airship.LandCount, 256 - 8 * 8);
 }
 
 TEST_F(PartyTest, VehicleOnAnotherMapIsNotACharacterHere) {
