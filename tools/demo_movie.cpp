@@ -21,15 +21,17 @@ void DrawIntroFrame(int index, std::vector<uint8_t>& rgb) {
   frame.Speckle({0, 0, kIntroMovieWidth, 80}, kWhite, 6, stars);
   // The moon climbs a quarter circle over the whole movie.
   const int angle = 64 * index / std::max(1, kIntroMovieFrames - 1);
-  const int moonX = 30 + 100 * Sin256(angle) / 256;
-  const int moonY = 100 - 70 * Sin256(angle) / 256;
+  const int moonX = 24 + 104 * Sin256(angle) / 256;
+  const int moonY = 104 - 78 * Sin256(angle) / 256;
   frame.Ball(moonX, moonY, 14, 14, Ramp::Gold, 2, 7);
-  // Roofs of the town in front of the sky.
+  // The town's roofs stand dark in front of the sky, a few windows lit.
   for (int x = 0; x < kIntroMovieWidth; x += 20) {
-    frame.Polygon({{x, 104}, {x + 10, 94 - (x / 20 % 3) * 4}, {x + 20, 104}}, Shade(Ramp::RoofBlue, 1));
+    const int peak = 88 - (x / 20 % 3) * 5;
+    frame.Polygon({{x - 2, 106}, {x + 10, peak}, {x + 22, 106}}, Shade(Ramp::Night, 0));
+    if (x / 20 % 2 == 0) frame.Fill({x + 8, 98, 3, 3}, Shade(Ramp::Gold, 5));
   }
-  frame.Fill({0, 104, kIntroMovieWidth, 16}, Shade(Ramp::Night, 1));
-  if (index >= kIntroMovieFrames / 2) TitleLetters(frame, kIntroMovieWidth / 2, 10, "YARROW", Ramp::Gold, 2);
+  frame.Fill({0, 104, kIntroMovieWidth, 16}, Shade(Ramp::Night, 0));
+  if (index >= kIntroMovieFrames / 2) TitleLetters(frame, kIntroMovieWidth / 2, 58, "YARROW", Ramp::Gold, 2);
   const auto palette = DemoPalette();
   for (int y = 0; y < kIntroMovieHeight; ++y) {
     for (int x = 0; x < kIntroMovieWidth; ++x) {
