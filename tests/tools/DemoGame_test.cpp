@@ -197,8 +197,11 @@ TEST(DemoGame, MarketSquareHoldsACrowdOfWanderers) {
   const Game& game = LoadedGame();
   constexpr int32_t kMarket = 6;
   ASSERT_TRUE(game.maps.count(kMarket));
-  for (const auto& entry : game.tree.Items())
-    if (entry->Index == kMarket) EXPECT_EQ(static_cast<const TLcfMapTreeItem&>(*entry).ParentId, 2);  // in the town
+  for (const auto& entry : game.tree.Items()) {
+    if (entry->Index == kMarket) {
+      EXPECT_EQ(static_cast<const TLcfMapTreeItem&>(*entry).ParentId, 2);  // in the town
+    }
+  }
   const TLcfMap& map = game.maps.at(kMarket);
   const auto& tileSet = game.db.TileSets.ById(map.ChipSetId);
   auto upperFlags = [&](int32_t x, int32_t y) {
