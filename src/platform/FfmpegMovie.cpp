@@ -165,18 +165,22 @@ class FfmpegMovieDecoder final : public MovieDecoder {
     AVChannelLayout outLayout;
     av_channel_layout_default(&outLayout, soundChannels_);
     SwrContext* raw = nullptr;
-    if (swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, sound_->sample_rate, &sound_->ch_layout,
-                            sound_->sample_fmt, sound_->sample_rate, 0, nullptr) < 0) {
+    const int made = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, sound_->sample_rate,
+                                         &sound_->ch_layout, sound_->sample_fmt, sound_->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&outLayout);
+    resampler_.reset(raw);
+    if (made < 0) {
       sound_.reset();
       return false;
     }
-    resampler_.reset(raw);
     if (swr_init(resampler_.get()) < 0) {
       sound_.reset();
       return false;
     }
     soundIndex_ = index;
     soundRate_ = sound_->sample_rate;
+    inChannels_ = sound_->ch_layout.nb_channels;
+    inFormat_ = sound_->sample_fmt;
     return true;
   }
 
@@ -262,7 +266,12 @@ class FfmpegMovieDecoder final : public MovieDecoder {
   }
 
   void TakeSound(const AVFrame& decoded) {
-    if (decoded.nb_samples <= 0) return;
+    // The resampler reads as many channels as it was set up for: a frame that changes
+    // its layout or format part way through the file would be read past its end.
+    if (decoded.nb_samples <= 0 || decoded.ch_layout.nb_channels != inChannels_ || decoded.format != inFormat_ ||
+        decoded.sample_rate != soundRate_) {
+      return;
+    }
     const int room = swr_get_out_samples(resampler_.get(), decoded.nb_samples);
     if (room <= 0) return;
     std::vector<int16_t> samples(static_cast<size_t>(room) * static_cast<size_t>(soundChannels_));
@@ -301,6 +310,8 @@ class FfmpegMovieDecoder final : public MovieDecoder {
   std::vector<uint8_t> scratch_;
   int soundRate_ = 0;
   int soundChannels_ = 0;
+  int inChannels_ = 0;
+  int inFormat_ = AV_SAMPLE_FMT_NONE;
 
   mutable std::mutex soundMutex_;  // the mixer's thread takes the sound
   std::deque<int16_t> soundQueue_;
