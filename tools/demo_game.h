@@ -9,18 +9,20 @@ class TLcfMapTree;
 
 namespace demo::game {
 
-enum Map : int { kWorld = 1, kTown, kCave, kMeadow, kTerrace, kMarket };
+enum Map : int { kWorld = 1, kTown, kCave, kMeadow, kTerrace, kMarket, kHollow };
 enum Hero : int { kAlden = 1, kMira, kLark, kBrom };
 enum Item : int { kPotion = 1, kEther, kAntidote, kShortSword, kOakStaff, kHuntingBow, kLongSword,
                   kLeatherArmour, kBuckler, kIronHelm, kLuckyCharm, kCaveKey };
 enum Troop : int { kSlimes = 1, kBatsAndGoblin, kWolfPack, kSkeletons, kDragonBoss, kBattleTest };
-enum Switch : int { kIntroDone = 1, kChestOpened, kLeverPulled, kDragonDefeated, kClockRunning, kKeyFound };
+enum Switch : int { kIntroDone = 1, kChestOpened, kLeverPulled, kDragonDefeated, kClockRunning, kKeyFound, kHollowChestOpened };
 enum Variable : int { kGuess = 1, kSecret, kTries, kClockMinutes };
 enum CommonEvent : int { kClock = 1, kRestoreParty };
 enum Animation : int { kSlash = 1, kHit, kThunder, kIce, kFire, kHeal };
 
 // In the market square, the open spot below the fountain where the crowd passes by.
 inline constexpr int kMarketCentreX = 20, kMarketCentreY = 17;
+// Where the cave's stairs down put the party in the Shifting Hollow.
+inline constexpr int kHollowArrivalX = 5, kHollowArrivalY = 5;
 
 void BuildDataBase(TLctDataBase& db);
 void BuildMapTree(TLcfMapTree& tree);

@@ -29,7 +29,8 @@ struct Place {
   int x, y;
 };
 constexpr Place kTownGate{14, 20}, kWorldTown{12, 10}, kWorldCave{28, 8}, kCaveStairs{4, 17}, kWorldMeadow{8, 20},
-                kMeadowPost{10, 7}, kTownTower{23, 5}, kTerraceStairs{10, 12};
+                kMeadowPost{10, 7}, kTownTower{23, 5}, kTerraceStairs{10, 12}, kTownMarketLane{29, 9},
+                kMarketLane{0, 14}, kCaveHollowMouth{9, 19}, kHollowArrival{kHollowArrivalX, kHollowArrivalY}, kHollowExit{5, 4};
 
 struct PageLooks {
   std::string sheet;  // empty: no picture
@@ -194,6 +195,7 @@ void AddTownObjects(TLcfMap& map) {
           Script().PlaySound("Door").MoveRoute(kTargetThisEvent, {14, 15, 12}).WaitForMovement()
               .Teleport(kTerrace, kTerraceStairs.x, kTerraceStairs.y - 1, kUp));
   Doorway(map, "Town Gate", {kTownGate.x, kTownGate.y + 1}, kWorld, {kWorldTown.x, kWorldTown.y + 2}, kDown);
+  Doorway(map, "Market Lane", kTownMarketLane, kMarket, {kMarketLane.x + 1, kMarketLane.y}, kRight);
   // The welcome: runs once on the first visit, then the clock starts.
   auto& intro = AddEvent(map, "Welcome", {1, 1});
   SetPage(intro, 1, {}, kAutoStart, kBelow,
@@ -211,7 +213,8 @@ TLcfMap Town() {
   layout.Frame({0, 0, 30, 22}, kTownWall);
   layout.Lower(kTownGate.x, kTownGate.y + 1, kCobblePlain);
   layout.Path(kTownGate.x, 20, kTownGate.x, 9, kCobbles);
-  layout.Path(3, 9, 26, 9, kCobbles);
+  layout.Path(3, 9, 28, 9, kCobbles);
+  layout.Lower(kTownMarketLane.x, kTownMarketLane.y, kCobblePlain);
   layout.House({3, 3, 6, 5}, kRedRoof, kRedEave, 5);     // the inn
   layout.House({11, 3, 5, 5}, kBlueRoof, kBlueEave, 13);  // the shop
   layout.House({20, 1, 7, 5}, kRedRoof, kRedEave, kTownTower.x);
@@ -241,12 +244,14 @@ TLcfMap Cave() {
   layout.Fill({20, 7, 7, 11}, kCaveFloor);
   layout.Fill({14, 10, 6, 1}, kCaveFloor);
   layout.Lower(kCaveStairs.x, kCaveStairs.y, kStairsUp);
+  layout.Lower(kCaveHollowMouth.x, kCaveHollowMouth.y, kStairsDown);
   layout.Lower(6, 2, kCaveTorch);
   layout.Lower(16, 2, kCaveTorch);
   layout.Fill({12, 14, 4, 2}, kLava);
   TLcfMap map = NewMap(kCave);
   layout.Finish(map, false, false);
   Doorway(map, "Stairs Up", kCaveStairs, kWorld, {kWorldCave.x, kWorldCave.y + 1}, kDown);
+  Doorway(map, "Stairs Down", kCaveHollowMouth, kHollow, kHollowArrival, kDown);
   // The lever opens the gate on the way to the dragon.
   auto& lever = AddEvent(map, "Lever", {8, 4});
   SetPage(lever, 1, {"Objects", kCrystal}, kActionKey, kSameAsHero,
@@ -338,6 +343,7 @@ void AddLamp(MapLayout& layout, int x, int y) {
 MapLayout MarketLayout() {
   MapLayout layout(40, 30, kCobbles);
   layout.Frame({0, 0, 40, 30}, kTownWall);
+  layout.Lower(kMarketLane.x, kMarketLane.y, kCobblePlain);
   layout.House({2, 1, 7, 5}, kRedRoof, kRedEave, 5);
   layout.House({10, 1, 6, 5}, kBlueRoof, kBlueEave, 12);
   layout.House({17, 1, 6, 5}, kRedRoof, kRedEave, 20);
@@ -389,6 +395,35 @@ TLcfMap Market() {
   TLcfMap map = NewMap(kMarket);
   layout.Finish(map, false, false);
   AddTownsfolk(map, layout);
+  Doorway(map, "To Town", kMarketLane, kTown, {kTownMarketLane.x - 1, kTownMarketLane.y}, kLeft);
+  return map;
+}
+
+// --- Shifting Hollow: a cave laid out afresh on every visit ----------------------------------
+
+TLcfMap Hollow() {
+  TLcfMap map = NewMap(kHollow);
+  map.SetSize(40, 30);
+  map.GenerateOnLoad = 1;
+  map.GeneratorMode = 1;  // rooms joined by passages
+  map.GeneratorCellWidth = 6;
+  map.GeneratorCellHeight = 4;
+  map.ClosedBorder = 1;
+  map.TallWalls = 1;
+  map.FloorVariantA = map.FloorVariantB = map.UpperObjectB = map.UpperObjectC = 0;  // the record's defaults are 1
+  // wall, wall face, upper wall face, floor; the floor is an autotile, so its rim follows
+  // the walls; no floor variants and no upper decorations
+  const std::array<uint16_t, 4> tiles = {kCaveWall, kCaveWall, kCaveWall, kCaveFloor};
+  std::copy(tiles.begin(), tiles.end(), map.GeneratorTiles.begin());
+  // Every event anchors a room, so the way out is always reachable from the way in.
+  SetPage(AddEvent(map, "Way Out", kHollowExit), 1, {"Objects", kCrystal}, kTouched, kSameAsHero,
+          Script().PlaySound("Stairs").Teleport(kCave, kCaveHollowMouth.x, kCaveHollowMouth.y - 1, kUp));
+  auto& chest = AddEvent(map, "Hollow Chest", {30, 20});
+  SetPage(chest, 1, {"Objects", kChest}, kActionKey, kSameAsHero,
+          Script().PlaySound("Chest").MoveRoute(kTargetThisEvent, {14, 15, 12}).WaitForMovement().GiveItem(kEther, 1)
+              .Say("Found an Ether!").SetSwitch(kHollowChestOpened, true));
+  OnlyWhen(SetPage(chest, 2, {"Objects", kChest, kUp}, kActionKey, kSameAsHero, Script().Say("The chest is empty.")),
+           kHollowChestOpened);
   return map;
 }
 
@@ -410,6 +445,7 @@ const std::vector<TreeRow> kTree = {
     {kMeadow, "Endless Meadow", kWorld, "Field", "Grassland", {kSlimes}},
     {kTerrace, "Sky Terrace", kTown, "Title", "", {}},
     {kMarket, "Market Square", kTown, "Town", "", {}},
+    {kHollow, "Shifting Hollow", kCave, "Dungeon", "Cave", {kSkeletons}},
 };
 
 int DepthOf(int id) {
@@ -454,7 +490,7 @@ void BuildMapTree(TLcfMapTree& tree) {
 }
 
 void WriteMaps(const std::filesystem::path& dir) {
-  for (TLcfMap (*make)() : {World, Town, Cave, Meadow, Terrace, Market}) {
+  for (TLcfMap (*make)() : {World, Town, Cave, Meadow, Terrace, Market, Hollow}) {
     TLcfMap map = make();
     map.SaveToFile(dir / MapFileName(map.Index));
   }

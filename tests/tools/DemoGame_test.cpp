@@ -8,15 +8,19 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "assets/AssetFinder.h"
 #include "files/LD_DataBase.h"
 #include "files/LD_Map.h"
 #include "files/LD_MapTree.h"
 #include "support/RunPlayer.h"
+#include "tools/demo_chipset.h"
+#include "tools/demo_game.h"
 
 namespace fs = std::filesystem;
 
@@ -147,7 +151,7 @@ TEST(DemoGame, EveryProjectFileLoadsAndDumps) {
   EXPECT_EQ(game.db.Monsters.Count(), 6);
   EXPECT_EQ(game.db.BattleAnimations.Count(), 6);
   EXPECT_EQ(game.db.Terms.Term(tmNewGame), "New Game");
-  ASSERT_EQ(game.maps.size(), 6u);
+  ASSERT_EQ(game.maps.size(), 7u);
   std::vector<std::string> files{"Yarrow.ldb", "Yarrow.lmt"};
   for (const auto& [id, map] : game.maps) {
     EXPECT_GT(map.Events.Count(), 0) << MapFileName(id);
@@ -207,12 +211,17 @@ TEST(DemoGame, MarketSquareHoldsACrowdOfWanderers) {
   auto upperFlags = [&](int32_t x, int32_t y) {
     return tileSet.UpperFlags[static_cast<size_t>(map.UpperLayer.TileAt(x, y) - kUpperBaseTile)];
   };
-  ASSERT_EQ(map.Events.Count(), 50);
+  std::vector<const TLcfEventItem*> crowd;
+  for (const auto& item : map.Events.Items()) {
+    const auto& event = static_cast<const TLcfEventItem&>(*item);
+    if (event.Name != "To Town") crowd.push_back(&event);
+  }
+  ASSERT_EQ(crowd.size(), 50u);
   std::set<int32_t> speeds, frequencies;
   std::set<std::pair<std::string, int32_t>> looks;
   std::set<std::pair<int32_t, int32_t>> places;
-  for (const auto& item : map.Events.Items()) {
-    const auto& event = static_cast<const TLcfEventItem&>(*item);
+  for (const TLcfEventItem* walker : crowd) {
+    const auto& event = *walker;
     const auto& page = static_cast<const TLcfEventPageItem&>(*event.Pages.Items().front());
     EXPECT_EQ(page.MoveType, 1) << event.Name;
     EXPECT_EQ(tileSet.LowerFlags[static_cast<size_t>(LowerKind(map.LowerLayer.TileAt(event.X, event.Y)))] & 0x0F, 0x0F)
@@ -231,4 +240,39 @@ TEST(DemoGame, MarketSquareHoldsACrowdOfWanderers) {
   for (int32_t y = 0; y < map.Height; ++y)
     for (int32_t x = 0; x < map.Width; ++x) coveringTiles += map.UpperLayer.TileAt(x, y) > kUpperBaseTile && (upperFlags(x, y) & 0x10);
   EXPECT_GT(coveringTiles, 40);
+}
+
+// The hollow is laid out afresh on every visit; whatever the dice say, the way out must
+// be reachable on foot from where the stairs put the party.
+TEST(DemoGame, EveryLayoutOfTheHollowLeadsToTheWayOut) {
+  const Game& game = LoadedGame();
+  using namespace demo::game;
+  const TLcfMap& file = game.maps.at(kHollow);
+  ASSERT_TRUE(file.GenerateOnLoad);
+  const TLcfEventItem* exit = nullptr;
+  for (const auto& item : file.Events.Items())
+    if (item->Name == "Way Out") exit = static_cast<const TLcfEventItem*>(item.get());
+  ASSERT_NE(exit, nullptr);
+  const int32_t arrivalX = kHollowArrivalX, arrivalY = kHollowArrivalY;
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    TLcfMap map;
+    map.LoadMap(DemoGame(), kHollow);
+    std::mt19937 dice(seed);
+    map.GenerateLayout(game.tree.StartPosition, arrivalX, arrivalY, kNoBlendingKinds,
+                       [&dice](int32_t n) { return static_cast<int32_t>(dice() % static_cast<uint32_t>(n)); });
+    auto open = [&map](int32_t x, int32_t y) { return map.LowerLayer.TileAt(x, y) != demo::tiles::kCaveWall; };
+    std::set<std::pair<int32_t, int32_t>> seen{{arrivalX, arrivalY}};
+    std::vector<std::pair<int32_t, int32_t>> todo{{arrivalX, arrivalY}};
+    ASSERT_TRUE(open(arrivalX, arrivalY)) << seed;
+    while (!todo.empty()) {
+      const auto [x, y] = todo.back();
+      todo.pop_back();
+      for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const std::pair next{x + dx, y + dy};
+        if (next.first < 0 || next.second < 0 || next.first >= map.Width || next.second >= map.Height) continue;
+        if (open(next.first, next.second) && seen.insert(next).second) todo.push_back(next);
+      }
+    }
+    EXPECT_TRUE(seen.count({exit->X, exit->Y})) << "seed " << seed;
+  }
 }
