@@ -4,11 +4,9 @@ namespace {
 
 constexpr int32_t kFirstAnimatedId = 3000;
 constexpr int32_t kFirstAutoTileId = 4000;
-constexpr int32_t kFirstPlainId = 5000;
 constexpr int32_t kWaterIdsPerKind = 1000;
 constexpr int32_t kIdsPerKind = 50;
 constexpr int32_t kFirstAnimatedKind = 3;
-constexpr int32_t kFirstAutoTileKind = 6;
 constexpr int32_t kPlainKindOffset = 4982;
 
 // Every canonical mask back to its shape; built once from kShapeMasks.

@@ -15,6 +15,8 @@
 inline constexpr int32_t kAutoTileShapeCount = 50;  // shapes 0 to 49 of water and autotiles
 inline constexpr int32_t kMaskedShapeCount = 47;    // shapes 0 to 46 have a neighbour mask
 inline constexpr int32_t kBlendKindCount = 18;      // water, animated tiles and autotiles
+inline constexpr int32_t kFirstPlainId = 5000;       // ids from here on are plain tiles
+inline constexpr int32_t kFirstAutoTileKind = 6;     // kinds 0-2 water, 3-5 animated
 
 enum TNeighbourBit : uint8_t {
   nbNorthWest = 0x01,

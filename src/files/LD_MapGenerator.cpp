@@ -12,10 +12,8 @@ namespace {
 
 constexpr int32_t kMinGeneratedWidth = 3;
 constexpr int32_t kMinGeneratedHeight = 4;
-constexpr int32_t kFirstPlainId = 5000;
 constexpr int32_t kWaterKindCount = 3;
 constexpr int32_t kDeepWaterKind = 2;
-constexpr int32_t kFirstAutoTileKind = 6;
 constexpr int32_t kAloneShape = 49;
 constexpr int32_t kEdgeStep = 50;  // a water id's edge bits count in fifties
 

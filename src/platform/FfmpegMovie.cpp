@@ -14,10 +14,15 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/FfmpegHandles.h"
 #include "platform/MovieDecoder.h"
 
 namespace platform {
 namespace {
+
+using ffmpeg::CodecPtr;
+using ffmpeg::FramePtr;
+using ffmpeg::PacketPtr;
 
 // Only the containers movies come in, read from local files: a file that claims to be
 // something else, or names other files or addresses, is refused.
@@ -34,15 +39,6 @@ constexpr size_t kRowSlack = 64;
 struct FormatCloser {
   void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
-struct CodecFreer {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct ScaleFreer {
   void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
@@ -50,8 +46,6 @@ struct ResampleFreer {
   void operator()(SwrContext* context) const { swr_free(&context); }
 };
 
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 
 CodecPtr OpenDecoder(const AVStream& stream) {
   const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
@@ -293,7 +287,7 @@ class FfmpegMovieDecoder final : public MovieDecoder {
   std::unique_ptr<AVFormatContext, FormatCloser> format_;
   CodecPtr video_;
   CodecPtr sound_;
-  std::unique_ptr<AVPacket, PacketFreer> packet_;
+  PacketPtr packet_;
   FramePtr frame_;
   std::unique_ptr<SwsContext, ScaleFreer> scaler_;
   std::unique_ptr<SwrContext, ResampleFreer> resampler_;

@@ -10,10 +10,15 @@ extern "C" {
 }
 
 #include "platform/Error.h"
+#include "platform/FfmpegHandles.h"
 #include "platform/MovieDecoder.h"
 
 namespace platform {
 namespace {
+
+using ffmpeg::CodecPtr;
+using ffmpeg::FramePtr;
+using ffmpeg::PacketPtr;
 
 // The file grows in memory; the muxer seeks back to fill in its sizes.
 struct MemoryOutput {
@@ -61,15 +66,6 @@ T* Require(T* pointer, const char* what) {
   return pointer;
 }
 
-struct CodecFreer {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct OutputFreer {
   void operator()(AVFormatContext* context) const { avformat_free_context(context); }
 };
@@ -81,7 +77,6 @@ struct IoFreer {
   }
 };
 
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
 
 class AviWriter {
  public:
@@ -215,8 +210,7 @@ class AviWriter {
 
   void Flush(AVCodecContext* codec, AVStream* stream) { Send(codec, nullptr, stream); }
 
-  using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
-
+  
   const MovieRecipe& recipe_;
   MemoryOutput output_;
   std::unique_ptr<AVIOContext, IoFreer> io_;
@@ -226,7 +220,7 @@ class AviWriter {
   AVStream* videoStream_ = nullptr;
   AVStream* soundStream_ = nullptr;
   FramePtr picture_;
-  std::unique_ptr<AVPacket, PacketFreer> packet_;
+  PacketPtr packet_;
   std::vector<uint8_t> rgb_;
   int64_t soundSent_ = 0;
 };
