@@ -419,8 +419,8 @@ void TLcfgScripter::RunMain() {
       }
       return;
     }
-    // The message pool is the message window's; until it exists no lines wait there.
     if (!IsRunning()) {
+      if (hooks.showMessagePool && hooks.showMessagePool(*this)) return;
       PickUpStarts();
       if (!IsRunning()) return;
     }

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "files/Catalog.h"
 #include "files/LD_Event.h"
@@ -28,11 +30,42 @@ inline constexpr char kCallStackOverflowMessage[] = "Event call stack overflow."
 enum TScriptCode : int32_t {
   scEnd = 0,
   scShowMessage = 10110,
+  scMessageLine = 20110,
+  scShowChoices = 10140,
+  scChoiceBranch = 20140,
+  scInputNumber = 10150,
   scSwitch = 10210,
   scVariable = 10220,
   scTeleport = 10810,
   scMemorisePosition = 10820,
   scReturnToPosition = 10830,
+};
+
+// The message window as the commands see it.
+class TScripterMessages {
+ public:
+  virtual ~TScripterMessages() = default;
+  // A new empty message, placed by the current message options; `fromEvent` is the
+  // system state's event-message mark (lines of the message pool clear it).
+  virtual void Open(bool fromEvent) = 0;
+  virtual void AddLine(std::string_view text) = 0;
+  virtual void AddChoice(std::string_view text) = 0;
+  virtual int32_t LineCount() const = 0;
+  // 0 refuses Cancel; otherwise Cancel answers cancel - 1.
+  virtual void SetChoiceCancel(uint8_t cancel) = 0;
+  // Where the window writes the option chosen.
+  virtual void SetChoiceTarget(std::function<void(int32_t)> target) = 0;
+  virtual void SetNumberInput(int32_t digits, int32_t variableId) = 0;
+  virtual bool Shown() const = 0;
+  // The closing state: 0 while shown and not closing.
+  virtual int32_t Phase() const = 0;
+};
+
+struct TMessageFace {
+  std::string name;
+  int32_t index = 0;
+  bool right = false;
+  bool mirrored = false;
 };
 
 // What scripts reach outside the world. Every hook may be empty: it then does nothing
@@ -46,6 +79,14 @@ struct TScripterHooks {
   std::function<bool()> messageBusy;
   std::function<void()> closeMessage;
   std::function<void()> clearMessageFace;
+  // The message window; null where there is none (commands that use it do nothing).
+  TScripterMessages* messages = nullptr;
+  std::function<void(bool transparent, int32_t position, bool avoidsHero, bool eventsRun)> setMessageOptions;
+  // An empty name removes the face.
+  std::function<void(const TMessageFace& face)> setMessageFace;
+  // Shows the message pool's lines for the idle main interpreter; true while the pool
+  // holds lines (the interpreter then does nothing else this frame).
+  std::function<bool(TLcfgBaseScripter& scripter)> showMessagePool;
   std::function<int32_t()> sceneIndex;
   // The battle scene's mark that scripts may run (cleared by the escape command).
   std::function<bool()> battleContinues;
@@ -96,6 +137,13 @@ struct TCommandEntry {
 
 // The handler of a code, or null for a code no command has.
 TCommandHandler FindCommand(int32_t code);
+// The message commands.
+void ShowMessage(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void MessageOptions(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void MessageFace(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ShowChoices(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChoiceBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void InputNumber(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 // A command whose part of the player is still to be built: skipped.
 void CommandNotBuiltYet(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 

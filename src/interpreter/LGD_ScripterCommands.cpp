@@ -128,7 +128,8 @@ constexpr TCommandHandler kNotBuilt = &CommandNotBuiltYet;
 // Sorted by code.
 constexpr TCommandEntry kCommands[] = {
     {1005, kNotBuilt},  {1006, kNotBuilt},  {1007, kNotBuilt},  {1008, kNotBuilt},  {1009, kNotBuilt},
-    {10110, kNotBuilt}, {10120, kNotBuilt}, {10130, kNotBuilt}, {10140, kNotBuilt}, {10150, kNotBuilt},
+    {scShowMessage, &ShowMessage}, {10120, &MessageOptions}, {10130, &MessageFace},
+    {scShowChoices, &ShowChoices}, {scInputNumber, &InputNumber},
     {scSwitch, &SwitchOperation}, {scVariable, &VariableOperation}, {10230, kNotBuilt},
     {10310, kNotBuilt}, {10320, kNotBuilt}, {10330, kNotBuilt},
     {10410, kNotBuilt}, {10420, kNotBuilt}, {10430, kNotBuilt}, {10440, kNotBuilt}, {10450, kNotBuilt},
@@ -152,7 +153,7 @@ constexpr TCommandEntry kCommands[] = {
     {12510, kNotBuilt},
     {13110, kNotBuilt}, {13120, kNotBuilt}, {13130, kNotBuilt}, {13150, kNotBuilt}, {13210, kNotBuilt},
     {13260, kNotBuilt}, {13310, kNotBuilt}, {13410, kNotBuilt},
-    {20140, kNotBuilt}, {20710, kNotBuilt}, {20711, kNotBuilt}, {20712, kNotBuilt},
+    {scChoiceBranch, &ChoiceBranch}, {20710, kNotBuilt}, {20711, kNotBuilt}, {20712, kNotBuilt},
     {20720, kNotBuilt}, {20721, kNotBuilt}, {20730, kNotBuilt}, {20731, kNotBuilt},
     {22010, kNotBuilt}, {23310, kNotBuilt},
 };

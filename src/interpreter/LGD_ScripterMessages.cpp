@@ -1,0 +1,133 @@
+// The commands that talk to the player through the message window: messages, their
+// options and face, choices and number input.
+
+#include <algorithm>
+
+#include "interpreter/LGD_Scripter.h"
+
+namespace {
+
+constexpr uint8_t kBranchTaken = 255;
+constexpr int32_t kWindowLines = 4;
+constexpr int32_t kCancelBranch = 5;  // cancel takes its own (hidden) option
+
+const TLcfEventScriptLine* NextLine(const TLcfgScriptData& frame) {
+  if (frame.LineIndex < 0 || frame.LineIndex >= frame.Script.LineCount()) return nullptr;
+  return &frame.Script.LineAt(frame.LineIndex);
+}
+
+// The options of a choice line: the lines at its indent up to the first that is not an
+// option (or whose option number is above 3).
+template <class TVisit>
+void ForEachOption(const TLcfgScriptData& frame, int32_t from, int32_t indent, TVisit&& visit) {
+  for (int32_t i = from; i < frame.Script.LineCount(); ++i) {
+    const TLcfEventScriptLine& option = frame.Script.LineAt(i);
+    if (option.Indent != indent) continue;
+    if (option.Code != scChoiceBranch || option.Param(0) > 3) return;
+    visit(option);
+  }
+}
+
+int32_t CountOptions(const TLcfgScriptData& frame, int32_t from, int32_t indent) {
+  // Every option line counts here, the cancel branch's too.
+  int32_t count = 0;
+  for (int32_t i = from; i < frame.Script.LineCount(); ++i) {
+    const TLcfEventScriptLine& option = frame.Script.LineAt(i);
+    if (option.Indent != indent) continue;
+    if (option.Code != scChoiceBranch) break;
+    ++count;
+  }
+  return count;
+}
+
+// Opens a new message unless the choices or number join the one still shown.
+void OpenUnlessShown(TScripterMessages& messages) {
+  if (!messages.Shown() || messages.Phase() > 0) messages.Open(true);
+}
+
+void Choices(TLcfgBaseScripter& s, TScripterMessages& messages, const TLcfEventScriptLine& line) {
+  messages.SetChoiceCancel(static_cast<uint8_t>(std::clamp(line.Param(0), 0, 255)));
+  const TLcfgScriptData& frame = s.TopFrame();
+  ForEachOption(frame, frame.LineIndex, line.Indent, [&](const TLcfEventScriptLine& option) {
+    messages.AddChoice(option.Text);
+  });
+  s.WaitingForMessage = 1;
+  // The frame may be gone when the choice is made (the script was ended): the answer
+  // then goes nowhere.
+  const int32_t depth = s.Frames.Count();
+  const int32_t indent = line.Indent;
+  messages.SetChoiceTarget([&s, depth, indent](int32_t chosen) {
+    if (s.Frames.Count() < depth) return;
+    s.Frames.ItemAt(depth - 1)->BranchEntry(indent) = static_cast<uint8_t>(chosen);
+  });
+}
+
+void Number(TLcfgBaseScripter& s, TScripterMessages& messages, const TLcfEventScriptLine& line) {
+  messages.SetNumberInput(line.Param(0), line.Param(1));
+  s.WaitingForMessage = 1;
+}
+
+}  // namespace
+
+void ShowMessage(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  TScripterMessages* messages = s.Context().hooks.messages;
+  if (!messages) return;
+  messages->Open(true);
+  messages->AddLine(line.Text);
+  TLcfgScriptData& frame = s.TopFrame();
+  for (const TLcfEventScriptLine* next = NextLine(frame); next && next->Code == scMessageLine; next = NextLine(frame)) {
+    messages->AddLine(next->Text);
+    ++frame.LineIndex;
+  }
+  s.WaitingForMessage = 1;
+  const TLcfEventScriptLine* next = NextLine(frame);
+  if (!next) return;
+  if (next->Code == scShowChoices) {
+    const TLcfEventScriptLine choice = *next;
+    int32_t visible = CountOptions(frame, frame.LineIndex + 1, choice.Indent);
+    if (choice.Param(0) == kCancelBranch) --visible;
+    if (visible + messages->LineCount() > kWindowLines) return;
+    ++frame.LineIndex;
+    Choices(s, *messages, choice);
+  } else if (next->Code == scInputNumber && messages->LineCount() < kWindowLines) {
+    const TLcfEventScriptLine number = *next;
+    ++frame.LineIndex;
+    Number(s, *messages, number);
+  }
+}
+
+void MessageOptions(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  const auto& hook = s.Context().hooks.setMessageOptions;
+  if (hook) hook(line.Param(0) != 0, line.Param(1), line.Param(2) != 0, line.Param(3) != 0);
+}
+
+void MessageFace(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  const auto& hook = s.Context().hooks.setMessageFace;
+  if (hook) hook({line.Text, line.Param(0), line.Param(1) != 0, line.Param(2) != 0});
+}
+
+void ShowChoices(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  TScripterMessages* messages = s.Context().hooks.messages;
+  if (!messages) return;
+  OpenUnlessShown(*messages);
+  Choices(s, *messages, line);
+}
+
+void ChoiceBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  TLcfgScriptData& frame = s.TopFrame();
+  uint8_t& entry = frame.BranchEntry(line.Indent);
+  if (line.Param(0) == entry) {
+    entry = kBranchTaken;
+    return;
+  }
+  while (frame.LineIndex < frame.Script.LineCount() && frame.Script.LineAt(frame.LineIndex).Indent != line.Indent) {
+    ++frame.LineIndex;
+  }
+}
+
+void InputNumber(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  TScripterMessages* messages = s.Context().hooks.messages;
+  if (!messages) return;
+  OpenUnlessShown(*messages);
+  Number(s, *messages, line);
+}
