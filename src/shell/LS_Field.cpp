@@ -11,6 +11,7 @@
 #include "shell/LcfgSystem.h"
 #include "shell/Random.h"
 #include "world/LGD_Event.h"
+#include "shell/FieldParty.h"
 #include "shell/SaveData.h"
 #include "shell/WorldSaves.h"
 
@@ -27,7 +28,9 @@ constexpr uint8_t kTeleportFacing[5] = {0, dirUp, dirRight, dirDown, dirLeft};
 }  // namespace
 
 TLcfFieldScene::TLcfFieldScene(TGameContext& context, TAssetFinder& assets, std::filesystem::path gameFolder)
-    : TLcfScene(context), world_(context.dataBase, context.mapTree, assets, std::move(gameFolder), &context.input) {
+    : TLcfScene(context),
+      world_(context.dataBase, context.mapTree, assets, std::move(gameFolder), &context.input),
+      partyInfo_(TPartyInfoServices{context.dataBase, FaceLoader(assets), {}, {}}) {
   ConnectWorld();
   ConnectScripts();
 }
@@ -84,6 +87,7 @@ void TLcfFieldScene::ConnectScripts() {
     return world_.CommonEvents().AnyWantsAutoStart() || TLcfgEvent(world_.Map()).AnyStartRequested();
   };
   hooks.makeRunner = [this] { return std::make_unique<TLcfgRegularScripter>(scripts_); };
+  ConnectPartyToWorld(hooks, partyInfo_);
   TScripterHooks& scripts = scripts_.hooks;
   scripts.setVariable = [&system](int32_t id, int32_t value) { system.SetVariable(id, value); };
   scripts.sceneIndex = [&system] { return static_cast<int32_t>(system.SceneIndex); };
@@ -107,6 +111,7 @@ void TLcfFieldScene::Reset() {
 
 void TLcfFieldScene::PlugInto(TLcfgSaveData& saveData) {
   PlugWorldRecords(saveData, world_, teleports_, true);
+  PlugPartyRecord(saveData, partyInfo_);
   saveData.afterLoad = [this] { AfterLoad(); };
 }
 
@@ -114,7 +119,13 @@ void TLcfFieldScene::PlugInto(TLcfgSaveData& saveData) {
 // its scroll and events; the party's looks wait for the party members, read later.
 void TLcfFieldScene::AfterLoad() {
   Entered = TeleportPending = false;
+  partyInfo_.ReloadFaces();
   world_.Party().RefreshGraphic();
+}
+
+// A timer whose shown seconds changed may switch event pages that wait for it.
+void TLcfFieldScene::TickTimers() {
+  if (partyInfo_.TickTimers()) TLcfgEvent(world_.Map()).RefreshPages();
 }
 
 void TLcfFieldScene::MoveParty(int32_t mapId, int32_t x, int32_t y) {

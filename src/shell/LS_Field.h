@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interpreter/LGD_Scripter.h"
+#include "party/LGD_PartyInfo.h"
 #include "shell/LcfScene.h"
 #include "world/LGD_Teleport.h"
 #include "world/LGD_World.h"
@@ -44,6 +45,7 @@ class TLcfFieldScene : public TLcfScene {
   TLcfgScripter& Interpreter() { return interpreter_; }
   TScripterContext& Scripts() { return scripts_; }
   TLcfgTeleport& Teleports() { return teleports_; }
+  TLcfgPartyInfo& PartyInfo() { return partyInfo_; }
   // Opens the main menu; until the menu exists, the game sets a stand-in here.
   std::function<void()> openMenu;
 
@@ -63,7 +65,7 @@ class TLcfFieldScene : public TLcfScene {
   void RunMainInterpreter() { interpreter_.RunMain(); }
   // Steps of the frame that other parts of the player will fill in.
   void UpdateMessageWindow() {}
-  void TickTimers() {}
+  void TickTimers();
   void UpdateScreenEffectsAndPictures() {}
   void UpdatePanorama() {}
   void DrawWeatherPicturesAndAnimation() {}
@@ -77,4 +79,5 @@ class TLcfFieldScene : public TLcfScene {
   TLcfgScripter interpreter_{scripts_};
   TLcfgTeleport teleports_;
   bool encounterReported_ = false;
+  TLcfgPartyInfo partyInfo_;
 };

@@ -15,6 +15,7 @@
 #include "platform/FileSync.h"
 #include "platform/Glyphs.h"
 #include "gamegfx/GR_System.h"
+#include "party/LGD_PartyInfo.h"
 #include "shell/WorldSaves.h"
 #include "world/LGD_Teleport.h"
 #include "world/LGD_World.h"
@@ -330,6 +331,8 @@ std::string SaveFileToJson(std::span<const uint8_t> bytes) {
   TWorld world(dataBase, mapTree, assets, {}, nullptr);
   TLcfgTeleport teleports;
   PlugWorldRecords(saveData, world, teleports, false);
+  TLcfgPartyInfo party{TPartyInfoServices{dataBase, {}, {}, {}}};
+  PlugPartyRecord(saveData, party);
   saveData.LoadFromBytes(bytes);
   return SaveDataToJson(saveData);
 }

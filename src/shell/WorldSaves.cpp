@@ -1,5 +1,6 @@
 #include "shell/WorldSaves.h"
 
+#include "party/LGD_PartyInfo.h"
 #include "shell/SaveData.h"
 #include "world/LGD_Teleport.h"
 #include "world/LGD_World.h"
@@ -18,4 +19,8 @@ void PlugWorldRecords(TLcfgSaveData& saveData, TWorld& world, TLcfgTeleport& tel
   TLcfgMap& map = world.Map();
   map.EventsAsSaved = !loadMaps;
   saveData.Plug(kSaveMapChunk, &map, [&map] { map.Reset(); });
+}
+
+void PlugPartyRecord(TLcfgSaveData& saveData, TLcfgPartyInfo& party) {
+  saveData.Plug(kSavePartyChunk, &party, [&party] { party.Reset(); });
 }

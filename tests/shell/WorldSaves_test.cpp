@@ -6,6 +6,7 @@
 
 #include "SaveFixture.h"
 #include "files/LD_Map.h"
+#include "party/LGD_PartyInfo.h"
 #include "shell/WorldSaves.h"
 #include "world/LGD_Teleport.h"
 #include "world/LGD_World.h"
@@ -23,6 +24,7 @@ class WorldSavesTest : public testing::Test, protected SaveFixture {
     map.ChipSetId = 1;
     map.SaveToFile(std::filesystem::path(gameFolder) / MapFileName(kMapId));
     PlugWorldRecords(*saveData, world, teleports, true);
+    PlugPartyRecord(*saveData, party);
   }
 
   // The party on the map at (x, y), as a teleport puts it there.
@@ -33,6 +35,7 @@ class WorldSavesTest : public testing::Test, protected SaveFixture {
 
   TWorld world{dataBase, mapTree, assets, gameFolder, nullptr};
   TLcfgTeleport teleports;
+  TLcfgPartyInfo party{TPartyInfoServices{dataBase, {}, {}, {}}};
 };
 
 TEST_F(WorldSavesTest, ALoadedGameStandsWhereItWasSaved) {
@@ -81,11 +84,12 @@ TEST_F(WorldSavesTest, DumpsNameTheWorldFields) {
   PlaceParty(25, 20);
   world.Map().PanoramaOverride = "Sky";
   teleports.EscapePoint().DestMapId = 7;
+  party.GainGold(70);
   ASSERT_TRUE(saveData->SaveSlot(3));
   const std::string json = SaveFileToJson(ReadFileBytes(saveData->SlotPath(3)));
   for (const char* expected : {"\"PartyWalker\": {", "\"X\": 25", "\"CameraOffsetX\": 2304", "\"Boat\": {",
                                "\"VehicleKind\": 3", "\"DestMapId\": 7", "\"PanoramaOverride\": \"Sky\"",
-                               "\"Events\": []", "\"LowerSubstitution\": [0, 1, 2"}) {
+                               "\"Events\": []", "\"Gold\": 70", "\"LowerSubstitution\": [0, 1, 2"}) {
     EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
   }
   EXPECT_EQ(json, SaveDataToJson(*saveData));
