@@ -21,6 +21,7 @@
 #include "world/LGD_EventRunner.h"
 
 class TWorld;
+class TLcfgPartyInfo;
 class TLcfgCharacter;
 class TLcfgBaseScripter;
 
@@ -81,6 +82,8 @@ struct TScripterHooks {
   std::function<void()> clearMessageFace;
   // The message window; null where there is none (commands that use it do nothing).
   TScripterMessages* messages = nullptr;
+  // The party's record; null where there is none (the party commands then do nothing).
+  TLcfgPartyInfo* party = nullptr;
   std::function<void(bool transparent, int32_t position, bool avoidsHero, bool eventsRun)> setMessageOptions;
   // An empty name removes the face.
   std::function<void(const TMessageFace& face)> setMessageFace;
@@ -144,6 +147,15 @@ void MessageFace(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void ShowChoices(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void ChoiceBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void InputNumber(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// The party commands: timers, gold, items and members.
+void TimerOperation(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeGold(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeItems(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeParty(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// What a variable operation reads of the party: item p5's count held (p6 = 0) or
+// equipped (p6 = 1), and by p5 the gold, timers, member count and battle counters.
+int32_t PartyItemOperand(const TLcfgBaseScripter& scripter, int32_t itemId, int32_t which);
+int32_t PartyCounterOperand(const TLcfgBaseScripter& scripter, int32_t which);
 // A command whose part of the player is still to be built: skipped.
 void CommandNotBuiltYet(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 

@@ -60,7 +60,7 @@ int32_t CharacterValue(TLcfgBaseScripter& s, int32_t target, int32_t which) {
   }
 }
 
-// Items, heroes, the party's counters and monsters answer 0 until those parts exist.
+// Heroes and monsters answer 0 until those parts exist.
 int32_t Operand(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   const int32_t a = line.Param(5), b = line.Param(6);
   switch (line.Param(4)) {
@@ -68,7 +68,9 @@ int32_t Operand(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
     case 1: return s.GetVariable(a);
     case 2: return s.GetVariable(s.GetVariable(a));
     case 3: return RandomBetween(s, a, b);
+    case 4: return PartyItemOperand(s, a, b);
     case 6: return CharacterValue(s, a, b);
+    case 7: return PartyCounterOperand(s, a);
     default: return 0;
   }
 }
@@ -130,8 +132,8 @@ constexpr TCommandEntry kCommands[] = {
     {1005, kNotBuilt},  {1006, kNotBuilt},  {1007, kNotBuilt},  {1008, kNotBuilt},  {1009, kNotBuilt},
     {scShowMessage, &ShowMessage}, {10120, &MessageOptions}, {10130, &MessageFace},
     {scShowChoices, &ShowChoices}, {scInputNumber, &InputNumber},
-    {scSwitch, &SwitchOperation}, {scVariable, &VariableOperation}, {10230, kNotBuilt},
-    {10310, kNotBuilt}, {10320, kNotBuilt}, {10330, kNotBuilt},
+    {scSwitch, &SwitchOperation}, {scVariable, &VariableOperation}, {10230, &TimerOperation},
+    {10310, &ChangeGold}, {10320, &ChangeItems}, {10330, &ChangeParty},
     {10410, kNotBuilt}, {10420, kNotBuilt}, {10430, kNotBuilt}, {10440, kNotBuilt}, {10450, kNotBuilt},
     {10460, kNotBuilt}, {10470, kNotBuilt}, {10480, kNotBuilt}, {10490, kNotBuilt}, {10500, kNotBuilt},
     {10610, kNotBuilt}, {10620, kNotBuilt}, {10630, kNotBuilt}, {10640, kNotBuilt}, {10650, kNotBuilt},

@@ -88,6 +88,7 @@ void TLcfFieldScene::ConnectScripts() {
   };
   hooks.makeRunner = [this] { return std::make_unique<TLcfgRegularScripter>(scripts_); };
   ConnectPartyToWorld(hooks, partyInfo_);
+  scripts_.hooks.party = &partyInfo_;
   TScripterHooks& scripts = scripts_.hooks;
   scripts.setVariable = [&system](int32_t id, int32_t value) { system.SetVariable(id, value); };
   scripts.sceneIndex = [&system] { return static_cast<int32_t>(system.SceneIndex); };
