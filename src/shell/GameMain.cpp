@@ -131,6 +131,7 @@ void TFormLcfGameMain::FormShow() {
 std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeFieldScene() {
   auto field = std::make_unique<TLcfFieldScene>(*context_, devices_.assets, flags_.GameFolder);
   TLcfFieldScene& scene = *field;
+  scene.Messages().testPlay = flags_.IsTestPlay;
   saveData_->moveParty = [&scene](int32_t mapId, int32_t x, int32_t y) { scene.MoveParty(mapId, x, y); };
   saveData_->Plug(kSaveInterpreterChunk, &scene.Interpreter(), [&scene] { scene.Interpreter().Clear(); });
   TLcfgCommonEvent& commonEvents = scene.World().CommonEvents();

@@ -92,7 +92,8 @@ void TLcfFieldScene::ConnectScripts() {
   TScripterHooks& scripts = scripts_.hooks;
   scripts.setVariable = [&system](int32_t id, int32_t value) { system.SetVariable(id, value); };
   scripts.sceneIndex = [&system] { return static_cast<int32_t>(system.SceneIndex); };
-  scripts.clearMessageFace = [&system] { system.FaceName.clear(); };
+  messages_.Connect(scripts);
+  hooks.messageShown = [this] { return messages_.Shown(); };
   scripts.requestTeleport = [this](int32_t mapId, int32_t x, int32_t y, int32_t facing) {
     RequestTeleport(mapId, x, y, facing);
   };
@@ -108,6 +109,8 @@ void TLcfFieldScene::Reset() {
   world_.Reset();
   interpreter_.Clear();
   teleports_.Reset();
+  messages_.Window().Close();
+  messages_.Pool().Clear();
 }
 
 void TLcfFieldScene::PlugInto(TLcfgSaveData& saveData) {
@@ -141,6 +144,7 @@ void TLcfFieldScene::Update() {
     Entered = true;
   }
   world_.FrameCounter = context_.system.FrameCounter;
+  messages_.ClearReopenedMark();
   TLcfgMap& map = world_.Map();
   map.ForEachCharacter([](TLcfgCharacter& c) { c.UpdatedThisFrame = false; });
   RunParallelCommonEvents();

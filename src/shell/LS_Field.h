@@ -12,6 +12,7 @@
 
 #include "interpreter/LGD_Scripter.h"
 #include "party/LGD_PartyInfo.h"
+#include "shell/FieldMessages.h"
 #include "shell/LcfScene.h"
 #include "world/LGD_Teleport.h"
 #include "world/LGD_World.h"
@@ -46,6 +47,7 @@ class TLcfFieldScene : public TLcfScene {
   TScripterContext& Scripts() { return scripts_; }
   TLcfgTeleport& Teleports() { return teleports_; }
   TLcfgPartyInfo& PartyInfo() { return partyInfo_; }
+  TFieldMessages& Messages() { return messages_; }
   // Opens the main menu; until the menu exists, the game sets a stand-in here.
   std::function<void()> openMenu;
 
@@ -64,12 +66,12 @@ class TLcfFieldScene : public TLcfScene {
   void RunParallelCommonEvents();
   void RunMainInterpreter() { interpreter_.RunMain(); }
   // Steps of the frame that other parts of the player will fill in.
-  void UpdateMessageWindow() {}
+  void UpdateMessageWindow() { DrawWhenLate = messages_.Update() || DrawWhenLate; }
   void TickTimers();
   void UpdateScreenEffectsAndPictures() {}
   void UpdatePanorama() {}
   void DrawWeatherPicturesAndAnimation() {}
-  void DrawMessageWindowAndTimers() {}
+  void DrawMessageWindowAndTimers() { messages_.Draw(); }
 
   void SortCharacters(std::vector<TLcfgCharacter*> (&layers)[3]);
   void DrawTiles(int32_t firstX, int32_t firstY, int32_t offsetX, int32_t offsetY, bool stars);
@@ -80,4 +82,5 @@ class TLcfFieldScene : public TLcfScene {
   TLcfgTeleport teleports_;
   bool encounterReported_ = false;
   TLcfgPartyInfo partyInfo_;
+  TFieldMessages messages_{context_, world_};
 };
