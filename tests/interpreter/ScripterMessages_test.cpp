@@ -1,0 +1,275 @@
+// The message commands: a message with its lines, choices and number input sharing the
+// window when they fit, the main interpreter waiting for the window, the choice
+// branches, and the options and face handed on.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assets/AssetFinder.h"
+#include "files/LD_DataBase.h"
+#include "files/LD_MapTree.h"
+#include "interpreter/LGD_Scripter.h"
+#include "world/LGD_World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TLine {
+  TLine(int32_t c, int32_t i = 0, std::string t = {}, std::vector<int32_t> p = {})
+      : code(c), indent(i), text(std::move(t)), params(std::move(p)) {}
+  int32_t code;
+  int32_t indent;
+  std::string text;
+  std::vector<int32_t> params;
+};
+
+TLcfEventScriptList Script(const std::vector<TLine>& lines) {
+  TLcfEventScriptList script;
+  for (const TLine& line : lines) script.AddLine(line.code, line.indent, line.text, line.params);
+  script.AddLine(scEnd, 0);
+  return script;
+}
+
+TLine SetVar(int32_t id, int32_t value, int32_t indent = 0) {
+  return {scVariable, indent, {}, {0, id, 0, 0, 0, value}};
+}
+
+// The window as the commands see it, showing what they asked of it; the player's
+// answer and the closing are played by the test.
+class FakeMessages : public TScripterMessages {
+ public:
+  void Open(bool fromEvent) override {
+    ++opened;
+    eventMark = fromEvent;
+    shown = true;
+    phase = 0;
+    lines.clear();
+    choices.clear();
+    cancel = 0;
+    target = nullptr;
+    digits = variable = 0;
+  }
+  void AddLine(std::string_view text) override {
+    if (lines.size() < 4) lines.emplace_back(text);
+  }
+  void AddChoice(std::string_view text) override {
+    choices.emplace_back(text);
+    AddLine(text);
+  }
+  int32_t LineCount() const override { return static_cast<int32_t>(lines.size()); }
+  void SetChoiceCancel(uint8_t value) override { cancel = value; }
+  void SetChoiceTarget(std::function<void(int32_t)> value) override { target = std::move(value); }
+  void SetNumberInput(int32_t d, int32_t v) override {
+    digits = d;
+    variable = v;
+  }
+  bool Shown() const override { return shown; }
+  int32_t Phase() const override { return phase; }
+
+  // A window never opened.
+  void Reset() {
+    Open(false);
+    opened = 0;
+    shown = false;
+  }
+  void Answer(int32_t chosen) {
+    ASSERT_TRUE(target);
+    target(chosen);
+    shown = false;
+  }
+
+  int opened = 0;
+  bool eventMark = false;
+  bool shown = false;
+  int32_t phase = 0;
+  std::vector<std::string> lines, choices;
+  uint8_t cancel = 0;
+  std::function<void(int32_t)> target;
+  int32_t digits = 0, variable = 0;
+};
+
+class ScripterMessagesTest : public testing::Test {
+ protected:
+  ScripterMessagesTest()
+      : folder_(fs::path(testing::TempDir()) / "scripter-messages-game"),
+        assets_(folder_.string(), {"", [](const std::string&) { return std::optional<std::string>(); }}),
+        world_(dataBase_, mapTree_, assets_, folder_, nullptr),
+        context_{world_, {}},
+        main_(context_) {
+    fs::create_directories(folder_);
+    dataBase_.TileSets.GetOrCreate(1);
+    TLcfMap map;
+    map.ChipSetId = 1;
+    map.SetSize(4, 4);
+    map.SaveToFile(folder_ / MapFileName(1));
+    world_.Party().SetPosition(1, 0, 0);
+    world_.hooks.getVariable = [this](int32_t id) { return variables_[id]; };
+    TScripterHooks& hooks = context_.hooks;
+    hooks.setVariable = [this](int32_t id, int32_t value) { variables_[id] = value; };
+    hooks.messages = &messages_;
+    hooks.messageShown = [this] { return messages_.shown; };
+    hooks.messageBusy = [this] { return messages_.shown && messages_.phase == 0; };
+    hooks.messageTakesNew = [] { return false; };
+  }
+
+  // Runs the main interpreter for a few frames, as the field does.
+  void Frames(int count = 3) {
+    for (int i = 0; i < count; ++i) main_.RunMain();
+  }
+
+  fs::path folder_;
+  TLctDataBase dataBase_;
+  TLcfMapTree mapTree_;
+  TAssetFinder assets_;
+  TWorld world_;
+  TScripterContext context_;
+  TLcfgScripter main_;
+  FakeMessages messages_;
+  std::map<int32_t, int32_t> variables_;
+};
+
+TEST_F(ScripterMessagesTest, AMessageTakesItsLinesAndTheMainScriptWaitsWhileItIsRead) {
+  main_.Start(Script({{scShowMessage, 0, "Hello"}, {scMessageLine, 0, "there"}, {scMessageLine, 0, "you"},
+                      SetVar(1, 7), {scShowMessage, 0, "Next"}}),
+              0);
+  Frames();
+  EXPECT_EQ(messages_.opened, 1);
+  EXPECT_TRUE(messages_.eventMark);
+  EXPECT_EQ(messages_.lines, (std::vector<std::string>{"Hello", "there", "you"}));
+  EXPECT_EQ(main_.WaitingForMessage, 1);
+  EXPECT_EQ(variables_.count(1), 0u);
+  messages_.phase = 3;  // read and closing: the script goes on, but a new message waits for the window
+  Frames();
+  EXPECT_EQ(variables_[1], 7);
+  EXPECT_EQ(messages_.opened, 1);
+  messages_.shown = false;
+  Frames(1);
+  EXPECT_EQ(messages_.opened, 2);
+  EXPECT_EQ(messages_.lines, std::vector<std::string>{"Next"});
+}
+
+// A message of `lines` lines followed by choices: `options` option lines at the choice
+// line's indent (the last one the cancel branch when cancel is 5).
+std::vector<TLine> MessageAndChoices(int lines, int32_t cancel, int options) {
+  std::vector<TLine> script = {{scShowMessage, 0, "Line 1"}};
+  for (int i = 2; i <= lines; ++i) script.push_back({scMessageLine, 0, "Line " + std::to_string(i)});
+  script.push_back({scShowChoices, 0, {}, {cancel}});
+  for (int i = 0; i < options; ++i) {
+    const bool cancelBranch = cancel == 5 && i == options - 1;
+    script.push_back({scChoiceBranch, 0, cancelBranch ? "" : "Option " + std::to_string(i), {cancelBranch ? 4 : i}});
+    script.push_back(SetVar(1, 10 * (cancelBranch ? 4 : i), 1));
+  }
+  script.push_back({20141, 0});
+  script.push_back(SetVar(2, 1));
+  return script;
+}
+
+TEST_F(ScripterMessagesTest, ChoicesShareTheMessageWindowOnlyWhenAllFit) {
+  struct TCase {
+    int lines;
+    int32_t cancel;
+    int options;
+    bool shared;
+  };
+  const TCase cases[] = {
+      {2, 5, 3, true},  // the cancel branch is not shown: 2 + 2 lines
+      {3, 5, 3, false}, {3, 0, 1, true}, {2, 0, 3, false}, {4, 0, 1, false},
+  };
+  for (const TCase& c : cases) {
+    messages_.Reset();
+    main_.Start(Script(MessageAndChoices(c.lines, c.cancel, c.options)), 0);
+    Frames();
+    const size_t visible = static_cast<size_t>(c.options - (c.cancel == 5 ? 1 : 0));
+    EXPECT_EQ(messages_.choices.size(), c.shared ? visible : 0u) << c.lines << " " << c.options;
+    EXPECT_EQ(messages_.opened, 1);
+    if (c.shared) continue;
+    messages_.shown = false;  // the text is read: the choices come in a window of their own
+    Frames();
+    EXPECT_EQ(messages_.opened, 2);
+    EXPECT_EQ(messages_.choices.size(), visible) << c.lines << " " << c.options;
+    EXPECT_TRUE(messages_.lines.size() == visible);
+  }
+}
+
+TEST_F(ScripterMessagesTest, TheChosenBranchRunsAndTheOthersAreSkipped) {
+  struct TCase {
+    int32_t cancel, chosen, result;
+  };
+  for (const TCase& c : {TCase{0, 0, 0}, TCase{0, 2, 20}, TCase{5, 4, 40}, TCase{2, 1, 10}}) {
+    messages_.Reset();
+    variables_.clear();
+    variables_[1] = -1;
+    main_.Start(Script(MessageAndChoices(1, c.cancel, 3)), 0);
+    Frames();
+    EXPECT_EQ(messages_.cancel, c.cancel);
+    messages_.Answer(c.chosen);
+    Frames();
+    EXPECT_EQ(variables_[1], c.result) << c.cancel << " " << c.chosen;
+    EXPECT_EQ(variables_[2], 1);
+    EXPECT_FALSE(main_.IsRunning());
+  }
+  // The cancel branch's own text is not an option.
+  messages_.Reset();
+  main_.Start(Script(MessageAndChoices(1, 5, 3)), 0);
+  Frames();
+  EXPECT_EQ(messages_.choices, (std::vector<std::string>{"Option 0", "Option 1"}));
+}
+
+TEST_F(ScripterMessagesTest, ChoicesAloneOpenTheirOwnWindow) {
+  main_.Start(Script({{scShowChoices, 0, {}, {1}}, {scChoiceBranch, 0, "A", {0}}, {scChoiceBranch, 0, "B", {1}},
+                      {20141, 0}}),
+              0);
+  Frames();
+  EXPECT_EQ(messages_.opened, 1);
+  EXPECT_TRUE(messages_.eventMark);
+  EXPECT_EQ(messages_.choices, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(main_.WaitingForMessage, 1);
+}
+
+TEST_F(ScripterMessagesTest, NumberInputJoinsAMessageWithRoomAndNamesItsVariable) {
+  main_.Start(Script({{scShowMessage, 0, "How many?"}, {scInputNumber, 0, {}, {3, 7}}, SetVar(1, 1)}), 0);
+  Frames();
+  EXPECT_EQ(messages_.opened, 1);
+  EXPECT_EQ(messages_.digits, 3);
+  EXPECT_EQ(messages_.variable, 7);
+  EXPECT_EQ(variables_.count(1), 0u);
+
+  messages_.Reset();  // a full window: the number comes after
+  main_.Start(Script({{scShowMessage, 0, "1"}, {scMessageLine, 0, "2"}, {scMessageLine, 0, "3"},
+                      {scMessageLine, 0, "4"}, {scInputNumber, 0, {}, {2, 9}}}),
+              0);
+  Frames();
+  EXPECT_EQ(messages_.digits, 0);
+  messages_.shown = false;
+  Frames();
+  EXPECT_EQ(messages_.opened, 2);
+  EXPECT_EQ(messages_.digits, 2);
+  EXPECT_EQ(messages_.variable, 9);
+}
+
+TEST_F(ScripterMessagesTest, OptionsAndFaceAreHandedOn) {
+  std::vector<int32_t> options;
+  TMessageFace face{"old", 1, false, false};
+  context_.hooks.setMessageOptions = [&](bool transparent, int32_t position, bool avoids, bool eventsRun) {
+    options = {transparent, position, avoids, eventsRun};
+  };
+  context_.hooks.setMessageFace = [&](const TMessageFace& value) { face = value; };
+  main_.Start(Script({{10120, 0, {}, {1, 2, 0, 1}}, {10130, 0, "Faces", {5, 1, 1}}}), 0);
+  Frames();
+  EXPECT_EQ(options, (std::vector<int32_t>{1, 2, 0, 1}));
+  EXPECT_EQ(face.name, "Faces");
+  EXPECT_EQ(face.index, 5);
+  EXPECT_TRUE(face.right);
+  EXPECT_TRUE(face.mirrored);
+  main_.Start(Script({{10130, 0, "", {0, 0, 0}}}), 0);
+  Frames();
+  EXPECT_EQ(face.name, "");
+}
+
+}  // namespace
