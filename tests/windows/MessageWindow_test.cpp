@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -279,6 +280,34 @@ TEST_F(MessageWindowTest, ClosingEndsWithTheWindowGoneAndReopeningAnimates) {
   EXPECT_FALSE(window.ShownBefore());
   window.Open();
   EXPECT_EQ(window.OpeningState(), 1);
+}
+
+TEST_F(MessageWindowTest, TheKeyArrowBlinksOnlyWhileAKeyIsAwaited) {
+  const auto arrowShown = [this] {
+    for (int y = 0; y < 240; ++y) std::fill(screen.Row(y), screen.Row(y) + 320, uint16_t{0});
+    window.Draw();
+    return screen.Row(160 + 80 - 8 + 1)[160 - 8 + 7] == Color565(kDownArrowIndex);
+  };
+  Show({"abcdef"});
+  Frame();
+  EXPECT_FALSE(arrowShown());  // still typing
+  TypingFrames();
+  EXPECT_TRUE(arrowShown());
+  for (int i = 0; i < 20; ++i) Frame();
+  EXPECT_FALSE(arrowShown());  // the dark half of the blink
+  for (int i = 0; i < 20; ++i) Frame();
+  EXPECT_TRUE(arrowShown());
+  Show({"a\\!bc"});
+  Frame();
+  Frame();
+  EXPECT_TRUE(arrowShown());  // waiting for a key in the middle
+  Show({"ab\\^"});
+  TypingFrames();
+  EXPECT_FALSE(arrowShown());
+  Show({"Which?"});
+  window.AddChoice("Yes");
+  TypeAll();
+  EXPECT_FALSE(arrowShown());
 }
 
 class ChoiceTest : public MessageWindowTest {
