@@ -241,8 +241,8 @@ void TLcfMessageWindow::Update() {
 
 TLcfMessageWindow::TCodeResult TLcfMessageWindow::HandleCode(bool& fast) {
   const std::string& line = lines_[static_cast<size_t>(line_)];
-  // A backslash that ends the line is a code without a letter: it shows nothing.
-  const char letter = pos_ + 1 < line.size() ? Lower(line[pos_ + 1]) : '\0';
+  if (pos_ + 1 >= line.size()) return TCodeResult::Print;  // a lone backslash at the end
+  const char letter = Lower(line[pos_ + 1]);
   if (letter == '\\') {
     ++pos_;
     return TCodeResult::Print;

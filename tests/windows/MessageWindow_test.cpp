@@ -214,13 +214,14 @@ TEST_F(MessageWindowTest, TextIsDrawnInItsColourAtItsPlace) {
   }
 }
 
-TEST_F(MessageWindowTest, ATrailingBackslashDrawsNothingAndEndsTheLine) {
+TEST_F(MessageWindowTest, ATrailingBackslashIsPrintedAsItself) {
   Show({"ab\\", "c"});
-  EXPECT_EQ(TypingFrames(), 4);  // "ab", the code, the end of the line, "c"
-  ASSERT_EQ(window.drawn.size(), 2u);
-  EXPECT_EQ(window.drawn[0].text, "ab");
-  EXPECT_EQ(window.drawn[1].text, "c");
-  EXPECT_EQ(window.drawn[1].y, 24);
+  EXPECT_EQ(TypingFrames(), 3);
+  ASSERT_EQ(window.drawn.size(), 3u);
+  EXPECT_EQ(window.drawn[1].text, "\\");
+  EXPECT_EQ(window.drawn[1].x, 12 + 8);
+  EXPECT_EQ(window.drawn[2].text, "c");
+  EXPECT_EQ(window.drawn[2].y, 24);
 }
 
 TEST_F(MessageWindowTest, TextPastTheRightEdgeIsNotDrawnButTakesTime) {
