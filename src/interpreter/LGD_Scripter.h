@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -210,6 +211,9 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   int32_t GetVariable(int32_t id) const;
   void SetVariable(int32_t id, int32_t value) const;
   int32_t Random(int32_t n) const;
+  // Expires with this interpreter: callbacks that may outlive it (a choice still on
+  // screen when a map change replaces the events' interpreters) check it first.
+  std::weak_ptr<const void> Lifetime() const { return lifetime_; }
 
   TLcfgScriptDataList Frames;
   uint8_t WaitingForMessage = 0;
@@ -237,6 +241,7 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   bool MessageLetsLineRun(int32_t code) const;
 
   TScripterContext& context_;
+  std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
   uint8_t keyVariableByte_ = 0;  // chunk 22 holds only the low byte
 };
 

@@ -52,12 +52,12 @@ void Choices(TLcfgBaseScripter& s, TScripterMessages& messages, const TLcfEventS
     messages.AddChoice(option.Text);
   });
   s.WaitingForMessage = 1;
-  // The frame may be gone when the choice is made (the script was ended): the answer
-  // then goes nowhere.
+  // The frame, or the whole interpreter, may be gone when the choice is made (the script
+  // was ended, the map changed): the answer then goes nowhere.
   const int32_t depth = s.Frames.Count();
   const int32_t indent = line.Indent;
-  messages.SetChoiceTarget([&s, depth, indent](int32_t chosen) {
-    if (s.Frames.Count() < depth) return;
+  messages.SetChoiceTarget([&s, alive = s.Lifetime(), depth, indent](int32_t chosen) {
+    if (alive.expired() || s.Frames.Count() < depth) return;
     s.Frames.ItemAt(depth - 1)->BranchEntry(indent) = static_cast<uint8_t>(chosen);
   });
 }

@@ -273,3 +273,14 @@ TEST_F(ScripterMessagesTest, OptionsAndFaceAreHandedOn) {
 }
 
 }  // namespace
+
+// A parallel script's choice may still be on screen when a map change replaces the
+// events' interpreters: answering it then must not write into the freed interpreter.
+TEST_F(ScripterMessagesTest, AChoiceAnsweredAfterItsInterpreterIsGoneGoesNowhere) {
+  auto parallel = std::make_unique<TLcfgRegularScripter>(context_);
+  parallel->Start(Script(MessageAndChoices(1, 0, 3)), 0);
+  for (int i = 0; i < 3 && !messages_.target; ++i) parallel->RunParallel();
+  ASSERT_TRUE(messages_.target);
+  parallel.reset();
+  messages_.Answer(1);
+}
