@@ -9,33 +9,14 @@
 #include "files/LD_DataBase.h"
 #include "files/LcfStream.h"
 #include "party/LGD_PartyInfo.h"
+#include "support/RecordBytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Write(TStreamable& object) {
-  TMemoryStream stream;
-  object.SaveToStream(stream);
-  auto bytes = stream.Bytes();
-  return {bytes.begin(), bytes.end()};
-}
-
-void Read(TStreamable& object, const Bytes& bytes) {
-  TMemoryStream stream(bytes);
-  object.LoadFromStream(stream);
-}
-
-std::vector<int32_t> ChunkIds(const Bytes& bytes) {
-  TMemoryStream stream(bytes);
-  std::vector<int32_t> ids;
-  for (int32_t id = ReadNumber(stream); id != 0; id = ReadNumber(stream)) {
-    ids.push_back(id);
-    const int64_t length = ReadLength(stream);
-    stream.SetPosition(stream.Position() + length);
-  }
-  return ids;
-}
+using testsupport::Bytes;
+using testsupport::ChunkIds;
+using testsupport::Read;
+using testsupport::Write;
 
 void SetInitialParty(TLctDataBase& dataBase, const std::vector<uint16_t>& ids) {
   dataBase.System.InitialPartyCount = static_cast<int32_t>(ids.size());

@@ -9,34 +9,14 @@
 
 #include "WorldFixture.h"
 #include "world/LGD_Teleport.h"
+#include "support/RecordBytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Write(TStreamable& object) {
-  TMemoryStream stream;
-  object.SaveToStream(stream);
-  auto bytes = stream.Bytes();
-  return {bytes.begin(), bytes.end()};
-}
-
-void Read(TStreamable& object, const Bytes& bytes) {
-  TMemoryStream stream(bytes);
-  object.LoadFromStream(stream);
-}
-
-// The chunk ids of a record's body, in file order.
-std::vector<int32_t> ChunkIds(const Bytes& bytes) {
-  TMemoryStream stream(bytes);
-  std::vector<int32_t> ids;
-  for (int32_t id = ReadNumber(stream); id != 0; id = ReadNumber(stream)) {
-    ids.push_back(id);
-    const int64_t length = ReadLength(stream);
-    stream.SetPosition(stream.Position() + length);
-  }
-  return ids;
-}
+using testsupport::Bytes;
+using testsupport::ChunkIds;
+using testsupport::Read;
+using testsupport::Write;
 
 // A record body with one chunk changed (or added) to hold a number.
 Bytes WithNumber(const Bytes& bytes, int32_t wanted, int32_t value) {
