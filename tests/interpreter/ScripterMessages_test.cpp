@@ -4,41 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "assets/AssetFinder.h"
-#include "files/LD_DataBase.h"
-#include "files/LD_MapTree.h"
-#include "interpreter/LGD_Scripter.h"
-#include "world/LGD_World.h"
+#include "interpreter/ScripterFixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-struct TLine {
-  TLine(int32_t c, int32_t i = 0, std::string t = {}, std::vector<int32_t> p = {})
-      : code(c), indent(i), text(std::move(t)), params(std::move(p)) {}
-  int32_t code;
-  int32_t indent;
-  std::string text;
-  std::vector<int32_t> params;
-};
-
-TLcfEventScriptList Script(const std::vector<TLine>& lines) {
-  TLcfEventScriptList script;
-  for (const TLine& line : lines) script.AddLine(line.code, line.indent, line.text, line.params);
-  script.AddLine(scEnd, 0);
-  return script;
-}
-
-TLine SetVar(int32_t id, int32_t value, int32_t indent = 0) {
-  return {scVariable, indent, {}, {0, id, 0, 0, 0, value}};
-}
 
 // The window as the commands see it, showing what they asked of it; the player's
 // answer and the closing are played by the test.
@@ -94,24 +65,12 @@ class FakeMessages : public TScripterMessages {
   int32_t digits = 0, variable = 0;
 };
 
-class ScripterMessagesTest : public testing::Test {
+class ScripterMessagesTest : public ScripterFixture {
  protected:
-  ScripterMessagesTest()
-      : folder_(fs::path(testing::TempDir()) / "scripter-messages-game"),
-        assets_(folder_.string(), {"", [](const std::string&) { return std::optional<std::string>(); }}),
-        world_(dataBase_, mapTree_, assets_, folder_, nullptr),
-        context_{world_, {}},
-        main_(context_) {
-    fs::create_directories(folder_);
-    dataBase_.TileSets.GetOrCreate(1);
-    TLcfMap map;
-    map.ChipSetId = 1;
-    map.SetSize(4, 4);
-    map.SaveToFile(folder_ / MapFileName(1));
+  ScripterMessagesTest() : ScripterFixture("scripter-messages-game") {
+    WriteMap(1, TLcfEvent(), 4, 4);
     world_.Party().SetPosition(1, 0, 0);
-    world_.hooks.getVariable = [this](int32_t id) { return variables_[id]; };
     TScripterHooks& hooks = context_.hooks;
-    hooks.setVariable = [this](int32_t id, int32_t value) { variables_[id] = value; };
     hooks.messages = &messages_;
     hooks.messageShown = [this] { return messages_.shown; };
     hooks.messageBusy = [this] { return messages_.shown && messages_.phase == 0; };
@@ -119,19 +78,9 @@ class ScripterMessagesTest : public testing::Test {
   }
 
   // Runs the main interpreter for a few frames, as the field does.
-  void Frames(int count = 3) {
-    for (int i = 0; i < count; ++i) main_.RunMain();
-  }
+  void Frames(int count = 3) { ScripterFixture::Frames(count); }
 
-  fs::path folder_;
-  TLctDataBase dataBase_;
-  TLcfMapTree mapTree_;
-  TAssetFinder assets_;
-  TWorld world_;
-  TScripterContext context_;
-  TLcfgScripter main_;
   FakeMessages messages_;
-  std::map<int32_t, int32_t> variables_;
 };
 
 TEST_F(ScripterMessagesTest, AMessageTakesItsLinesAndTheMainScriptWaitsWhileItIsRead) {
@@ -159,7 +108,7 @@ TEST_F(ScripterMessagesTest, AMessageTakesItsLinesAndTheMainScriptWaitsWhileItIs
 std::vector<TLine> MessageAndChoices(int lines, int32_t cancel, int options) {
   std::vector<TLine> script = {{scShowMessage, 0, "Line 1"}};
   for (int i = 2; i <= lines; ++i) script.push_back({scMessageLine, 0, "Line " + std::to_string(i)});
-  script.push_back({scShowChoices, 0, {}, {cancel}});
+  script.push_back({scShowChoices, 0, "", {cancel}});
   for (int i = 0; i < options; ++i) {
     const bool cancelBranch = cancel == 5 && i == options - 1;
     script.push_back({scChoiceBranch, 0, cancelBranch ? "" : "Option " + std::to_string(i), {cancelBranch ? 4 : i}});
@@ -222,7 +171,7 @@ TEST_F(ScripterMessagesTest, TheChosenBranchRunsAndTheOthersAreSkipped) {
 }
 
 TEST_F(ScripterMessagesTest, ChoicesAloneOpenTheirOwnWindow) {
-  main_.Start(Script({{scShowChoices, 0, {}, {1}}, {scChoiceBranch, 0, "A", {0}}, {scChoiceBranch, 0, "B", {1}},
+  main_.Start(Script({{scShowChoices, 0, "", {1}}, {scChoiceBranch, 0, "A", {0}}, {scChoiceBranch, 0, "B", {1}},
                       {20141, 0}}),
               0);
   Frames();
@@ -233,7 +182,7 @@ TEST_F(ScripterMessagesTest, ChoicesAloneOpenTheirOwnWindow) {
 }
 
 TEST_F(ScripterMessagesTest, NumberInputJoinsAMessageWithRoomAndNamesItsVariable) {
-  main_.Start(Script({{scShowMessage, 0, "How many?"}, {scInputNumber, 0, {}, {3, 7}}, SetVar(1, 1)}), 0);
+  main_.Start(Script({{scShowMessage, 0, "How many?"}, {scInputNumber, 0, "", {3, 7}}, SetVar(1, 1)}), 0);
   Frames();
   EXPECT_EQ(messages_.opened, 1);
   EXPECT_EQ(messages_.digits, 3);
@@ -242,7 +191,7 @@ TEST_F(ScripterMessagesTest, NumberInputJoinsAMessageWithRoomAndNamesItsVariable
 
   messages_.Reset();  // a full window: the number comes after
   main_.Start(Script({{scShowMessage, 0, "1"}, {scMessageLine, 0, "2"}, {scMessageLine, 0, "3"},
-                      {scMessageLine, 0, "4"}, {scInputNumber, 0, {}, {2, 9}}}),
+                      {scMessageLine, 0, "4"}, {scInputNumber, 0, "", {2, 9}}}),
               0);
   Frames();
   EXPECT_EQ(messages_.digits, 0);
@@ -260,7 +209,7 @@ TEST_F(ScripterMessagesTest, OptionsAndFaceAreHandedOn) {
     options = {transparent, position, avoids, eventsRun};
   };
   context_.hooks.setMessageFace = [&](const TMessageFace& value) { face = value; };
-  main_.Start(Script({{10120, 0, {}, {1, 2, 0, 1}}, {10130, 0, "Faces", {5, 1, 1}}}), 0);
+  main_.Start(Script({{10120, 0, "", {1, 2, 0, 1}}, {10130, 0, "Faces", {5, 1, 1}}}), 0);
   Frames();
   EXPECT_EQ(options, (std::vector<int32_t>{1, 2, 0, 1}));
   EXPECT_EQ(face.name, "Faces");

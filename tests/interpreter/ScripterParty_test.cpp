@@ -3,67 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
-#include <optional>
-
-#include "assets/AssetFinder.h"
-#include "files/LD_DataBase.h"
-#include "files/LD_MapTree.h"
-#include "interpreter/LGD_Scripter.h"
+#include "interpreter/ScripterFixture.h"
 #include "party/LGD_PartyInfo.h"
-#include "world/LGD_World.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-TLcfEventScriptList Script(std::initializer_list<std::vector<int32_t>> lines) {
-  TLcfEventScriptList script;
-  for (const auto& line : lines) {
-    std::vector<int32_t> params(line.begin() + 1, line.end());
-    script.AddLine(line[0], 0, {}, params);
-  }
-  script.AddLine(scEnd, 0);
-  return script;
-}
-
-class ScripterPartyTest : public testing::Test {
+class ScripterPartyTest : public ScripterFixture {
  protected:
-  ScripterPartyTest()
-      : folder_(fs::path(testing::TempDir()) / "scripter-party-game"),
-        assets_(folder_.string(), {"", [](const std::string&) { return std::optional<std::string>(); }}),
-        world_(dataBase_, mapTree_, assets_, folder_, nullptr),
-        context_{world_, {}},
-        main_(context_) {
-    fs::create_directories(folder_);
-    dataBase_.TileSets.GetOrCreate(1);
+  ScripterPartyTest() : ScripterFixture("scripter-party-game") {
     dataBase_.Heroes.Resize(5);
-    TLcfMap map;
-    map.ChipSetId = 1;
-    map.SetSize(4, 4);
-    map.SaveToFile(folder_ / MapFileName(1));
+    WriteMap(1, TLcfEvent(), 4, 4);
     world_.Party().SetPosition(1, 0, 0);
-    world_.hooks.getVariable = [this](int32_t id) { return variables_[id]; };
     world_.hooks.leaderHeroId = [this] { return party_.LeaderId(); };
-    context_.hooks.setVariable = [this](int32_t id, int32_t value) { variables_[id] = value; };
     context_.hooks.party = &party_;
   }
 
-  void Run(std::initializer_list<std::vector<int32_t>> lines) {
-    main_.Start(Script(lines), 0);
-    while (main_.IsRunning()) main_.Step();
-  }
-
-  fs::path folder_;
-  TLctDataBase dataBase_;
-  TLcfMapTree mapTree_;
-  TAssetFinder assets_;
-  TWorld world_;
   TLcfgPartyInfo party_{TPartyInfoServices{dataBase_, {}, {}, {}}};
-  TScripterContext context_;
-  TLcfgScripter main_;
-  std::map<int32_t, int32_t> variables_;
 };
 
 TEST_F(ScripterPartyTest, GoldAndItemsFromConstantsOrVariables) {

@@ -3,54 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
-#include <optional>
-
-#include "assets/AssetFinder.h"
-#include "files/LD_DataBase.h"
-#include "files/LD_MapTree.h"
-#include "interpreter/LGD_Scripter.h"
+#include "interpreter/ScripterFixture.h"
 #include "platform/Error.h"
-#include "world/LGD_Event.h"
-#include "world/LGD_World.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int32_t kGround = 5000;
-
-TLcfEventScriptList Script(std::initializer_list<std::vector<int32_t>> lines) {
-  TLcfEventScriptList script;
-  for (const auto& line : lines) {
-    std::vector<int32_t> params(line.begin() + 1, line.end());
-    script.AddLine(line[0], 0, {}, params);
-  }
-  script.AddLine(scEnd, 0);
-  return script;
-}
-
-// Variable `id` = value, and += value.
-std::vector<int32_t> SetVar(int32_t id, int32_t value) { return {scVariable, 0, id, 0, 0, 0, value}; }
-std::vector<int32_t> AddVar(int32_t id, int32_t value) { return {scVariable, 0, id, 0, 1, 0, value}; }
-
-class ScripterTest : public testing::Test {
+class ScripterTest : public ScripterFixture {
  protected:
-  ScripterTest()
-      : folder_(fs::path(testing::TempDir()) / "scripter-game"),
-        assets_(folder_.string(), {"", [](const std::string&) { return std::optional<std::string>(); }}),
-        world_(dataBase_, mapTree_, assets_, folder_, nullptr),
-        context_{world_, {}},
-        main_(context_) {
-    fs::create_directories(folder_);
-    dataBase_.TileSets.GetOrCreate(1);
-    world_.hooks.getSwitch = [this](int32_t id) { return switches_[id]; };
-    world_.hooks.setSwitch = [this](int32_t id, bool on) { switches_[id] = on; };
-    world_.hooks.getVariable = [this](int32_t id) { return variables_[id]; };
-    world_.hooks.interpreterRunning = [this] { return main_.IsRunning(); };
-    world_.hooks.makeRunner = [this] { return std::make_unique<TLcfgRegularScripter>(context_); };
-    context_.hooks.setVariable = [this](int32_t id, int32_t value) { variables_[id] = value; };
+  ScripterTest() {
     context_.hooks.requestTeleport = [this](int32_t mapId, int32_t x, int32_t y, int32_t facing) {
       teleport_ = {mapId, x, y, facing};
     };
@@ -61,39 +21,6 @@ class ScripterTest : public testing::Test {
     };
   }
 
-  // Map `id` of ground in the game folder, with the events given.
-  void WriteMap(int32_t id, const TLcfEvent& events = TLcfEvent()) {
-    TLcfMap map;
-    map.ChipSetId = 1;
-    map.SetSize(8, 6);
-    std::fill(map.LowerLayer.Tiles().begin(), map.LowerLayer.Tiles().end(), kGround);
-    map.Events.Assign(const_cast<TLcfEvent&>(events));
-    map.SaveToFile(folder_ / MapFileName(id));
-  }
-  void Enter(int32_t mapId, int32_t x, int32_t y) {
-    world_.Party().MapId = 0;
-    world_.Party().SetPosition(mapId, x, y);
-  }
-  static TLcfEventPageItem& Page(TLcfEvent& events, int32_t id, int32_t x, int32_t y) {
-    TLcfEventItem& event = events.GetOrCreate(id);
-    event.X = x;
-    event.Y = y;
-    TLcfEventPageItem& page = event.Pages.GetOrCreate(1);
-    page.Layer = 1;
-    page.GraphicDirection = 2;
-    return page;
-  }
-  TLcfgEventItem& Event(int32_t id) { return TLcfgEvent(world_.Map()).ById(id); }
-
-  fs::path folder_;
-  TLctDataBase dataBase_;
-  TLcfMapTree mapTree_;
-  TAssetFinder assets_;
-  TWorld world_;
-  TScripterContext context_;
-  TLcfgScripter main_;
-  std::map<int32_t, bool> switches_;
-  std::map<int32_t, int32_t> variables_;
   std::optional<std::array<int32_t, 4>> teleport_;
 };
 
