@@ -114,7 +114,7 @@ void TFormLcfGameMain::FormShow() {
   if (options_.headless) now = [] { return kHeadlessSaveTime; };
   saveData_ = std::make_unique<TLcfgSaveData>(TLcfgSaveDataServices{
       TLcfgSystemServices{dataBase_, devices_.assets, *systemGraphic_, [this] { draw_->Resync(); }}, mapTree_,
-      TSaveFolder{flags_.GameFolder, flags_.GameFolderName, flags_.ExeReadOnly, {}}, now});
+      TSaveFolder{flags_.GameFolder, flags_.ExeReadOnly, {}}, now});
   saveData_->ResetAll();
   system_ = &saveData_->System();
   context_ = std::make_unique<TGameContext>(
