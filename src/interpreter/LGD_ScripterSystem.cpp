@@ -3,8 +3,6 @@
 // movies, erasing, showing and panning the screen, and the calls of the save screen,
 // the game over and the title, with the save and menu permissions.
 
-#include <algorithm>
-
 #include "interpreter/LGD_Scripter.h"
 #include "world/LGD_Party.h"
 #include "world/LGD_World.h"
@@ -24,7 +22,9 @@ bool InRange(int32_t value, int32_t count) { return value >= 0 && value < count;
 
 // Types 20 and above all mean no transition; held to 20 so that no value of a script
 // can wrap around to a real transition or to the byte that means "the database's".
-uint8_t TransitionType(int32_t type) { return static_cast<uint8_t>(std::clamp<int32_t>(type, 0, kTransitionNone)); }
+uint8_t TransitionType(int32_t type) {
+  return type < 0 || type > kTransitionNone ? kTransitionNone : static_cast<uint8_t>(type);
+}
 
 // The transition of an erase or show line: p0, or the system's teleport transition when
 // p0 is negative.
