@@ -1,8 +1,8 @@
 #pragma once
 // The map screen, scene 0: one frame of the world in a fixed order, the map drawn in
-// layers, and the teleport. The parts of the frame whose owners are still to come
-// (events at run time, the interpreter, messages, timers, screen effects, pictures,
-// panorama, battles) are named steps that do nothing yet.
+// layers with the timers and the screen frame over them, and the teleport with the
+// system's transitions. The parts of the frame whose owners are still to come (screen
+// effects, pictures, panorama, battles) are named steps that do nothing yet.
 
 #include <cstdint>
 #include <filesystem>
