@@ -432,12 +432,17 @@ void TLcfgParty::RefreshGraphic() {
 }
 
 void TLcfgParty::PanCamera(int32_t direction, int32_t distance, int32_t speedIndex) {
-  int32_t units = 256 * distance;
+  // A script's distance can be anything: the target stays within the limits a save
+  // keeps, and nothing overflows on the way.
+  const int64_t units = int64_t{256} * distance;
+  auto move = [units](int32_t& target, int64_t sign) {
+    target = static_cast<int32_t>(std::clamp<int64_t>(target + sign * units, -kCameraLimit, kCameraLimit));
+  };
   switch (direction) {
-    case 0: CameraTargetY += units; break;
-    case 1: CameraTargetX -= units; break;
-    case 2: CameraTargetY -= units; break;
-    case 3: CameraTargetX += units; break;
+    case 0: move(CameraTargetY, 1); break;
+    case 1: move(CameraTargetX, -1); break;
+    case 2: move(CameraTargetY, -1); break;
+    case 3: move(CameraTargetX, 1); break;
     default: break;
   }
   PanSpeed = PanSpeedOf(speedIndex);
