@@ -98,6 +98,9 @@ void TLcfFieldScene::ConnectScripts() {
     RequestTeleport(mapId, x, y, facing);
   };
   scripts.performTeleport = [this] { PerformTeleport(); };
+  scripts.teleports = &teleports_;
+  scripts.allowTeleport = [&system](bool allowed) { system.TeleportAllowed = allowed ? 1 : 0; };
+  scripts.allowEscape = [&system](bool allowed) { system.EscapeAllowed = allowed ? 1 : 0; };
 }
 
 void TLcfFieldScene::RunParallelCommonEvents() { world_.CommonEvents().RunParallelSteps(); }
