@@ -84,7 +84,6 @@ void DescribeAlwaysWritten(R& r, TCatalogVarData& var, bool) {
 
 void DescribeFlashLevel(R& r, TCatalogVarData& var, bool) { var.SetReal(&r.FlashLevel, 0.0); }
 
-constexpr int32_t kCoordinateLimit = TLcfgCharacter::kCoordinateLimit;
 // Counters that grow by one a frame stop this far from overflowing.
 constexpr int32_t kCounterLimit = 1 << 30;
 constexpr int32_t kLastPattern = 3;
