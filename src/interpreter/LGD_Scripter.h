@@ -27,6 +27,7 @@ class TWorld;
 class TLcfgPartyInfo;
 class TLcfgCharacter;
 class TLcfgBaseScripter;
+class TLcfgTeleport;
 
 inline constexpr char kCallStackOverflowMessage[] = "Event call stack overflow.";
 
@@ -142,6 +143,12 @@ struct TScripterHooks {
   TScripterSystem* system = nullptr;
   // The music has played through to its end at least once.
   std::function<bool()> musicLooped;
+  // The teleport destinations and the escape point; null where there are none (the
+  // commands that set them then do nothing).
+  TLcfgTeleport* teleports = nullptr;
+  // The system state's permissions of the menu's teleport and escape.
+  std::function<void(bool allowed)> allowTeleport;
+  std::function<void(bool allowed)> allowEscape;
 };
 
 // What every interpreter of a game shares.
@@ -221,6 +228,30 @@ void ReturnToTitle(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line)
 // What a variable operation reads by p5 of the game's counters: the save count (3) and
 // the music position (8) from the system, the rest from the party.
 int32_t CounterOperand(const TLcfgBaseScripter& scripter, int32_t which);
+// The map, movement and vehicle commands.
+void ChangeVehicleGraphic(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void BoardOrLeaveVehicle(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void SetVehiclePosition(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void SetEventPosition(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void SwapEventPositions(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void StoreTerrainId(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void StoreEventId(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void HeroTransparency(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void FlashCharacter(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// The route bytes are the parameters from p4 on, one byte (the low 8 bits) each; a last
+// command cut short is left out.
+void SetMoveRoute(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void WaitForAllMovement(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void CancelAllMovement(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeTileset(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// Stores the panorama's settings in the map; the drawing follows them once it exists.
+void ChangePanorama(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeEncounterRate(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void SubstituteTiles(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void TeleportDestination(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void AllowTeleport(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void SetEscapePoint(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void AllowEscape(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 // A command whose part of the player is still to be built: skipped.
 void CommandNotBuiltYet(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 

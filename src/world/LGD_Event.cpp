@@ -1,5 +1,7 @@
 #include "world/LGD_Event.h"
 
+#include <algorithm>
+
 #include "files/LD_DataBase.h"
 #include "platform/Error.h"
 #include "world/LGD_World.h"
@@ -44,8 +46,8 @@ void TLcfgEventItem::Reset() {
   FindTemplate();
   MapId = world_.Party().MapId;
   if (Template) {
-    X = Template->X;
-    Y = Template->Y;
+    X = std::clamp(Template->X, -kCoordinateLimit, kCoordinateLimit);
+    Y = std::clamp(Template->Y, -kCoordinateLimit, kCoordinateLimit);
   }
   SelectPage();
 }

@@ -333,11 +333,12 @@ void TLcfgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
   TLcfgCharacter::SetPosition(mapId, x, y);
   EncounterCounter = 0;
   MenuRequested = false;
-  if (TLcfgShip* vehicle = InVehicle ? world_.Vehicle(Vehicle) : nullptr) vehicle->SetPosition(mapId, x, y);
+  if (TLcfgShip* vehicle = InVehicle ? world_.Vehicle(Vehicle) : nullptr) vehicle->SetPosition(mapId, X, Y);
   TLcfgMap& map = world_.Map();
   if (mapId == oldMap) {
-    map.SetScrollX(x * 256 - CameraOffsetX);
-    map.SetScrollY(y * 256 - CameraOffsetY);
+    // The position as held, not as given: a far coordinate times 256 would overflow.
+    map.SetScrollX(X * 256 - CameraOffsetX);
+    map.SetScrollY(Y * 256 - CameraOffsetY);
   } else {
     StandStill();
     map.LoadMap(true);
