@@ -12,6 +12,7 @@
 
 #include "support/Pictures.h"
 #include "support/RunPlayer.h"
+#include "support/TestPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +25,7 @@ struct ReplayCase {
 
 std::vector<ReplayCase> AllCases() {
   std::vector<ReplayCase> cases;
-  fs::path root = fs::path(YARROW_SOURCE_DIR) / "tests" / "replays";
+  fs::path root = ProjectSourceDir() / "tests" / "replays";
   for (const auto& entry : fs::directory_iterator(root)) {
     if (entry.is_directory() && fs::exists(entry.path() / "replay.txt")) {
       cases.push_back({entry.path().filename().string(), entry.path()});
