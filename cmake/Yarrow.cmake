@@ -70,9 +70,10 @@ function(yarrow_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
-# yarrow_fuzzer(NAME SOURCES f.cpp DEPS lib ... CORPUS dir): a libFuzzer target.
+# yarrow_fuzzer(NAME SOURCES f.cpp DEPS lib ... CORPUS dir MAX_LEN bytes): a libFuzzer
+# target, its seed corpus and the longest input to give it.
 function(yarrow_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN" "SOURCES;DEPS" ${ARGN})
   if(NOT YARROW_FUZZ)
     return()
   endif()
@@ -80,7 +81,7 @@ function(yarrow_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   yarrow_options(${name})
-  set_property(GLOBAL APPEND PROPERTY YARROW_FUZZERS "${name}:${ARG_CORPUS}")
+  set_property(GLOBAL APPEND PROPERTY YARROW_FUZZERS "${name} ${ARG_MAX_LEN} ${ARG_CORPUS}")
 endfunction()
 
 # yarrow_benchmark(NAME SOURCES b.cpp DEPS lib ...): run by hand, never by CTest.
