@@ -26,7 +26,9 @@ constexpr uint8_t kGeneralMidiSystemOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
 // Any read past the end of the file or of a track is "Invalid MIDI File".
 [[noreturn]] void RaiseInvalidMidi(const char*) { throw EInvalidMidiFile(); }
 
-TByteReader MidiBytes(std::span<const uint8_t> bytes) { return TByteReader(bytes, kInvalidMidiFileMessage, RaiseInvalidMidi); }
+TByteReader MidiBytes(std::span<const uint8_t> bytes) {
+  return TByteReader(bytes, kInvalidMidiFileMessage, RaiseInvalidMidi);
+}
 
 bool TakeId(TByteReader& file, const char (&id)[5]) { return std::equal(id, id + 4, file.Bytes(4).begin()); }
 

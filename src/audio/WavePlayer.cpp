@@ -18,7 +18,9 @@ constexpr uint32_t kUpdateMillis = 50;
 
 [[noreturn]] void RaiseInvalidWave(const char*) { throw EInvalidWaveFile(); }
 
-TByteReader WaveBytes(std::span<const uint8_t> bytes) { return TByteReader(bytes, "Invalid wave file", RaiseInvalidWave); }
+TByteReader WaveBytes(std::span<const uint8_t> bytes) {
+  return TByteReader(bytes, "Invalid wave file", RaiseInvalidWave);
+}
 
 // Walks chunk headers from the reader's cursor to the chunk `id` and returns its data.
 // Every step moves on by at least a header and must stay inside the file.
@@ -59,7 +61,8 @@ TDecodedWave DecodePcm(const TWaveFormat& format, std::span<const uint8_t> data)
   const TByteReader samples = WaveBytes(data);
   sound->Samples.resize(count);
   for (size_t i = 0; i < count; ++i) {
-    sound->Samples[i] = sampleBytes == 1 ? static_cast<int16_t>((samples.U8At(i) - 128) * 256) : samples.I16LeAt(2 * i);
+    sound->Samples[i] =
+        sampleBytes == 1 ? static_cast<int16_t>((samples.U8At(i) - 128) * 256) : samples.I16LeAt(2 * i);
   }
   return {format, std::move(sound)};
 }
@@ -100,7 +103,9 @@ TDecodedWave DecodeAdpcm(const TWaveFormat& format, std::span<const uint8_t> chu
 TDecodedWave ParseWave(std::span<const uint8_t> bytes, bool padOdd) {
   TByteReader file = WaveBytes(bytes);
   const auto header = file.Bytes(12);
-  if (std::memcmp(header.data(), "RIFF", 4) != 0 || std::memcmp(header.data() + 8, "WAVE", 4) != 0) throw EInvalidWaveFile();
+  if (std::memcmp(header.data(), "RIFF", 4) != 0 || std::memcmp(header.data() + 8, "WAVE", 4) != 0) {
+    throw EInvalidWaveFile();
+  }
   const auto formatChunk = FindChunk(file, "fmt ", padOdd);
   const TWaveFormat format = ReadFormat(formatChunk);
   const auto data = FindChunk(file, "data", padOdd);

@@ -111,8 +111,8 @@ TEST_P(Replay, ScreensMatch) {
     fs::path actualPath = out / ("state_" + frame + ".json");
     fs::path expectedPath = c.folder / ("state_" + frame + ".json");
     ASSERT_TRUE(fs::exists(actualPath));
-    std::string difference =
-        fs::exists(expectedPath) ? CompareStateDumps(ReadText(expectedPath), ReadText(actualPath)) : "no expected state\n";
+    std::string difference = fs::exists(expectedPath) ? CompareStateDumps(ReadText(expectedPath), ReadText(actualPath))
+                                                      : "no expected state\n";
     if (!difference.empty() && UpdateExpected()) {
       fs::copy_file(actualPath, expectedPath, fs::copy_options::overwrite_existing);
       continue;
