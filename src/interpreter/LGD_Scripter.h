@@ -28,6 +28,11 @@ class TLcfgBaseScripter;
 
 inline constexpr char kCallStackOverflowMessage[] = "Event call stack overflow.";
 
+// The switch and variable ids the runtime state can hold (the system state checks that
+// it agrees); ranges of ids in commands are held to them before they are walked.
+inline constexpr int32_t kHighestSwitchId = 100000;
+inline constexpr int32_t kHighestVariableId = 100000;
+
 // Command codes the core knows by name.
 enum TScriptCode : int32_t {
   scEnd = 0,
@@ -41,6 +46,21 @@ enum TScriptCode : int32_t {
   scTeleport = 10810,
   scMemorisePosition = 10820,
   scReturnToPosition = 10830,
+  scCallCommonEvent = 1005,
+  scWait = 11410,
+  scKeyInput = 11610,
+  scConditionalBranch = 12010,
+  scElseBranch = 22010,
+  scLabel = 12110,
+  scJumpToLabel = 12120,
+  scLoop = 12210,
+  scBreakLoop = 12220,
+  scEndOfLoop = 22210,
+  scEndEventProcessing = 12310,
+  scEraseEvent = 12320,
+  scCallEvent = 12330,
+  scComment = 12410,
+  scCommentLine = 22410,
 };
 
 // The message window as the commands see it.
@@ -100,6 +120,8 @@ struct TScripterHooks {
   std::function<bool()> endScriptHeld;
   std::function<void(int32_t mapId, int32_t x, int32_t y, int32_t facing)> requestTeleport;
   std::function<void()> performTeleport;
+  // The music now playing has played through to its end at least once.
+  std::function<bool()> musicPlayedOnce;
 };
 
 // What every interpreter of a game shares.
@@ -157,6 +179,22 @@ void ChangeParty(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 // equipped (p6 = 1), and by p5 the gold, timers, member count and battle counters.
 int32_t PartyItemOperand(const TLcfgBaseScripter& scripter, int32_t itemId, int32_t which);
 int32_t PartyCounterOperand(const TLcfgBaseScripter& scripter, int32_t which);
+// Flow control: branches, labels, loops, ends, calls, comments, and the waits.
+void ConditionalBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ElseBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void JumpToLabel(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void EndOfLoop(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void BreakLoop(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void EndEventProcessing(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void EraseEvent(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void CallEvent(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void CallCommonEvent(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void Wait(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void KeyInput(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void Comment(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// Moves the frame's next line past the block of a branch line at `indent`: to the next
+// line at that same indent, or to the end of the script.
+void SkipBlock(TLcfgScriptData& frame, int32_t indent);
 // A command whose part of the player is still to be built: skipped.
 void CommandNotBuiltYet(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 
