@@ -97,6 +97,7 @@ TLcfgBaseScripter::TLcfgBaseScripter(TScripterContext& context) : context_(conte
 TWorld& TLcfgBaseScripter::World() const { return context_.world; }
 
 void TLcfgBaseScripter::Clear() {
+  for (int32_t i = 0; i < Frames.Count(); ++i) RetireScript(*Frames.ItemAt(i));
   Frames.Clear();
   WaitingForMessage = EndOnEscape = 0;
   KeyVariable = 0;
@@ -191,9 +192,14 @@ void TLcfgBaseScripter::EndFrame() {
       if (context_.hooks.clearMessageFace) context_.hooks.clearMessageFace();
     }
   }
-  if (IsRunning()) Frames.Delete(TopFrame().Index);
+  if (IsRunning()) {
+    RetireScript(TopFrame());
+    Frames.Delete(TopFrame().Index);
+  }
   ClearWaits();
 }
+
+void TLcfgBaseScripter::RetireScript(TLcfgScriptData& frame) { retiredScripts_.push_back(std::move(frame.Script)); }
 
 void TLcfgRegularScripter::EndFrame() {
   if (Frames.Count() >= 2) {
@@ -251,6 +257,7 @@ bool TLcfgBaseScripter::MessageLetsLineRun(int32_t code) const {
 }
 
 bool TLcfgBaseScripter::Step() {
+  retiredScripts_.clear();
   if (!WaitsAreOver()) return false;
   TLcfgScriptData& frame = TopFrame();
   // Past the last line (no end line, a skip or break that found no partner, a damaged
@@ -259,8 +266,10 @@ bool TLcfgBaseScripter::Step() {
     EndFrame();
     return true;
   }
-  // A copy: the command may end this frame, or reset the whole interpreter.
-  const TLcfEventScriptLine line = frame.Script.LineAt(frame.LineIndex);
+  // Not a copy, which would cost the line's whole text on every step: a command that
+  // ends this frame or resets the interpreter retires the script, which lives on with
+  // its lines where they are until the next step.
+  const TLcfEventScriptLine& line = frame.Script.LineAt(frame.LineIndex);
   if (!MessageLetsLineRun(line.Code)) return false;
   ++frame.LineIndex;
   if (line.Code == scEnd) {

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/Catalog.h"
 #include "files/LD_Event.h"
@@ -278,8 +279,13 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   bool KeyInputArrived();
   bool MessageLetsLineRun(int32_t code) const;
 
+  // Keeps the script of an ended frame, whose line the running command may still read.
+  void RetireScript(TLcfgScriptData& frame);
+
   TScripterContext& context_;
   std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
+  // The scripts of frames ended during the current step.
+  std::vector<TLcfEventScriptList> retiredScripts_;
   uint8_t keyVariableByte_ = 0;  // chunk 22 holds only the low byte
 };
 

@@ -159,4 +159,15 @@ TEST_F(ScripterHostileTest, ScriptsThatNeverStopGiveUpTheFrame) {
   }
 }
 
+TEST_F(ScripterHostileTest, ALongLineRunOverAndOverCostsNoMoreThanAShortOne) {
+  // A loop around a comment of four megabytes: the line is read in place, not copied on
+  // each of the frame's ten thousand steps.
+  const std::string note(4 << 20, 'n');
+  main_.Start(Script({{scLoop}, {scComment, 0, note}, AddVar(1, 1), {scEndOfLoop}}), 0);
+  const auto start = std::chrono::steady_clock::now();
+  Frames(2);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(variables_[1], 2 * (TLcfgBaseScripter::kMaxStepsPerFrame / 3));  // three lines a turn
+}
+
 }  // namespace
