@@ -60,8 +60,8 @@ void TLcfEventScriptLine::SetParamCount(int32_t n) { params_.resize(static_cast<
 void TLcfEventScriptLine::ParseLine(TStream& stream) {
   Code = ReadNumber(stream);
   Indent = ReadNumber(stream);
-  // Blocks are found by comparing indents; a negative one is no editor's.
-  if (Indent < 0) throw ELcfReadError();
+  // Blocks are found by comparing indents; a negative or vast one is no editor's.
+  if (Indent < 0 || Indent > kMaxScriptIndent) throw ELcfReadError();
   Text = ReadBoundedText(stream);
   params_.resize(static_cast<size_t>(ReadBoundedCount(stream)));
   for (int32_t& param : params_) param = ReadNumber(stream);

@@ -26,6 +26,10 @@ inline constexpr char kMissingEventMessage[] = "Event script referenced an event
 inline constexpr char kMissingEventPageMessage[] = "Event script referenced an event page that does not exist.";
 inline constexpr char kMissingCommonEventMessage[] = "Event script referenced a common event that does not exist.";
 
+// The deepest indent a script line may have: far beyond any editor's nesting, small
+// enough that the interpreter's per-indent branch entries stay a few kilobytes.
+inline constexpr int32_t kMaxScriptIndent = 10000;
+
 // The target codes with which commands name a character.
 inline constexpr int32_t kTargetPartyWalker = 10001;
 inline constexpr int32_t kTargetBoat = 10002;
@@ -82,7 +86,8 @@ class TLcfEventScriptLine {
 class TLcfEventScriptList {
  public:
   // Empties the list, then reads lines until the stream's end. A line that does not
-  // fit in the bytes left, a negative indent or a negative length is ELcfReadError.
+  // fit in the bytes left, an indent outside 0 to kMaxScriptIndent or a negative length
+  // is ELcfReadError.
   void ParseScript(TStream& stream);
   void EncodeScript(TStream& stream) const;
   // Becomes a copy of `source` through its encoding; shares nothing with it.

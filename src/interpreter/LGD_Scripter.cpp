@@ -66,6 +66,8 @@ void TLcfgScriptData::LoadFromStream(TStream& stream) {
   TLcfBaseEventPageItem::LoadFromStream(stream);
   // The bytes held decide, whatever the count claimed.
   BranchCount = static_cast<int32_t>(Branches.ByteSize());
+  // A line index past the script ends it at its next step.
+  LineIndex = std::clamp(LineIndex, 0, Script.LineCount());
 }
 
 const char* TLcfgScriptData::FieldName(int32_t id) const {
@@ -75,15 +77,17 @@ const char* TLcfgScriptData::FieldName(int32_t id) const {
 }
 
 uint8_t& TLcfgScriptData::BranchEntry(int32_t indent) {
-  const int32_t wanted = std::max(indent, 0) + 1;
+  // Scripts hold no deeper indent; any deeper one shares the last entry.
+  const int64_t level = std::clamp<int64_t>(indent, 0, kMaxScriptIndent);
+  const int64_t wanted = level + 1;
   if (Branches.ByteSize() < wanted) {
     TBlockData grown;
     grown.Resize(wanted);
     std::copy(Branches.Bytes(), Branches.Bytes() + Branches.ByteSize(), grown.Bytes());
     Branches = std::move(grown);
-    BranchCount = wanted;
+    BranchCount = static_cast<int32_t>(wanted);
   }
-  return Branches.Bytes()[std::max(indent, 0)];
+  return Branches.Bytes()[level];
 }
 
 // --- TLcfgBaseScripter ---------------------------------------------------------------------
@@ -93,6 +97,7 @@ TLcfgBaseScripter::TLcfgBaseScripter(TScripterContext& context) : context_(conte
 TWorld& TLcfgBaseScripter::World() const { return context_.world; }
 
 void TLcfgBaseScripter::Clear() {
+  for (int32_t i = 0; i < Frames.Count(); ++i) RetireScript(*Frames.ItemAt(i));
   Frames.Clear();
   WaitingForMessage = EndOnEscape = 0;
   KeyVariable = 0;
@@ -187,9 +192,14 @@ void TLcfgBaseScripter::EndFrame() {
       if (context_.hooks.clearMessageFace) context_.hooks.clearMessageFace();
     }
   }
-  if (IsRunning()) Frames.Delete(TopFrame().Index);
+  if (IsRunning()) {
+    RetireScript(TopFrame());
+    Frames.Delete(TopFrame().Index);
+  }
   ClearWaits();
 }
+
+void TLcfgBaseScripter::RetireScript(TLcfgScriptData& frame) { retiredScripts_.push_back(std::move(frame.Script)); }
 
 void TLcfgRegularScripter::EndFrame() {
   if (Frames.Count() >= 2) {
@@ -247,10 +257,19 @@ bool TLcfgBaseScripter::MessageLetsLineRun(int32_t code) const {
 }
 
 bool TLcfgBaseScripter::Step() {
+  retiredScripts_.clear();
   if (!WaitsAreOver()) return false;
   TLcfgScriptData& frame = TopFrame();
-  // A copy: the command may end this frame, or reset the whole interpreter.
-  const TLcfEventScriptLine line = frame.Script.LineAt(frame.LineIndex);
+  // Past the last line (no end line, a skip or break that found no partner, a damaged
+  // saved index) the script ends as at its end line.
+  if (frame.LineIndex < 0 || frame.LineIndex >= frame.Script.LineCount()) {
+    EndFrame();
+    return true;
+  }
+  // Not a copy, which would cost the line's whole text on every step: a command that
+  // ends this frame or resets the interpreter retires the script, which lives on with
+  // its lines where they are until the next step.
+  const TLcfEventScriptLine& line = frame.Script.LineAt(frame.LineIndex);
   if (!MessageLetsLineRun(line.Code)) return false;
   ++frame.LineIndex;
   if (line.Code == scEnd) {

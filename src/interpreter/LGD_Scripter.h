@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/Catalog.h"
 #include "files/LD_Event.h"
@@ -31,6 +32,11 @@ class TLcfgTeleport;
 
 inline constexpr char kCallStackOverflowMessage[] = "Event call stack overflow.";
 
+// The switch and variable ids the runtime state can hold (the system state checks that
+// it agrees); ranges of ids in commands are held to them before they are walked.
+inline constexpr int32_t kHighestSwitchId = 100000;
+inline constexpr int32_t kHighestVariableId = 100000;
+
 // Command codes the core knows by name.
 enum TScriptCode : int32_t {
   scEnd = 0,
@@ -44,6 +50,21 @@ enum TScriptCode : int32_t {
   scTeleport = 10810,
   scMemorisePosition = 10820,
   scReturnToPosition = 10830,
+  scCallCommonEvent = 1005,
+  scWait = 11410,
+  scKeyInput = 11610,
+  scConditionalBranch = 12010,
+  scElseBranch = 22010,
+  scLabel = 12110,
+  scJumpToLabel = 12120,
+  scLoop = 12210,
+  scBreakLoop = 12220,
+  scEndOfLoop = 22210,
+  scEndEventProcessing = 12310,
+  scEraseEvent = 12320,
+  scCallEvent = 12330,
+  scComment = 12410,
+  scCommentLine = 22410,
 };
 
 // The message window as the commands see it.
@@ -252,6 +273,22 @@ void TeleportDestination(TLcfgBaseScripter& scripter, const TLcfEventScriptLine&
 void AllowTeleport(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void SetEscapePoint(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void AllowEscape(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// Flow control: branches, labels, loops, ends, calls, comments, and the waits.
+void ConditionalBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ElseBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void JumpToLabel(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void EndOfLoop(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void BreakLoop(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void EndEventProcessing(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void EraseEvent(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void CallEvent(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void CallCommonEvent(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void Wait(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void KeyInput(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void Comment(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// Moves the frame's next line past the block of a branch line at `indent`: to the next
+// line at that same indent, or to the end of the script.
+void SkipBlock(TLcfgScriptData& frame, int32_t indent);
 // A command whose part of the player is still to be built: skipped.
 void CommandNotBuiltYet(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 
@@ -335,8 +372,13 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   bool KeyInputArrived();
   bool MessageLetsLineRun(int32_t code) const;
 
+  // Keeps the script of an ended frame, whose line the running command may still read.
+  void RetireScript(TLcfgScriptData& frame);
+
   TScripterContext& context_;
   std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
+  // The scripts of frames ended during the current step.
+  std::vector<TLcfEventScriptList> retiredScripts_;
   uint8_t keyVariableByte_ = 0;  // chunk 22 holds only the low byte
 };
 

@@ -16,15 +16,17 @@ constexpr int32_t kVariableMin = -9999999;
 constexpr int32_t kVariableMax = 9999999;
 
 // The ids a switch or variable operation addresses: one id, a range, or the id in a
-// variable.
+// variable. A range visits only the ids that can exist (1 to `highestId`): the others
+// read 0 and are never written, and a range of the whole 32-bit span would not end.
 template <class TVisit>
-void ForEachTarget(const TLcfgBaseScripter& s, const TLcfEventScriptLine& line, TVisit&& visit) {
+void ForEachTarget(const TLcfgBaseScripter& s, const TLcfEventScriptLine& line, int32_t highestId, TVisit&& visit) {
   switch (line.Param(0)) {
     case 0: visit(line.Param(1)); break;
-    case 1:
-      // 64-bit: a range up to the largest id must end.
-      for (int64_t id = line.Param(1); id <= line.Param(2); ++id) visit(static_cast<int32_t>(id));
+    case 1: {
+      const int32_t first = std::max(line.Param(1), 1), last = std::min(line.Param(2), highestId);
+      for (int32_t id = first; id <= last; ++id) visit(id);
       break;
+    }
     case 2: visit(s.GetVariable(line.Param(1))); break;
     default: break;
   }
@@ -32,7 +34,7 @@ void ForEachTarget(const TLcfgBaseScripter& s, const TLcfEventScriptLine& line, 
 
 void SwitchOperation(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   const int32_t op = line.Param(3);
-  ForEachTarget(s, line, [&](int32_t id) {
+  ForEachTarget(s, line, kHighestSwitchId, [&](int32_t id) {
     if (op == 0 || op == 1) s.SetSwitch(id, op == 0);
     else if (op == 2) s.SetSwitch(id, !s.GetSwitch(id));
   });
@@ -89,7 +91,7 @@ int64_t Apply(int64_t value, int64_t operand, int32_t op) {
 
 void VariableOperation(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   const int32_t op = line.Param(3);
-  ForEachTarget(s, line, [&](int32_t id) {
+  ForEachTarget(s, line, kHighestVariableId, [&](int32_t id) {
     int64_t operand = Operand(s, line);
     if ((op == 4 || op == 5) && operand == 0) operand = 1;
     const int64_t value = Apply(s.GetVariable(id), operand, op);
@@ -127,9 +129,12 @@ void ReturnToPosition(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
 
 constexpr TCommandHandler kNotBuilt = &CommandNotBuiltYet;
 
+// Lines that only mark a place for other commands (labels, loop starts).
+void DoNothing(TLcfgBaseScripter&, const TLcfEventScriptLine&) {}
+
 // Sorted by code.
 constexpr TCommandEntry kCommands[] = {
-    {1005, kNotBuilt},  {1006, kNotBuilt},  {1007, kNotBuilt},  {1008, kNotBuilt},  {1009, kNotBuilt},
+    {scCallCommonEvent, &CallCommonEvent},  {1006, kNotBuilt},  {1007, kNotBuilt},  {1008, kNotBuilt},  {1009, kNotBuilt},
     {scShowMessage, &ShowMessage}, {10120, &MessageOptions}, {10130, &MessageFace},
     {scShowChoices, &ShowChoices}, {scInputNumber, &InputNumber},
     {scSwitch, &SwitchOperation}, {scVariable, &VariableOperation}, {10230, &TimerOperation},
@@ -148,21 +153,23 @@ constexpr TCommandEntry kCommands[] = {
     {11210, kNotBuilt},
     {11310, &HeroTransparency}, {11320, &FlashCharacter}, {11330, &SetMoveRoute},
     {11340, &WaitForAllMovement}, {11350, &CancelAllMovement},
-    {11410, kNotBuilt},
+    {scWait, &Wait},
     {11510, &PlayMusic}, {11520, &FadeOutMusic}, {11530, &MemoriseMusic},
     {11540, &PlayMemorisedMusic}, {11550, &PlaySound}, {11560, &PlayMovie},
-    {11610, kNotBuilt},
+    {scKeyInput, &KeyInput},
     {11710, &ChangeTileset}, {11720, &ChangePanorama}, {11740, &ChangeEncounterRate}, {11750, &SubstituteTiles},
     {11810, &TeleportDestination}, {11820, &AllowTeleport}, {11830, &SetEscapePoint}, {11840, &AllowEscape},
     {11910, &OpenSaveScreen}, {11930, &AllowSaving}, {11950, kNotBuilt}, {11960, &AllowMenu},
-    {12010, kNotBuilt}, {12110, kNotBuilt}, {12120, kNotBuilt}, {12210, kNotBuilt}, {12220, kNotBuilt},
-    {12310, kNotBuilt}, {12320, kNotBuilt}, {12330, kNotBuilt}, {12410, kNotBuilt}, {12420, &GameOver},
+    {scConditionalBranch, &ConditionalBranch}, {scLabel, &DoNothing}, {scJumpToLabel, &JumpToLabel},
+    {scLoop, &DoNothing}, {scBreakLoop, &BreakLoop},
+    {scEndEventProcessing, &EndEventProcessing}, {scEraseEvent, &EraseEvent}, {scCallEvent, &CallEvent},
+    {scComment, &Comment}, {12420, &GameOver},
     {12510, &ReturnToTitle},
     {13110, kNotBuilt}, {13120, kNotBuilt}, {13130, kNotBuilt}, {13150, kNotBuilt}, {13210, kNotBuilt},
     {13260, kNotBuilt}, {13310, kNotBuilt}, {13410, kNotBuilt},
     {scChoiceBranch, &ChoiceBranch}, {20710, kNotBuilt}, {20711, kNotBuilt}, {20712, kNotBuilt},
     {20720, kNotBuilt}, {20721, kNotBuilt}, {20730, kNotBuilt}, {20731, kNotBuilt},
-    {22010, kNotBuilt}, {23310, kNotBuilt},
+    {scElseBranch, &ElseBranch}, {scEndOfLoop, &EndOfLoop}, {23310, kNotBuilt},
 };
 
 constexpr bool IsSorted() {

@@ -7,6 +7,7 @@
 #include "audio/AudioTunewell.h"
 #include "files/LD_DataBase.h"
 #include "gamegfx/GR_System.h"
+#include "interpreter/LGD_Scripter.h"
 
 namespace {
 
@@ -82,6 +83,9 @@ void FitBlock(TBlockData& block, int32_t& count, int32_t cap, int64_t elementSiz
   count = std::clamp(count, 0, cap);
   block.Resize(int64_t{count} * elementSize);
 }
+
+// The interpreter holds switch and variable ranges to these ids.
+static_assert(TLcfgSystem::kMaxSwitchId == kHighestSwitchId && TLcfgSystem::kMaxVariableId == kHighestVariableId);
 
 // Grows the array to hold element `id` (1-based); false when the id is not allowed.
 bool MakeRoom(TBlockData& block, int32_t& count, int32_t id, int32_t cap, int64_t elementSize) {

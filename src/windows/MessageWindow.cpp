@@ -51,16 +51,51 @@ std::string Rewrite(std::string_view text, TCode&& code) {
 
 }  // namespace
 
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// The value of the longest prefix of `text` that converts to an integer, or -1. Only a
+// handful of prefixes can convert (blanks, a sign, a hexadecimal mark, then at most ten
+// digits that are not leading zeros), so only those are tried: the time is linear in
+// the text whatever it holds.
+int32_t LongestIntegerPrefix(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool zeroX = false;
+  if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    zeroX = true;
+    i += 2;
+  }
+  const size_t digits = i;
+  while (i < text.size() && text[i] == '0') ++i;
+  size_t end = i;
+  while (end < text.size() && IsHexDigit(text[end])) ++end;
+  constexpr size_t kMostSignificantDigits = 10;
+  end = std::min(end, i + kMostSignificantDigits);
+  for (size_t length = end; length > digits; --length) {
+    if (const auto value = TextToInteger(text.substr(0, length))) return *value;
+  }
+  // "0x" followed by no hexadecimal digit still reads as the decimal 0.
+  if (zeroX) {
+    if (const auto value = TextToInteger(text.substr(0, digits - 1))) return *value;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int32_t ReadBracketNumber(std::string_view text, size_t& pos) {
   if (pos >= text.size() || text[pos] != '[') return -1;
   const size_t start = ++pos;
   while (pos < text.size() && text[pos] != ']') ++pos;
   const std::string_view inside = text.substr(start, pos - start);
   if (pos < text.size()) ++pos;
-  for (size_t length = inside.size(); length > 0; --length) {
-    if (const auto value = TextToInteger(inside.substr(0, length))) return *value;
-  }
-  return -1;
+  return LongestIntegerPrefix(inside);
 }
 
 TLcfMessageWindow::TLcfMessageWindow(const TWindowContext& context, TMessageHooks& hooks)

@@ -16,7 +16,10 @@
 #include "assets/AssetFinder.h"
 #include "files/LD_DataBase.h"
 #include "files/LD_MapTree.h"
+#include "input/MultiInput.h"
 #include "interpreter/LGD_Scripter.h"
+#include "platform/Clock.h"
+#include "platform/InputState.h"
 #include "world/LGD_Event.h"
 #include "world/LGD_World.h"
 
@@ -64,7 +67,8 @@ class ScripterFixture : public testing::Test {
   explicit ScripterFixture(const std::string& folderName = "scripter-game")
       : folder_(std::filesystem::path(testing::TempDir()) / folderName),
         assets_(folder_.string(), {"", [](const std::string&) { return std::optional<std::string>(); }}),
-        world_(dataBase_, mapTree_, assets_, folder_, nullptr),
+        input_(devices_, clock_),
+        world_(dataBase_, mapTree_, assets_, folder_, &input_),
         context_{world_, {}},
         main_(context_) {
     std::filesystem::create_directories(folder_);
@@ -109,6 +113,13 @@ class ScripterFixture : public testing::Test {
     main_.Start(Script(lines), 0);
     for (int i = 0; i < steps && main_.IsRunning(); ++i) main_.Step();
   }
+  // The input of one frame: these keys (vk:: codes) down, every other key up.
+  void HoldKeys(std::initializer_list<uint8_t> keys) {
+    devices_.ReleaseAllKeys();
+    for (uint8_t key : keys) devices_.SetKey(key, true);
+    clock_.Sleep(10);
+    input_.Poll();
+  }
   // Field frames of the main interpreter.
   void Frames(int count = 1) {
     for (int i = 0; i < count; ++i) main_.RunMain();
@@ -118,6 +129,9 @@ class ScripterFixture : public testing::Test {
   TLctDataBase dataBase_;
   TLcfMapTree mapTree_;
   TAssetFinder assets_;
+  platform::SimulatedClock clock_;
+  platform::InputState devices_;
+  TMultiInput input_;
   TWorld world_;
   TScripterContext context_;
   TLcfgScripter main_;

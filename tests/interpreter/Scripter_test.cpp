@@ -27,7 +27,7 @@ class ScripterTest : public ScripterFixture {
 TEST_F(ScripterTest, StepsRunLinesInOrderAndTheEndLineEndsTheFrame) {
   WriteMap(1);
   Enter(1, 0, 0);
-  main_.Start(Script({{scSwitch, 0, 4, 0, 0}, {11410, 30}, SetVar(2, 7)}), 0);
+  main_.Start(Script({{scSwitch, 0, 4, 0, 0}, {13410, 30}, SetVar(2, 7)}), 0);
   EXPECT_TRUE(main_.Step());
   EXPECT_TRUE(switches_[4]);
   EXPECT_EQ(main_.TopFrame().LineIndex, 1);

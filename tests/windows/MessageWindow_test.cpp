@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "files/TextToInteger.h"
 #include "gamegfx/SystemGraphicFixture.h"
 #include "input/MultiInput.h"
 #include "platform/Clock.h"
@@ -144,6 +146,41 @@ TEST_F(MessageWindowTest, VariablesNamesAndHalfSpacesAreExpandedWhenALineIsAdded
     Show({c.text});
     ASSERT_EQ(window.LineCount(), 1);
     EXPECT_EQ(window.Lines()[0], c.expanded) << c.text;
+  }
+}
+
+// The plain reading of a bracket number: every prefix tried, longest first.
+int32_t BracketNumberByEveryPrefix(std::string_view inside) {
+  for (size_t length = inside.size(); length > 0; --length) {
+    if (const auto value = TextToInteger(inside.substr(0, length))) return *value;
+  }
+  return -1;
+}
+
+TEST(BracketNumberTest, TheLongestPrefixThatConvertsIsTakenInLinearTime) {
+  const std::string cases[] = {
+      "", "12", "3abc", "  -7x", "+", "-", " ", "$1F", "x10", "X1g", "0x", "0xg", "0X1F", "0x1g", "-0x10",
+      "0x123456789", "0xFFFFFFFF", "$FFFFFFFF1", "2147483647", "2147483648", "-2147483648", "-2147483649",
+      "99999999999999", "0000000000000000012", "00000000000000000ab", "1 2", "\t5", "0x0000000000000000000001",
+      "+-1", "--1", "$", "x", "0", "00", "0x0", "007x", "12$", "1e5", "ff",
+  };
+  for (const std::string& inside : cases) {
+    const std::string text = "[" + inside + "]";
+    size_t pos = 0;
+    EXPECT_EQ(ReadBracketNumber(text, pos), BracketNumberByEveryPrefix(inside)) << inside;
+    EXPECT_EQ(pos, text.size()) << inside;
+  }
+  // Long brackets of what could almost be a number, unclosed: each read once.
+  for (const char fill : {'0', '9', 'f', ' ', '-', 'x'}) {
+    const std::string text = "[" + std::string(1 << 20, fill);
+    const auto start = std::chrono::steady_clock::now();
+    size_t pos = 0;
+    const int32_t value = ReadBracketNumber(text, pos);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << fill;
+    EXPECT_EQ(pos, text.size());
+    if (fill == '0') {
+      EXPECT_EQ(value, 0);
+    }
   }
 }
 

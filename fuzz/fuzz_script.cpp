@@ -1,0 +1,151 @@
+// An event script from hostile bytes, run in a field of real runtime state (world,
+// system state, party record, message window): as the main script of map event 1, as
+// that event's parallel page, and as the common events it may call or that run in
+// parallel, for a bounded number of frames with keys pressed now and then. Running
+// must end in the game's own error or leave the game able to go on; the sanitizers
+// watch the rest.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+
+#include "assets/AssetFinder.h"
+#include "files/LD_DataBase.h"
+#include "files/LD_Map.h"
+#include "files/LD_MapTree.h"
+#include "gamegfx/GR_System.h"
+#include "graphics/VesperDraw.h"
+#include "input/MultiInput.h"
+#include "platform/Clock.h"
+#include "platform/Display.h"
+#include "platform/Error.h"
+#include "platform/Glyphs.h"
+#include "platform/InputState.h"
+#include "platform/Keys.h"
+#include "shell/GameContext.h"
+#include "shell/LS_Field.h"
+#include "shell/LcfgSystem.h"
+#include "shell/Random.h"
+#include "shell/SaveData.h"
+#include "world/LGD_Event.h"
+
+namespace {
+
+constexpr int kFrames = 24;
+constexpr int32_t kMapId = 1;
+constexpr int32_t kScriptEvent = 1;
+constexpr int32_t kCalledCommonEvent = 1;
+constexpr int32_t kParallelCommonEvent = 2;
+
+std::filesystem::path MakeGameFolder() {
+  std::random_device entropy;
+  auto folder = std::filesystem::temp_directory_path() / ("yarrow-fuzz-script-" + std::to_string(entropy()));
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// A map of ground with event 1, whose page runs in parallel, and event 2, a plain
+// event a script can address, call or erase.
+void WriteMap(const std::filesystem::path& folder) {
+  TLcfMap map;
+  map.ChipSetId = 1;
+  map.SetSize(20, 15);
+  std::fill(map.LowerLayer.Tiles().begin(), map.LowerLayer.Tiles().end(), 5000);
+  for (int32_t id : {kScriptEvent, 2}) {
+    TLcfEventItem& event = map.Events.GetOrCreate(id);
+    event.X = 3 * id;
+    event.Y = 2;
+    TLcfEventPageItem& page = event.Pages.GetOrCreate(1);
+    page.Layer = 1;
+    page.Trigger = id == kScriptEvent ? ptParallel : ptAction;
+  }
+  map.SaveToFile(folder / MapFileName(kMapId));
+}
+
+// Made once: building the game is far slower than running a short script.
+struct TFuzzGame {
+  TFuzzGame() {
+    dataBase.TileSets.GetOrCreate(1);
+    dataBase.Heroes.Resize(4);
+    TLcfCommonEventItem& parallel = dataBase.CommonEvents.GetOrCreate(kParallelCommonEvent);
+    parallel.Trigger = TLcfCommonEventItem::kTriggerParallel;
+    dataBase.CommonEvents.GetOrCreate(kCalledCommonEvent).Trigger = TLcfCommonEventItem::kTriggerCalled;
+    WriteMap(folder);
+    draw.SetFrameRate(60);
+    draw.SetMaxLag(20);
+    draw.SetScreenMode(smWindow);
+    draw.Initialize();
+    field.PlugInto(saveData);
+    saveData.moveParty = [this](int32_t mapId, int32_t x, int32_t y) { field.MoveParty(mapId, x, y); };
+  }
+
+  std::filesystem::path folder = MakeGameFolder();
+  platform::SimulatedClock clock;
+  platform::InputState devices;
+  std::unique_ptr<platform::Display> display = platform::MakeNullDisplay(devices);
+  TVesperDraw draw{clock, *display, devices};
+  TMultiInput input{devices, clock};
+  TRandom random{1234};
+  TLctDataBase dataBase;
+  TLcfMapTree mapTree;
+  TAssetFinder assets{folder.string() + "/"};
+  platform::BoxGlyphRenderer glyphs;
+  TLcfSystemGraphic graphic{assets, glyphs};
+  TLcfgSaveData saveData{TLcfgSaveDataServices{TLcfgSystemServices{dataBase, assets, graphic, {}, false}, mapTree,
+                                               TSaveFolder{folder.string() + "/", "game", false, {}},
+                                               [] { return 0.0; }}};
+  TGameContext context{draw, input, random, saveData.System(), dataBase, mapTree, saveData};
+  TLcfFieldScene field{context, assets, folder};
+};
+
+// Keys of one frame: now and then the decision key, so that messages close and key
+// inputs and waits for a key go on, and a direction or a digit.
+void PressKeys(TFuzzGame& game, int frame) {
+  static constexpr uint8_t kKeys[] = {vk::Space, vk::Down, vk::Numpad(4), vk::Up, vk::Space, vk::Right};
+  game.devices.ReleaseAllKeys();
+  if (frame % 2 == 0) game.devices.SetKey(kKeys[(frame / 2) % std::size(kKeys)], true);
+  game.clock.Sleep(10);
+  game.input.Poll();
+}
+
+void Play(TFuzzGame& game, const TLcfEventScriptList& script) {
+  for (int32_t id : {kCalledCommonEvent, kParallelCommonEvent}) game.dataBase.CommonEvents.ById(id).Script = script;
+  game.field.Reset();
+  game.saveData.ResetAll();
+  game.field.MoveParty(kMapId, 1, 1);
+  game.field.Entered = true;
+  TLcfgEventItem& event = TLcfgEvent(game.field.World().Map()).ById(kScriptEvent);
+  event.Parallel->Start(script, kScriptEvent);
+  game.field.Interpreter().Start(script, kScriptEvent);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    PressKeys(game, frame);
+    ++game.saveData.System().FrameCounter;
+    game.field.Update();
+    if (frame % 8 == 7) game.field.Draw();
+    if (game.saveData.System().SceneIndex != kSceneField) return;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static TFuzzGame game;
+  TLcfEventScriptList script;
+  try {
+    TMemoryStream bytes(std::span<const uint8_t>(data, size));
+    script.ParseScript(bytes);
+  } catch (const EGameError&) {
+    return 0;
+  }
+  try {
+    Play(game, script);
+  } catch (const EGameError&) {
+    // The game's own message: the program would show it and end.
+  } catch (const EVesperDrawReset&) {
+    // A return to the title.
+  }
+  return 0;
+}

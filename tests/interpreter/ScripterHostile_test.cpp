@@ -1,0 +1,173 @@
+// Scripts no editor writes: lines that run out, indents and line indexes from damaged
+// files or saves, ranges over every id, and loops that never end. Each must end, go
+// on harmlessly or raise the interpreter's own message, in a bounded amount of work.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+
+#include "files/LcfStream.h"
+#include "interpreter/ScripterFixture.h"
+#include "platform/Error.h"
+
+namespace {
+
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+
+// The lines given, with no end line after them.
+TLcfEventScriptList ScriptWithoutEnd(const std::vector<TLine>& lines) {
+  TLcfEventScriptList script;
+  for (const TLine& line : lines) script.AddLine(line.code, line.indent, line.text, line.params);
+  return script;
+}
+
+class ScripterHostileTest : public ScripterFixture {
+ protected:
+  ScripterHostileTest() : ScripterFixture("scripter-hostile-game") {
+    WriteMap(1);
+    Enter(1, 0, 0);
+  }
+};
+
+TEST_F(ScripterHostileTest, RunningPastTheLastLineEndsTheScript) {
+  struct TCase {
+    const char* what;
+    std::vector<TLine> lines;
+  };
+  const TCase cases[] = {
+      {"no end line", {AddVar(1, 1)}},
+      {"a false branch with nothing after its block", {AddVar(1, 1), {scConditionalBranch, 3, "", {0, 9, 0}}, SetVar(2, 1, 4)}},
+      {"a break with no loop end and no end line", {AddVar(1, 1), {scBreakLoop}, SetVar(2, 1)}},
+      {"an else whose block is skipped to nowhere", {AddVar(1, 1), {scElseBranch, 2, "", {}}, SetVar(2, 1, 3)}},
+      {"a comment as the last line", {AddVar(1, 1), {scComment, 0, "note"}}},
+      {"a choice branch not chosen", {AddVar(1, 1), {scChoiceBranch, 1, "", {3}}, SetVar(2, 1, 2)}},
+  };
+  for (const TCase& c : cases) {
+    variables_[1] = variables_[2] = 0;
+    main_.Start(ScriptWithoutEnd(c.lines), 0);
+    for (int i = 0; i < 20 && main_.IsRunning(); ++i) main_.Step();
+    EXPECT_FALSE(main_.IsRunning()) << c.what;
+    EXPECT_EQ(variables_[1], 1) << c.what;
+    EXPECT_EQ(variables_[2], 0) << c.what;
+
+    // A parallel script starts over: once per frame.
+    variables_[1] = 0;
+    TLcfgRegularScripter parallel(context_);
+    parallel.Start(ScriptWithoutEnd(c.lines), 0);
+    for (int frame = 0; frame < 3; ++frame) parallel.RunParallel();
+    EXPECT_EQ(variables_[1], 3) << c.what;
+    EXPECT_TRUE(parallel.IsRunning()) << c.what;
+  }
+}
+
+TEST_F(ScripterHostileTest, AnEmptyScriptEndsAtOnceOrWaitsForTheNextFrame) {
+  main_.Start(TLcfEventScriptList(), 0);
+  EXPECT_TRUE(main_.Step());
+  EXPECT_FALSE(main_.IsRunning());
+  TLcfgRegularScripter parallel(context_);
+  parallel.Start(TLcfEventScriptList(), 0);
+  parallel.RunParallel();
+  parallel.RunParallel();
+  EXPECT_TRUE(parallel.IsRunning());
+  EXPECT_EQ(parallel.TopFrame().LineIndex, 0);
+}
+
+TEST_F(ScripterHostileTest, ALineIndexOutsideTheScriptEndsItAndALoadedOneIsClamped) {
+  world_.Party().MapSaveCount = world_.Map().File().SaveCount;
+  for (int32_t index : {kMin, -1, 3, 4, kMax}) {
+    main_.Start(Script({AddVar(1, 1), AddVar(1, 1)}), 0);
+    main_.TopFrame().LineIndex = index;
+    EXPECT_TRUE(main_.Step()) << index;
+    EXPECT_FALSE(main_.IsRunning()) << index;
+
+    main_.Start(Script({AddVar(1, 1), AddVar(1, 1)}), 0);
+    main_.TopFrame().LineIndex = index;
+    TMemoryStream bytes;
+    main_.SaveToStream(bytes);
+    bytes.SetPosition(0);
+    TLcfgScripter loaded(context_);
+    loaded.LoadFromStream(bytes);
+    ASSERT_TRUE(loaded.IsRunning());
+    EXPECT_GE(loaded.TopFrame().LineIndex, 0) << index;
+    EXPECT_LE(loaded.TopFrame().LineIndex, 3) << index;
+  }
+}
+
+TEST_F(ScripterHostileTest, IndentsBeyondAnyScriptAreReadErrorsAndNeverIndexPastTheBranches) {
+  for (int32_t indent : {kMaxScriptIndent, kMaxScriptIndent + 1, kMax}) {
+    TLcfEventScriptList script;
+    script.AddLine(scChoiceBranch, indent, "", {0});
+    TMemoryStream bytes;
+    script.EncodeScript(bytes);
+    bytes.SetPosition(0);
+    TLcfEventScriptList read;
+    if (indent <= kMaxScriptIndent) {
+      EXPECT_NO_THROW(read.ParseScript(bytes));
+      continue;
+    }
+    try {
+      read.ParseScript(bytes);
+      ADD_FAILURE() << indent;
+    } catch (const ELcfReadError& e) {
+      EXPECT_STREQ(e.what(), kUnreadableFileMessage);
+    }
+  }
+  // A line made in memory never went through the reader: the branch entries still stop
+  // at the deepest indent a script can hold.
+  main_.Start(Script({}), 0);
+  TLcfEventScriptLine line;
+  line.Code = scChoiceBranch;
+  line.Indent = kMax;
+  line.SetParamCount(1);
+  ChoiceBranch(main_, line);
+  ConditionalBranch(main_, line);
+  ElseBranch(main_, line);
+  EXPECT_EQ(main_.TopFrame().BranchCount, kMaxScriptIndent + 1);
+  EXPECT_EQ(main_.TopFrame().Branches.ByteSize(), kMaxScriptIndent + 1);
+}
+
+TEST_F(ScripterHostileTest, RangesOfIdsVisitOnlyTheIdsThatCanExist) {
+  const auto start = std::chrono::steady_clock::now();
+  Run({{scSwitch, 1, kMin, kMax, 0}, {scVariable, 1, kMin, kMax, 0, 0, 4}, {scSwitch, 1, 50, 40, 0}});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(switches_.size(), static_cast<size_t>(kHighestSwitchId));
+  EXPECT_EQ(switches_.begin()->first, 1);
+  EXPECT_EQ(switches_.rbegin()->first, kHighestSwitchId);
+  EXPECT_EQ(variables_.begin()->first, 1);
+  EXPECT_EQ(variables_.rbegin()->first, kHighestVariableId);
+  EXPECT_EQ(variables_[kHighestVariableId], 4);
+}
+
+TEST_F(ScripterHostileTest, ScriptsThatNeverStopGiveUpTheFrame) {
+  for (const std::vector<TLine>& forever :
+       {std::vector<TLine>{{scLabel, 1}, AddVar(1, 1), {scJumpToLabel, 1}},
+        std::vector<TLine>{{scLoop}, AddVar(1, 1), {scEndOfLoop}},
+        std::vector<TLine>{{scLoop}, AddVar(1, 1), {scBreakLoop}, {scEndOfLoop}, {scJumpToLabel, 1}, {scLabel, 1}, {scJumpToLabel, 1}}}) {
+    variables_[1] = 0;
+    main_.Start(Script(forever), 0);
+    Frames(2);
+    EXPECT_TRUE(main_.IsRunning());
+    EXPECT_GT(variables_[1], 0);
+    EXPECT_LE(variables_[1], 2 * TLcfgBaseScripter::kMaxStepsPerFrame);
+
+    TLcfgRegularScripter parallel(context_);
+    parallel.Start(Script(forever), 0);
+    parallel.RunParallel();
+    EXPECT_TRUE(parallel.IsRunning());
+  }
+}
+
+TEST_F(ScripterHostileTest, ALongLineRunOverAndOverCostsNoMoreThanAShortOne) {
+  // A loop around a comment of four megabytes: the line is read in place, not copied on
+  // each of the frame's ten thousand steps.
+  const std::string note(4 << 20, 'n');
+  main_.Start(Script({{scLoop}, {scComment, 0, note}, AddVar(1, 1), {scEndOfLoop}}), 0);
+  const auto start = std::chrono::steady_clock::now();
+  Frames(2);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(variables_[1], 2 * (TLcfgBaseScripter::kMaxStepsPerFrame / 3));  // three lines a turn
+}
+
+}  // namespace
