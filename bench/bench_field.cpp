@@ -71,7 +71,7 @@ class TFieldBench {
       : assets_(game.string() + "/"),
         graphic_(assets_, glyphs_),
         saveData_(TLcfgSaveDataServices{TLcfgSystemServices{dataBase_, assets_, graphic_, {}}, mapTree_,
-                                        TSaveFolder{game.string() + "/", "game", false, {}}, [] { return 45292.5; }}),
+                                        TSaveFolder{game.string() + "/", false, {}}, [] { return 45292.5; }}),
         context_{draw_, input_, random_, saveData_.System(), dataBase_, mapTree_, saveData_} {
     RegisterBuiltinResources();
     draw_.SetFrameRate(60);

@@ -30,22 +30,50 @@ function(yarrow_library name)
   yarrow_options(${name})
 endfunction()
 
-# yarrow_test(NAME SOURCES a_test.cpp DEPS lib ...): a GoogleTest executable run by CTest.
-function(yarrow_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/ProcessTempDir.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    YARROW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    YARROW_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  yarrow_options(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "unit;${ARG_LABELS}")
+# The units every test program shares, compiled once: the per-process temporary
+# folder and the project's folders (the only unit whose command line names them).
+function(yarrow_test_support)
+  if(TARGET yarrow_test_support)
+    return()
+  endif()
+  add_library(yarrow_test_support OBJECT
+    ${PROJECT_SOURCE_DIR}/tests/support/ProcessTempDir.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.cpp)
+  target_include_directories(yarrow_test_support PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/TestPaths.cpp PROPERTIES COMPILE_DEFINITIONS
+    "YARROW_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\";YARROW_BINARY_DIR=\"${PROJECT_BINARY_DIR}\"")
+  yarrow_options(yarrow_test_support)
 endfunction()
 
-# yarrow_fuzzer(NAME SOURCES f.cpp DEPS lib ... CORPUS dir): a libFuzzer target.
+# yarrow_test(NAME SOURCES a_test.cpp DEPS lib ... [FIXTURE name]): a GoogleTest
+# executable run by CTest; FIXTURE names the CTest fixture its cases need (demo_game).
+function(yarrow_test name)
+  cmake_parse_arguments(ARG "" "FIXTURE" "SOURCES;DEPS;LABELS" ${ARGN})
+  yarrow_test_support()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE yarrow_test_support ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  yarrow_options(${name})
+  set(properties)
+  if(ARG_FIXTURE)
+    list(APPEND properties FIXTURES_REQUIRED ${ARG_FIXTURE})
+  endif()
+  if(ARG_FIXTURE STREQUAL "demo_game")
+    list(APPEND properties ENVIRONMENT "YARROW_DEMO_GAME=${YARROW_DEMO_GAME}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  # Discovery passes each property on as separate words, so a list of labels would
+  # lose all but its first: the labels come from a file CTest reads after discovery.
+  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels_file}
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"unit;${ARG_LABELS}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+endfunction()
+
+# yarrow_fuzzer(NAME SOURCES f.cpp DEPS lib ... CORPUS dir MAX_LEN bytes): a libFuzzer
+# target, its seed corpus and the longest input to give it.
 function(yarrow_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN" "SOURCES;DEPS" ${ARGN})
   if(NOT YARROW_FUZZ)
     return()
   endif()
@@ -53,7 +81,7 @@ function(yarrow_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   yarrow_options(${name})
-  set_property(GLOBAL APPEND PROPERTY YARROW_FUZZERS "${name}:${ARG_CORPUS}")
+  set_property(GLOBAL APPEND PROPERTY YARROW_FUZZERS "${name} ${ARG_MAX_LEN} ${ARG_CORPUS}")
 endfunction()
 
 # yarrow_benchmark(NAME SOURCES b.cpp DEPS lib ...): run by hand, never by CTest.

@@ -23,7 +23,7 @@ TAssetFinder::TAssetFinder(const std::string& gameFolder, TRuntimePackageSetting
 std::string TAssetFinder::FindAssetFile(std::string_view baseName, std::string_view folder, TExtensionList extensions,
                                         int lastIndex) {
   if (!IsPlainAssetName(baseName) || !IsPlainAssetName(folder)) return {};
-  if (lastIndex < 0) return std::string(baseName);
+  if (lastIndex < 0) return NotFound(baseName, folder);
   // Callers pass the index of the last extension to try; one past the list would
   // read beyond it.
   extensions = extensions.first(std::min(extensions.size(), static_cast<size_t>(lastIndex) + 1));
@@ -31,7 +31,13 @@ std::string TAssetFinder::FindAssetFile(std::string_view baseName, std::string_v
   std::lock_guard lock(mutex_);
   if (auto found = FindIn(gameFolder_, folder, baseName, extensions)) return *found;
   if (auto found = FindIn(PackagePathLocked(), folder, baseName, extensions)) return *found;
-  return std::string(baseName);
+  return NotFound(baseName, folder);
+}
+
+// Where the game folder would hold the file: the caller's open fails there and names
+// it, rather than finding a file of that bare name in the current folder.
+std::string TAssetFinder::NotFound(std::string_view baseName, std::string_view folder) const {
+  return gameFolder_ + std::string(folder) + "/" + std::string(baseName);
 }
 
 std::string TAssetFinder::FindAsset(const TAssetFolder& folder, std::string_view baseName) {
@@ -90,9 +96,8 @@ std::string TAssetFinder::ChoosePackagePath() {
 std::string TAssetFinder::BundledPackagePath() {
   std::optional<std::string> realName = listings_.Match(gameFolder_, kBundledPackageFolder, TEntryType::Folder);
   if (!realName) return {};
-  std::string path = gameFolder_ + *realName;
-  setting_.Write(path);
-  return path;
+  // Never stored: it belongs to this game, not to every game the user plays later.
+  return gameFolder_ + *realName;
 }
 
 bool TAssetFinder::IsFullPackage() {

@@ -67,9 +67,11 @@ class TAssetFinder {
   const std::string& GameFolder() const { return gameFolder_; }
 
   // Tries the extensions 0 to lastIndex in order in the game folder, then the same in
-  // the package, so the game folder always wins. Not found: the bare base name, which
-  // the caller's open then fails on. An empty name, or one that could leave the folder (see IsPlainAssetName),
-  // gives the empty string. A negative lastIndex returns the name unchanged.
+  // the package, so the game folder always wins. Not found: the path the game folder
+  // would hold it at, without extension, which the caller's open then fails on (never
+  // a bare name, which would be opened in the current folder). An empty name, or one
+  // that could leave the folder (see IsPlainAssetName), gives the empty string. A
+  // negative lastIndex tries nothing and answers as not found.
   std::string FindAssetFile(std::string_view baseName, std::string_view folder, TExtensionList extensions,
                             int lastIndex);
   // The same with the folder's own extension list, all of it.
@@ -82,7 +84,7 @@ class TAssetFinder {
 
   // The package folder with a trailing delimiter, or empty for none. The first of:
   // the --runtime-package option, YARROW_RUNTIME_PACKAGE, the stored setting, and an
-  // "RTP" folder in the game folder (which is then stored, so later runs find it).
+  // "RTP" folder in the game folder (for this game only: never stored).
   // Determined once per finder; SetRuntimePackagePath determines it anew.
   std::string GetRuntimePackagePath();
   void SetRuntimePackagePath(const std::string& path);
@@ -94,6 +96,7 @@ class TAssetFinder {
   void ForgetListings();
 
  private:
+  std::string NotFound(std::string_view baseName, std::string_view folder) const;
   std::optional<std::string> FindIn(const std::string& root, std::string_view folder, std::string_view baseName,
                                     TExtensionList extensions);
   std::string FindGameFileLocked(std::string_view name);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "assets/Clamp.h"
+#include "files/ByteReader.h"
 #include "files/LcfStream.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
@@ -22,41 +23,24 @@ constexpr uint8_t kGeneralMidiSystemOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
 
 // ---- Reading the file ----
 
-// The file's bytes outside the tracks: any read past the end is "Invalid MIDI File".
-class TMidiFileReader {
- public:
-  explicit TMidiFileReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+// Any read past the end of the file or of a track is "Invalid MIDI File".
+[[noreturn]] void RaiseInvalidMidi(const char*) { throw EInvalidMidiFile(); }
 
-  std::span<const uint8_t> Take(uint64_t count) {
-    if (count > bytes_.size() - pos_) throw EInvalidMidiFile();
-    auto taken = bytes_.subspan(pos_, static_cast<size_t>(count));
-    pos_ += static_cast<size_t>(count);
-    return taken;
-  }
-  uint32_t BigEndian(int size) {
-    uint32_t value = 0;
-    for (uint8_t byte : Take(size)) value = value << 8 | byte;
-    return value;
-  }
-  bool TakeId(const char (&id)[5]) { return std::equal(id, id + 4, Take(4).begin()); }
+TByteReader MidiBytes(std::span<const uint8_t> bytes) {
+  return TByteReader(bytes, kInvalidMidiFileMessage, RaiseInvalidMidi);
+}
 
- private:
-  std::span<const uint8_t> bytes_;
-  size_t pos_ = 0;
-};
+bool TakeId(TByteReader& file, const char (&id)[5]) { return std::equal(id, id + 4, file.Bytes(4).begin()); }
 
 // One track during the merge. Every read is checked against the track's own bytes.
 class TMidiTrack {
  public:
-  explicit TMidiTrack(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  explicit TMidiTrack(std::span<const uint8_t> bytes) : bytes_(MidiBytes(bytes)) {}
 
-  bool HasBytes() const { return pos_ < bytes_.size(); }
+  bool HasBytes() const { return !bytes_.AtEnd(); }
   uint32_t NextTick() const { return nextTick_; }
 
-  uint8_t ReadByte() {
-    if (!HasBytes()) throw EInvalidMidiFile();
-    return bytes_[pos_++];
-  }
+  uint8_t ReadByte() { return bytes_.U8(); }
   // Seven bits a byte, most significant first, while the top bit is set. Leading empty
   // groups are harmless; a value beyond 32 bits is refused rather than wrapped.
   uint32_t ReadNumber() {
@@ -69,12 +53,7 @@ class TMidiTrack {
     } while (byte & 0x80);
     return static_cast<uint32_t>(value);
   }
-  std::span<const uint8_t> ReadBytes(uint32_t count) {
-    if (count > bytes_.size() - pos_) throw EInvalidMidiFile();
-    auto taken = bytes_.subspan(pos_, count);
-    pos_ += count;
-    return taken;
-  }
+  std::span<const uint8_t> ReadBytes(uint32_t count) { return bytes_.Bytes(count); }
   // Ticks beyond 32 bits would wrap and put the list out of order.
   void AddDelta() {
     const uint64_t tick = uint64_t{nextTick_} + ReadNumber();
@@ -87,8 +66,7 @@ class TMidiTrack {
  private:
   TMidiEvent ReadMetaOrExclusive(uint8_t status);
 
-  std::span<const uint8_t> bytes_;
-  size_t pos_ = 0;
+  TByteReader bytes_;
   uint8_t runningStatus_ = 0;
   uint32_t nextTick_ = 0;
 };
@@ -165,11 +143,11 @@ void MergeTracks(std::vector<TMidiTrack>& tracks, TMidiSong& song) {
   song.SongLength = song.Events.back().Tick;
 }
 
-std::vector<TMidiTrack> ReadTracks(TMidiFileReader& file, uint32_t trackCount) {
+std::vector<TMidiTrack> ReadTracks(TByteReader& file, uint32_t trackCount) {
   std::vector<TMidiTrack> tracks;
   for (uint32_t i = 0; i < trackCount; ++i) {
-    if (!file.TakeId("MTrk")) throw EInvalidMidiFile();
-    TMidiTrack& track = tracks.emplace_back(file.Take(file.BigEndian(4)));
+    if (!TakeId(file, "MTrk")) throw EInvalidMidiFile();
+    TMidiTrack& track = tracks.emplace_back(file.Bytes(file.U32Be()));
     track.AddDelta();
   }
   return tracks;
@@ -206,12 +184,12 @@ void SetTimeBase(TMidiSong& song, uint32_t division) {
 }  // namespace
 
 TMidiSong ParseMidiFile(std::span<const uint8_t> bytes) {
-  TMidiFileReader file(bytes);
-  if (!file.TakeId("MThd") || file.BigEndian(4) != 6) throw EInvalidMidiFile();
-  file.BigEndian(2);  // the format: tracks are merged whatever it says
-  const uint32_t trackCount = file.BigEndian(2);
+  TByteReader file = MidiBytes(bytes);
+  if (!TakeId(file, "MThd") || file.U32Be() != 6) throw EInvalidMidiFile();
+  file.U16Be();  // the format: tracks are merged whatever it says
+  const uint32_t trackCount = file.U16Be();
   TMidiSong song;
-  SetTimeBase(song, file.BigEndian(2));
+  SetTimeBase(song, file.U16Be());
   std::vector<TMidiTrack> tracks = ReadTracks(file, trackCount);
   song.SysExList.push_back({{std::begin(kGeneralMidiSystemOn), std::end(kGeneralMidiSystemOn)}});
   try {

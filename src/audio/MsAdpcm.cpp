@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "files/ByteReader.h"
+
 namespace {
 
 constexpr std::array<int32_t, 16> kAdaptation = {230, 230, 230, 230, 307, 409, 512, 614,
@@ -12,10 +14,9 @@ constexpr int32_t kMinDelta = 16;
 // adaptation inside 32 bits.
 constexpr int32_t kMaxDelta = std::numeric_limits<int32_t>::max() / 768;
 constexpr size_t kHeaderBytesPerChannel = 7;
+constexpr char kNotPossible[] = "ACM Error\r(ACMERR_NOTPOSSIBLE)";
 
-int16_t ReadI16(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8);
-}
+[[noreturn]] void RaiseAcmError(const char* message) { throw EAcmError(message); }
 
 struct TAdpcmChannel {
   TAdpcmCoefficients Coefficients;
@@ -36,14 +37,15 @@ struct TAdpcmChannel {
 
 void DecodeBlock(std::span<const uint8_t> block, const TMsAdpcmFormat& format, std::vector<int16_t>& out) {
   const size_t channels = static_cast<size_t>(format.Channels);
+  const TByteReader header(block, kNotPossible, RaiseAcmError);
   std::array<TAdpcmChannel, 2> state{};
   for (size_t c = 0; c < channels; ++c) {
-    const uint8_t predictor = block[c];
-    if (predictor >= format.Coefficients.size()) throw EAcmError("ACM Error\r(ACMERR_NOTPOSSIBLE)");
+    const uint8_t predictor = header.U8At(c);
+    if (predictor >= format.Coefficients.size()) throw EAcmError(kNotPossible);
     state[c].Coefficients = format.Coefficients[predictor];
-    state[c].Delta = ReadI16(block, channels + 2 * c);
-    state[c].Sample1 = ReadI16(block, 3 * channels + 2 * c);
-    state[c].Sample2 = ReadI16(block, 5 * channels + 2 * c);
+    state[c].Delta = header.I16LeAt(channels + 2 * c);
+    state[c].Sample1 = header.I16LeAt(3 * channels + 2 * c);
+    state[c].Sample2 = header.I16LeAt(5 * channels + 2 * c);
   }
   // The header's two samples come out oldest first.
   for (size_t c = 0; c < channels; ++c) out.push_back(static_cast<int16_t>(state[c].Sample2));
@@ -63,7 +65,7 @@ void DecodeBlock(std::span<const uint8_t> block, const TMsAdpcmFormat& format, s
 std::vector<int16_t> DecodeMsAdpcm(std::span<const uint8_t> data, const TMsAdpcmFormat& format) {
   const size_t channels = static_cast<size_t>(format.Channels);
   const size_t header = kHeaderBytesPerChannel * channels;
-  if ((channels != 1 && channels != 2) || format.BlockAlign < header) throw EAcmError("ACM Error\r(ACMERR_NOTPOSSIBLE)");
+  if ((channels != 1 && channels != 2) || format.BlockAlign < header) throw EAcmError(kNotPossible);
   std::vector<int16_t> out;
   // Every byte after a header gives two samples; the header gives two per channel.
   out.reserve(static_cast<size_t>(uint64_t{data.size()} * 2));

@@ -6,6 +6,7 @@
 #include "assets/Clamp.h"
 #include "audio/AudioFile.h"
 #include "audio/MsAdpcm.h"
+#include "files/ByteReader.h"
 
 namespace {
 
@@ -15,37 +16,33 @@ constexpr size_t kFormatBytes = 16;  // tag .. bits per sample
 constexpr size_t kAdpcmCoefficientsAt = 22;
 constexpr uint32_t kUpdateMillis = 50;
 
-uint16_t U16At(std::span<const uint8_t> bytes, size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+[[noreturn]] void RaiseInvalidWave(const char*) { throw EInvalidWaveFile(); }
 
-uint32_t U32At(std::span<const uint8_t> bytes, size_t at) {
-  return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 | uint32_t{bytes[at + 3]} << 24;
+TByteReader WaveBytes(std::span<const uint8_t> bytes) {
+  return TByteReader(bytes, "Invalid wave file", RaiseInvalidWave);
 }
 
-// Walks chunk headers from `position` to the chunk `id` and returns its data. Every
-// step moves on by at least a header and must stay inside the file.
-std::span<const uint8_t> FindChunk(std::span<const uint8_t> file, uint64_t& position, const char (&id)[5], bool padOdd) {
+// Walks chunk headers from the reader's cursor to the chunk `id` and returns its data.
+// Every step moves on by at least a header and must stay inside the file.
+std::span<const uint8_t> FindChunk(TByteReader& file, const char (&id)[5], bool padOdd) {
   for (;;) {
-    if (position + 8 > file.size()) throw EInvalidWaveFile();
-    const uint64_t dataAt = position + 8;
-    const uint32_t size = U32At(file, static_cast<size_t>(position + 4));
-    if (std::memcmp(file.data() + position, id, 4) == 0) {
-      if (size > file.size() - dataAt) throw EInvalidWaveFile();
-      position = dataAt + size;
-      return file.subspan(static_cast<size_t>(dataAt), size);
-    }
-    position = dataAt + size + (padOdd ? size % 2 : 0);
+    const auto name = file.Bytes(4);
+    const uint32_t size = file.U32Le();
+    if (std::memcmp(name.data(), id, 4) == 0) return file.Bytes(size);
+    file.Skip(uint64_t{size} + (padOdd ? size % 2 : 0));
   }
 }
 
 TWaveFormat ReadFormat(std::span<const uint8_t> chunk) {
   if (chunk.size() < kFormatBytes) throw EInvalidWaveFile();
+  const TByteReader fields = WaveBytes(chunk);
   TWaveFormat format;
-  format.FormatTag = U16At(chunk, 0);
-  format.Channels = U16At(chunk, 2);
-  format.SamplesPerSec = U32At(chunk, 4);
-  format.AvgBytesPerSec = U32At(chunk, 8);
-  format.BlockAlign = U16At(chunk, 12);
-  format.BitsPerSample = U16At(chunk, 14);
+  format.FormatTag = fields.U16LeAt(0);
+  format.Channels = fields.U16LeAt(2);
+  format.SamplesPerSec = fields.U32LeAt(4);
+  format.AvgBytesPerSec = fields.U32LeAt(8);
+  format.BlockAlign = fields.U16LeAt(12);
+  format.BitsPerSample = fields.U16LeAt(14);
   if (format.FormatTag != kPcmTag && format.FormatTag != kAdpcmTag) throw EInvalidWaveFile();
   // Positions and fade times divide by these.
   if (format.Channels == 0 || format.SamplesPerSec == 0 || format.AvgBytesPerSec == 0) throw EInvalidWaveFile();
@@ -61,10 +58,11 @@ TDecodedWave DecodePcm(const TWaveFormat& format, std::span<const uint8_t> data)
   const size_t sampleBytes = format.BitsPerSample / 8;
   const size_t frameBytes = sampleBytes * format.Channels;
   const size_t count = data.size() / frameBytes * format.Channels;  // a cut-off last frame is dropped
+  const TByteReader samples = WaveBytes(data);
   sound->Samples.resize(count);
   for (size_t i = 0; i < count; ++i) {
-    sound->Samples[i] = sampleBytes == 1 ? static_cast<int16_t>((data[i] - 128) * 256)
-                                         : static_cast<int16_t>(U16At(data, 2 * i));
+    sound->Samples[i] =
+        sampleBytes == 1 ? static_cast<int16_t>((samples.U8At(i) - 128) * 256) : samples.I16LeAt(2 * i);
   }
   return {format, std::move(sound)};
 }
@@ -73,14 +71,14 @@ TDecodedWave DecodePcm(const TWaveFormat& format, std::span<const uint8_t> data)
 // chunk is too short to hold it.
 std::vector<TAdpcmCoefficients> AdpcmCoefficients(std::span<const uint8_t> chunk) {
   if (chunk.size() < kAdpcmCoefficientsAt) return {kStandardAdpcmCoefficients.begin(), kStandardAdpcmCoefficients.end()};
-  const size_t count = U16At(chunk, kAdpcmCoefficientsAt - 2);
+  const TByteReader extension = WaveBytes(chunk);
+  const size_t count = extension.U16LeAt(kAdpcmCoefficientsAt - 2);
   if (count == 0 || chunk.size() - kAdpcmCoefficientsAt < count * 4) {
     return {kStandardAdpcmCoefficients.begin(), kStandardAdpcmCoefficients.end()};
   }
   std::vector<TAdpcmCoefficients> table(count);
   for (size_t i = 0; i < count; ++i) {
-    table[i] = {static_cast<int16_t>(U16At(chunk, kAdpcmCoefficientsAt + 4 * i)),
-                static_cast<int16_t>(U16At(chunk, kAdpcmCoefficientsAt + 4 * i + 2))};
+    table[i] = {extension.I16LeAt(kAdpcmCoefficientsAt + 4 * i), extension.I16LeAt(kAdpcmCoefficientsAt + 4 * i + 2)};
   }
   return table;
 }
@@ -102,14 +100,15 @@ TDecodedWave DecodeAdpcm(const TWaveFormat& format, std::span<const uint8_t> chu
   return {pcm, std::move(sound)};
 }
 
-TDecodedWave ParseWave(std::span<const uint8_t> file, bool padOdd) {
-  if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0) {
+TDecodedWave ParseWave(std::span<const uint8_t> bytes, bool padOdd) {
+  TByteReader file = WaveBytes(bytes);
+  const auto header = file.Bytes(12);
+  if (std::memcmp(header.data(), "RIFF", 4) != 0 || std::memcmp(header.data() + 8, "WAVE", 4) != 0) {
     throw EInvalidWaveFile();
   }
-  uint64_t position = 12;
-  const auto formatChunk = FindChunk(file, position, "fmt ", padOdd);
+  const auto formatChunk = FindChunk(file, "fmt ", padOdd);
   const TWaveFormat format = ReadFormat(formatChunk);
-  const auto data = FindChunk(file, position, "data", padOdd);
+  const auto data = FindChunk(file, "data", padOdd);
   return format.FormatTag == kPcmTag ? DecodePcm(format, data) : DecodeAdpcm(format, formatChunk, data);
 }
 

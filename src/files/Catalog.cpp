@@ -207,6 +207,7 @@ void TCatalog::LoadFromStream(TStream& stream) {
   Clear();
   try {
     const int32_t count = ReadNumber(stream);
+    if (count > maxCount_) throw ELcfReadError();
     // Every entry takes at least two bytes, so a hostile count reserves no more than
     // the stream could fill.
     items_.reserve(static_cast<size_t>(std::clamp<int64_t>(count, 0, stream.Remaining() / 2)));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,9 @@ class TCatalog : public TStreamable {
   // Empties the list, then makes elements 1 to count.
   void Resize(int32_t count);
   void Clear() { items_.clear(); }
+  // Reading a list of more elements raises ELcfReadError: elements can be large records
+  // that a file describes in two bytes each.
+  void SetMaxCount(int32_t count) { maxCount_ = count; }
 
   const std::vector<std::unique_ptr<TCatalogItem>>& Items() const { return items_; }
   std::unique_ptr<TCatalogItem> CreateItem(int32_t index) const { return itemClass_(index); }
@@ -208,6 +212,7 @@ class TCatalog : public TStreamable {
 
   TCatalogItemFactory itemClass_;
   std::vector<std::unique_ptr<TCatalogItem>> items_;
+  int32_t maxCount_ = std::numeric_limits<int32_t>::max();
 };
 
 // A numbered list its owner keeps in a form of its own, serialised as a TCatalog is

@@ -35,6 +35,9 @@ TLctDataBase::TLctDataBase()
           {30, "Classes", &Classes},
           {32, "BattlerAnimationSets", &BattlerAnimationSets},
       }} {
+  for (const auto& chunk : chunks_) {
+    if (auto* list = dynamic_cast<TCatalog*>(chunk.Table)) list->SetMaxCount(kMaxTableElements);
+  }
   Reset();
 }
 

@@ -30,6 +30,8 @@ struct TDataBaseChunk {
 class TLctDataBase {
  public:
   static constexpr size_t kTableCount = 18;
+  // Elements of one table at most: ten times what the editor lets a game have.
+  static constexpr int32_t kMaxTableElements = 50000;
 
   // Every table reset.
   TLctDataBase();

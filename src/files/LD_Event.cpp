@@ -251,6 +251,25 @@ void TLcfMoveRoute::AssignRoute(std::span<const uint8_t> bytes) {
   ParseRoute();
 }
 
+void TLcfMoveRoute::AssignWholeCommands(std::span<const uint8_t> bytes) {
+  Commands.clear();
+  TMemoryStream stream(bytes);
+  int64_t whole = 0;
+  try {
+    while (stream.Remaining() > 0) {
+      Commands.push_back(ReadMoveCommand(stream));
+      whole = stream.Position();
+    }
+  } catch (const EStreamReadError&) {
+    // Cut short: the commands read so far stand.
+  } catch (const ELcfReadError&) {
+    // A name longer than the bytes left: likewise.
+  }
+  RouteBytes.Resize(whole);
+  if (whole > 0) std::memcpy(RouteBytes.Bytes(), bytes.data(), static_cast<size_t>(whole));
+  RouteSize = static_cast<int32_t>(whole);
+}
+
 bool TLcfMoveRoute::SameCommands(const TLcfMoveRoute& other) const {
   if (CommandCount() != other.CommandCount()) return false;
   for (size_t i = 0; i < Commands.size(); ++i) {

@@ -170,6 +170,9 @@ class TLcfMoveRoute : public TTableRecord<TLcfMoveRoute, TCatalogBaseItem> {
   const TLcfMoveRouteItem& CommandAt(int64_t index) const;
   // Replaces the route's commands with those encoded in `bytes`.
   void AssignRoute(std::span<const uint8_t> bytes);
+  // As AssignRoute, for bytes an event script assembles: a last command cut short is
+  // left out (with its bytes) instead of failing the whole route.
+  void AssignWholeCommands(std::span<const uint8_t> bytes);
   // Same number of commands with the same codes; parameters are not compared.
   bool SameCommands(const TLcfMoveRoute& other) const;
   // RouteBytes and RouteSize become Commands encoded.

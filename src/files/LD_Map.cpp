@@ -182,6 +182,10 @@ void TLcfMap::LoadFromStream(TStream& stream) {
 }
 
 void TLcfMap::TakeLayer(TLcfMapLayer& layer, TBlockData& pending) const {
+  // A layer the file does not hold is made of base tiles; beyond the size of a real map
+  // that would let a few bytes of file ask for hundreds of megabytes.
+  const int64_t bytes = int64_t{Width} * Height * int64_t{sizeof(uint16_t)};
+  if (pending.ByteSize() != bytes && int64_t{Width} * Height > kMaxTilesWithoutData) throw ELcfReadError();
   layer.Resize(Width, Height);
   if (pending.ByteSize() == layer.ByteSize()) {
     std::memcpy(layer.Tiles().data(), pending.Bytes(), static_cast<size_t>(layer.ByteSize()));

@@ -25,6 +25,9 @@ class TLcfMapStartPosition;
 inline constexpr char kMapMagic[] = "LctMapUnit";
 // Width and height of a map are 1 to this many tiles.
 inline constexpr int32_t kMaxMapSide = 10000;
+// The largest map whose layers may be missing from the file (filled with base tiles):
+// four times the largest map the editor makes.
+inline constexpr int64_t kMaxTilesWithoutData = 1000 * 1000;
 inline constexpr uint16_t kLowerBaseTile = 0;
 inline constexpr uint16_t kUpperBaseTile = 10000;
 inline constexpr int32_t kGeneratorTileCount = 18;

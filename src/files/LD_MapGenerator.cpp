@@ -477,8 +477,9 @@ TMapGeneratorSettings TMapGeneratorSettings::Of(const TLcfMap& map, const TEquiv
   settings.MapId = map.Index;
   settings.Mode = map.GeneratorMode;
   settings.WidePassages = map.WidePassages;
-  settings.CellWidth = map.GeneratorCellWidth;
-  settings.CellHeight = map.GeneratorCellHeight;
+  // Rooms wider than this cover whole maps; every crossing would then rewrite the map.
+  settings.CellWidth = std::min(map.GeneratorCellWidth, kMaxGeneratorCell);
+  settings.CellHeight = std::min(map.GeneratorCellHeight, kMaxGeneratorCell);
   settings.ClosedBorder = map.ClosedBorder != 0;
   settings.TallWalls = map.TallWalls != 0;
   settings.FloorVariantA = map.FloorVariantA != 0;
@@ -539,7 +540,9 @@ void TLcfMapLayer::GenerateLayers(bool upper, const TMapGeneratorSettings& setti
 
 void TLcfMap::GenerateLayout(const TLcfMapStartPosition& start, int32_t partyX, int32_t partyY,
                              const TEquivalentKinds& kinds, const TGeneratorRandom& random) {
-  if (!GenerateOnLoad) return;
+  // One entry must cost a bounded amount of work: maps beyond the size of a real one keep
+  // the layers their file holds.
+  if (!GenerateOnLoad || int64_t{Width} * Height > kMaxTilesWithoutData) return;
   const TMapGeneratorSettings settings = TMapGeneratorSettings::Of(*this, kinds);
   UpperLayer.GenerateLayers(true, settings, start, Events, -1, -1, random);
   LowerLayer.GenerateLayers(false, settings, start, Events, partyX, partyY, random);

@@ -33,6 +33,9 @@ enum TGeneratorTileRole : int32_t {
   gtRoleCount = 18,
 };
 
+// The widest and tallest room the generator makes, whatever the map asks.
+inline constexpr int32_t kMaxGeneratorCell = 64;
+
 struct TMapGeneratorSettings {
   int32_t MapId = 0;  // vehicles that start on this map anchor the layout
   int32_t Mode = gmPassages;

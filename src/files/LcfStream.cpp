@@ -194,6 +194,9 @@ TFileStream::TFileStream(const std::filesystem::path& path, TFileMode mode)
     : buffer_(static_cast<size_t>(kFileBufferSize)), mode_(mode) {
   base_ = cur_ = dataEnd_ = buffer_.data();
   if (mode == TFileMode::Read) {
+    // Only regular files: a pipe or device by a game file's name would block or never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) ThrowCannotOpen(path);
     if (!file_.open(path, std::ios::in | std::ios::binary)) ThrowCannotOpen(path);
     const auto end = file_.pubseekoff(0, std::ios::end, std::ios::in);
     if (end == std::streampos(-1)) ThrowCannotOpen(path);

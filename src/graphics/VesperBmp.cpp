@@ -4,7 +4,7 @@
 #include <array>
 #include <bit>
 
-#include "graphics/PictureReader.h"
+#include "files/ByteReader.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ struct TBmpHeader {
   }
 };
 
-void ReadCoreHeader(TPictureReader& in, TBmpHeader& header) {
+void ReadCoreHeader(TByteReader& in, TBmpHeader& header) {
   header.width = in.U16Le();
   header.height = in.U16Le();
   in.Require(in.U16Le() == 1);  // planes
@@ -71,7 +71,7 @@ void ReadCoreHeader(TPictureReader& in, TBmpHeader& header) {
   header.paletteEntrySize = 3;
 }
 
-void ReadInfoHeader(TPictureReader& in, uint32_t headerSize, TBmpHeader& header) {
+void ReadInfoHeader(TByteReader& in, uint32_t headerSize, TBmpHeader& header) {
   header.width = in.I32Le();
   const int32_t height = in.I32Le();
   in.Require(in.U16Le() == 1);  // planes
@@ -90,7 +90,7 @@ void ReadInfoHeader(TPictureReader& in, uint32_t headerSize, TBmpHeader& header)
   header.height = header.topDown ? -height : height;
 }
 
-void CheckHeader(const TPictureReader& in, const TBmpHeader& h) {
+void CheckHeader(const TByteReader& in, const TBmpHeader& h) {
   in.Require(std::ranges::any_of(
       kLayouts, [&](const TBmpLayout& l) { return l.bitCount == h.bitCount && l.compression == h.compression; }));
   in.Require(h.width >= 1 && h.width <= kMaxPictureSide && h.height >= 1 && h.height <= kMaxPictureSide);
@@ -102,7 +102,7 @@ void CheckHeader(const TPictureReader& in, const TBmpHeader& h) {
   in.Require(h.PixelBytes(in.Size()) <= in.Size() - h.pixelOffset);
 }
 
-TBmpHeader ReadHeaders(TPictureReader& in) {
+TBmpHeader ReadHeaders(TByteReader& in) {
   in.Require(in.U8() == 'B' && in.U8() == 'M');
   // The file size and the reserved words are not used, so they are not trusted either.
   in.Skip(8);
@@ -121,7 +121,7 @@ TBmpHeader ReadHeaders(TPictureReader& in) {
   return header;
 }
 
-void ReadPalette(TPictureReader& in, const TBmpHeader& header, TVesperImage& image) {
+void ReadPalette(TByteReader& in, const TBmpHeader& header, TVesperImage& image) {
   in.Seek(header.paletteOffset);
   for (uint32_t i = 0; i < header.PaletteEntries(); ++i) {
     const auto entry = in.Bytes(header.paletteEntrySize);
@@ -172,7 +172,7 @@ void UnpackRow(const uint8_t* source, uint8_t* target, const TBmpHeader& header)
   }
 }
 
-void ReadUncompressed(TPictureReader& in, const TBmpHeader& header, TVesperImage& image) {
+void ReadUncompressed(TByteReader& in, const TBmpHeader& header, TVesperImage& image) {
   const int64_t stride = header.Stride();
   in.Seek(header.pixelOffset);
   const uint8_t* pixels = in.Bytes(header.PixelBytes(in.Size())).data();
@@ -246,14 +246,14 @@ class TBmpRleReader {
     x_ += count;
   }
 
-  TPictureReader in_;
+  TByteReader in_;
   TVesperImage& image_;
   bool nibbles_;
   int64_t x_ = 0;
   int64_t y_ = 0;  // rows counted from the bottom
 };
 
-void ReadCompressed(TPictureReader& in, const TBmpHeader& header, TVesperImage& image) {
+void ReadCompressed(TByteReader& in, const TBmpHeader& header, TVesperImage& image) {
   in.Seek(header.pixelOffset);
   TBmpRleReader(in.Bytes(header.PixelBytes(in.Size())), header, image).Run();
 }
@@ -261,7 +261,7 @@ void ReadCompressed(TPictureReader& in, const TBmpHeader& header, TVesperImage& 
 }  // namespace
 
 TVesperImage TVesperBmp::Decode(std::span<const uint8_t> bytes) {
-  TPictureReader in(bytes, kInvalidBitmap);
+  TByteReader in(bytes, kInvalidBitmap);
   const TBmpHeader header = ReadHeaders(in);
   TVesperImage image;
   ReadPalette(in, header, image);

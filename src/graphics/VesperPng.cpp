@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "graphics/PictureReader.h"
+#include "files/ByteReader.h"
 #include "graphics/ZlibStream.h"
 #include "platform/Error.h"
 
@@ -64,7 +64,7 @@ class TPngChunkReader {
     reader_.Require(std::ranges::all_of(typeBytes, IsLetter));
     const auto data = reader_.Bytes(length);
     const uint32_t crc = reader_.U32Be();
-    const uint32_t type = TPictureReader(typeBytes, kInvalidPng).U32Be();
+    const uint32_t type = TByteReader(typeBytes, kInvalidPng).U32Be();
     reader_.Require(crc == ChunkCrc(typeBytes, data));
     return {type, data};
   }
@@ -72,7 +72,7 @@ class TPngChunkReader {
   // The data bytes of the IDAT chunks that follow the one just read, from their
   // headers alone.
   uint64_t ImageDataAhead() const {
-    TPictureReader peek = reader_;
+    TByteReader peek = reader_;
     uint64_t total = 0;
     while (peek.Remaining() >= 12) {
       const uint32_t length = peek.U32Be();
@@ -84,7 +84,7 @@ class TPngChunkReader {
   }
 
  private:
-  TPictureReader reader_;
+  TByteReader reader_;
 };
 
 struct TPngPixelKind {
@@ -111,7 +111,7 @@ struct TPngHeader {
 
 TPngHeader ParseHeader(std::span<const uint8_t> data) {
   RequireValid(data.size() == 13);
-  TPictureReader reader(data, kInvalidPng);
+  TByteReader reader(data, kInvalidPng);
   const uint32_t width = reader.U32Be();
   const uint32_t height = reader.U32Be();
   const uint8_t bitDepth = reader.U8();

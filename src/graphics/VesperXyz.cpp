@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "graphics/PictureReader.h"
+#include "files/ByteReader.h"
 #include "graphics/ZlibStream.h"
 #include "platform/Error.h"
 
@@ -41,7 +41,7 @@ void WriteU16Le(std::vector<uint8_t>& out, int32_t value) {
 }  // namespace
 
 TVesperImage TVesperXyz::Decode(std::span<const uint8_t> bytes) {
-  TPictureReader reader(bytes, kInvalidXyz);
+  TByteReader reader(bytes, kInvalidXyz);
   reader.Require(std::ranges::equal(reader.Bytes(4), kMagic));
   const int32_t width = reader.U16Le();
   const int32_t height = reader.U16Le();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,12 +21,14 @@
 
 #include "files/Catalog.h"
 #include "files/LD_Event.h"
+#include "files/LcfMusic.h"
 #include "world/LGD_EventRunner.h"
 
 class TWorld;
 class TLcfgPartyInfo;
 class TLcfgCharacter;
 class TLcfgBaseScripter;
+class TLcfgTeleport;
 
 inline constexpr char kCallStackOverflowMessage[] = "Event call stack overflow.";
 
@@ -84,6 +87,41 @@ class TScripterMessages {
   virtual int32_t Phase() const = 0;
 };
 
+// The runtime system state, the audio and the other scenes as the system, audio, screen
+// and scene-call commands see them. Slots and kinds are numbered as the commands number
+// them; the commands check the ranges before they call.
+class TScripterSystem {
+ public:
+  virtual ~TScripterSystem() = default;
+  // Music slot 0 battle, 1 victory, 2 inn, 3 boat, 4 ship, 5 airship, 6 game over.
+  virtual void SetSystemMusic(int32_t slot, const TLcfMusic& music) = 0;
+  // Sound slot 0 to 11 in the order of the system's sound effects.
+  virtual void SetSystemSound(int32_t slot, const TLcfSound& sound) = 0;
+  virtual void SetSystemGraphic(const std::string& name, int32_t tile, int32_t font) = 0;
+  // Transition 0 teleport erase, 1 teleport show, 2 and 3 battle start, 4 and 5 battle
+  // end; type 0 to 20.
+  virtual void SetTransition(int32_t which, uint8_t type) = 0;
+  virtual void PlayMusic(const TLcfMusic& music) = 0;
+  virtual void FadeOutMusic(int32_t milliseconds) = 0;
+  virtual void MemoriseMusic() = 0;
+  virtual void PlayMemorisedMusic() = 0;
+  virtual void PlaySound(const TLcfSound& sound) = 0;
+  virtual void StopSounds() = 0;
+  virtual void PlayMovie(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+  // Without a type the system's teleport transition; erasing does nothing while the
+  // screen is black already.
+  virtual void EraseScreen(std::optional<uint8_t> type) = 0;
+  virtual void ShowScreen(std::optional<uint8_t> type) = 0;
+  virtual void OpenSaveScreen() = 0;
+  virtual void SetSavingAllowed(bool allowed) = 0;
+  virtual void SetMenuAllowed(bool allowed) = 0;
+  virtual void GameOver() = 0;
+  // Unwinds the running frame to the game's reset.
+  virtual void ReturnToTitle() = 0;
+  virtual int32_t SaveCount() const = 0;
+  virtual int32_t MusicPosition() const = 0;
+};
+
 struct TMessageFace {
   std::string name;
   int32_t index = 0;
@@ -121,8 +159,17 @@ struct TScripterHooks {
   std::function<bool()> endScriptHeld;
   std::function<void(int32_t mapId, int32_t x, int32_t y, int32_t facing)> requestTeleport;
   std::function<void()> performTeleport;
-  // The music now playing has played through to its end at least once.
-  std::function<bool()> musicPlayedOnce;
+  // The system, audio, screen and scene-call commands' way out; null where there is
+  // none (those commands then do nothing, and the save count and music position read 0).
+  TScripterSystem* system = nullptr;
+  // The music has played through to its end at least once.
+  std::function<bool()> musicLooped;
+  // The teleport destinations and the escape point; null where there are none (the
+  // commands that set them then do nothing).
+  TLcfgTeleport* teleports = nullptr;
+  // The system state's permissions of the menu's teleport and escape.
+  std::function<void(bool allowed)> allowTeleport;
+  std::function<void(bool allowed)> allowEscape;
 };
 
 // What every interpreter of a game shares.
@@ -187,6 +234,52 @@ void ChangeParty(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 // equipped (p6 = 1), and by p5 the gold, timers, member count and battle counters.
 int32_t PartyItemOperand(const TLcfgBaseScripter& scripter, int32_t itemId, int32_t which);
 int32_t PartyCounterOperand(const TLcfgBaseScripter& scripter, int32_t which);
+// The system, audio, screen and scene-call commands.
+void ChangeSystemMusic(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeSystemSound(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeSystemGraphic(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeTransition(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void EraseScreen(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ShowScreen(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void PanScreen(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void PlayMusic(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void FadeOutMusic(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void MemoriseMusic(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void PlayMemorisedMusic(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void PlaySound(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void PlayMovie(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void OpenSaveScreen(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void AllowSaving(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void AllowMenu(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void GameOver(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ReturnToTitle(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// What a variable operation reads by p5 of the game's counters: the save count (3) and
+// the music position (8) from the system, the rest from the party.
+int32_t CounterOperand(const TLcfgBaseScripter& scripter, int32_t which);
+// The map, movement and vehicle commands.
+void ChangeVehicleGraphic(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void BoardOrLeaveVehicle(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void SetVehiclePosition(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void SetEventPosition(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void SwapEventPositions(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void StoreTerrainId(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void StoreEventId(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void HeroTransparency(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void FlashCharacter(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// The route bytes are the parameters from p4 on, one byte (the low 8 bits) each; a last
+// command cut short is left out.
+void SetMoveRoute(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void WaitForAllMovement(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void CancelAllMovement(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeTileset(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// Stores the panorama's settings in the map; the drawing follows them once it exists.
+void ChangePanorama(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeEncounterRate(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void SubstituteTiles(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void TeleportDestination(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void AllowTeleport(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void SetEscapePoint(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void AllowEscape(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 // Flow control: branches, labels, loops, ends, calls, comments, and the waits.
 void ConditionalBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void ElseBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);

@@ -77,7 +77,7 @@ int32_t Operand(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
     case 3: return RandomBetween(s, a, b);
     case 4: return PartyItemOperand(s, a, b);
     case 6: return CharacterValue(s, a, b);
-    case 7: return PartyCounterOperand(s, a);
+    case 7: return CounterOperand(s, a);
     default: return 0;
   }
 }
@@ -147,25 +147,30 @@ constexpr TCommandEntry kCommands[] = {
     {10310, &ChangeGold}, {10320, &ChangeItems}, {10330, &ChangeParty},
     {10410, kNotBuilt}, {10420, kNotBuilt}, {10430, kNotBuilt}, {10440, kNotBuilt}, {10450, kNotBuilt},
     {10460, kNotBuilt}, {10470, kNotBuilt}, {10480, kNotBuilt}, {10490, kNotBuilt}, {10500, kNotBuilt},
-    {10610, kNotBuilt}, {10620, kNotBuilt}, {10630, kNotBuilt}, {10640, kNotBuilt}, {10650, kNotBuilt},
-    {10660, kNotBuilt}, {10670, kNotBuilt}, {10680, kNotBuilt}, {10690, kNotBuilt},
+    {10610, kNotBuilt}, {10620, kNotBuilt}, {10630, kNotBuilt}, {10640, kNotBuilt},
+    {10650, &ChangeVehicleGraphic},
+    {10660, &ChangeSystemMusic}, {10670, &ChangeSystemSound}, {10680, &ChangeSystemGraphic}, {10690, &ChangeTransition},
     {10710, kNotBuilt}, {10720, kNotBuilt}, {10730, kNotBuilt}, {10740, kNotBuilt},
     {scTeleport, &Teleport}, {scMemorisePosition, &MemorisePosition}, {scReturnToPosition, &ReturnToPosition},
-    {10840, kNotBuilt}, {10850, kNotBuilt}, {10860, kNotBuilt}, {10870, kNotBuilt},
-    {10910, kNotBuilt}, {10920, kNotBuilt},
-    {11010, kNotBuilt}, {11020, kNotBuilt}, {11030, kNotBuilt}, {11040, kNotBuilt}, {11050, kNotBuilt},
-    {11060, kNotBuilt}, {11070, kNotBuilt}, {11110, kNotBuilt}, {11120, kNotBuilt}, {11130, kNotBuilt},
-    {11210, kNotBuilt}, {11310, kNotBuilt}, {11320, kNotBuilt}, {11330, kNotBuilt}, {11340, kNotBuilt},
-    {11350, kNotBuilt}, {scWait, &Wait}, {11510, kNotBuilt}, {11520, kNotBuilt}, {11530, kNotBuilt},
-    {11540, kNotBuilt}, {11550, kNotBuilt}, {11560, kNotBuilt}, {scKeyInput, &KeyInput},
-    {11710, kNotBuilt}, {11720, kNotBuilt}, {11740, kNotBuilt}, {11750, kNotBuilt},
-    {11810, kNotBuilt}, {11820, kNotBuilt}, {11830, kNotBuilt}, {11840, kNotBuilt},
-    {11910, kNotBuilt}, {11930, kNotBuilt}, {11950, kNotBuilt}, {11960, kNotBuilt},
+    {10840, &BoardOrLeaveVehicle}, {10850, &SetVehiclePosition}, {10860, &SetEventPosition},
+    {10870, &SwapEventPositions}, {10910, &StoreTerrainId}, {10920, &StoreEventId},
+    {11010, &EraseScreen}, {11020, &ShowScreen}, {11030, kNotBuilt}, {11040, kNotBuilt}, {11050, kNotBuilt},
+    {11060, &PanScreen}, {11070, kNotBuilt}, {11110, kNotBuilt}, {11120, kNotBuilt}, {11130, kNotBuilt},
+    {11210, kNotBuilt},
+    {11310, &HeroTransparency}, {11320, &FlashCharacter}, {11330, &SetMoveRoute},
+    {11340, &WaitForAllMovement}, {11350, &CancelAllMovement},
+    {scWait, &Wait},
+    {11510, &PlayMusic}, {11520, &FadeOutMusic}, {11530, &MemoriseMusic},
+    {11540, &PlayMemorisedMusic}, {11550, &PlaySound}, {11560, &PlayMovie},
+    {scKeyInput, &KeyInput},
+    {11710, &ChangeTileset}, {11720, &ChangePanorama}, {11740, &ChangeEncounterRate}, {11750, &SubstituteTiles},
+    {11810, &TeleportDestination}, {11820, &AllowTeleport}, {11830, &SetEscapePoint}, {11840, &AllowEscape},
+    {11910, &OpenSaveScreen}, {11930, &AllowSaving}, {11950, kNotBuilt}, {11960, &AllowMenu},
     {scConditionalBranch, &ConditionalBranch}, {scLabel, &DoNothing}, {scJumpToLabel, &JumpToLabel},
     {scLoop, &DoNothing}, {scBreakLoop, &BreakLoop},
     {scEndEventProcessing, &EndEventProcessing}, {scEraseEvent, &EraseEvent}, {scCallEvent, &CallEvent},
-    {scComment, &Comment}, {12420, kNotBuilt},
-    {12510, kNotBuilt},
+    {scComment, &Comment}, {12420, &GameOver},
+    {12510, &ReturnToTitle},
     {13110, kNotBuilt}, {13120, kNotBuilt}, {13130, kNotBuilt}, {13150, kNotBuilt}, {13210, kNotBuilt},
     {13260, kNotBuilt}, {13310, kNotBuilt}, {13410, kNotBuilt},
     {scChoiceBranch, &ChoiceBranch}, {20710, kNotBuilt}, {20711, kNotBuilt}, {20712, kNotBuilt},

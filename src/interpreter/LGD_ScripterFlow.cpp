@@ -100,7 +100,7 @@ bool StartedByActionCondition(TLcfgBaseScripter& s, const TLcfEventScriptLine&) 
 }
 
 bool MusicPlayedOnceCondition(TLcfgBaseScripter& s, const TLcfEventScriptLine&) {
-  const auto& hook = s.Context().hooks.musicPlayedOnce;
+  const auto& hook = s.Context().hooks.musicLooped;
   return hook && hook();
 }
 

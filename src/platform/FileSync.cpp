@@ -1,7 +1,13 @@
 #include "platform/FileSync.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
 
 namespace platform {
 
@@ -14,10 +20,49 @@ bool SyncPath(const std::string& path, int flags) {
   return ::close(descriptor) == 0 && synced;
 }
 
+bool WriteAll(int descriptor, std::span<const uint8_t> bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SyncFile(const std::string& path) { return SyncPath(path, O_RDONLY); }
 
 bool SyncFolder(const std::string& path) { return SyncPath(path, O_RDONLY | O_DIRECTORY); }
+
+TReplaceResult ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, const std::string& temporarySuffix) {
+  std::string pattern = path + ".XXXXXX" + temporarySuffix;
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  // O_CREAT | O_EXCL: a name that exists in any form, a link included, is never used.
+  const int descriptor = ::mkostemps(name.data(), static_cast<int>(temporarySuffix.size()), O_CLOEXEC);
+  if (descriptor < 0) return TReplaceResult::CannotCreate;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(descriptor, 0666 & ~mask);
+  bool ok = WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+  ok = ::close(descriptor) == 0 && ok;
+  if (!ok) {
+    ::unlink(name.data());
+    return TReplaceResult::CannotWrite;
+  }
+  if (::rename(name.data(), path.c_str()) != 0) {
+    ::unlink(name.data());
+    return TReplaceResult::CannotCreate;
+  }
+  return TReplaceResult::Replaced;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 }  // namespace platform

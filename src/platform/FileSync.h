@@ -1,7 +1,10 @@
 #pragma once
-// Pushing a written file to the disk, so that a file renamed into place after a crash
-// is whole and not an empty name.
+// Writing files so that a crash or a planted link never costs what was there: new
+// bytes go to a fresh file of their own beside the target, reach the disk, and only
+// then take the target's name.
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -10,5 +13,17 @@ namespace platform {
 bool SyncFile(const std::string& path);
 // The same for a folder's entries (a rename inside it); false when that fails.
 bool SyncFolder(const std::string& path);
+
+enum class TReplaceResult { Replaced, CannotCreate, CannotWrite };
+
+// Writes `bytes` to a new file named `path` + ".XXXXXX" + `temporarySuffix` (created
+// exclusively, so never through a link or over another writer's file), syncs it and
+// renames it over `path`. A link at `path` is replaced, not followed. On failure the
+// new file is removed and `path` is untouched.
+TReplaceResult ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, const std::string& temporarySuffix);
+
+// Whether `path` is a regular file (after following links); false for folders,
+// pipes, devices and sockets, whose opening could block or read for ever.
+bool IsRegularFile(const std::string& path);
 
 }  // namespace platform

@@ -114,7 +114,7 @@ void TFormLcfGameMain::FormShow() {
   if (options_.headless) now = [] { return kHeadlessSaveTime; };
   saveData_ = std::make_unique<TLcfgSaveData>(TLcfgSaveDataServices{
       TLcfgSystemServices{dataBase_, devices_.assets, *systemGraphic_, [this] { draw_->Resync(); }}, mapTree_,
-      TSaveFolder{flags_.GameFolder, flags_.GameFolderName, flags_.ExeReadOnly, {}}, now});
+      TSaveFolder{flags_.GameFolder, flags_.ExeReadOnly, {}}, now});
   saveData_->ResetAll();
   system_ = &saveData_->System();
   context_ = std::make_unique<TGameContext>(
@@ -126,12 +126,16 @@ void TFormLcfGameMain::FormShow() {
     else if (i == kSceneGameOver) scenes_[i] = std::make_unique<TLcfGameOverScene>(*context_, TGameOverLinks{dataBase_, devices_.assets});
     else scenes_[i] = std::make_unique<TPlaceholderScene>(*context_, kSceneNames[i]);
   }
+  field_->SystemCommands().battleScene = scenes_[kSceneBattle].get();
 }
 
 std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeFieldScene() {
   auto field = std::make_unique<TLcfFieldScene>(*context_, devices_.assets, flags_.GameFolder);
   TLcfFieldScene& scene = *field;
+  field_ = &scene;
   scene.Messages().testPlay = flags_.IsTestPlay;
+  scene.testPlay = flags_.IsTestPlay;
+  scene.endScriptKeyHeld = [this] { return devices_.input.IsKeyDown(vk::F10); };
   saveData_->moveParty = [&scene](int32_t mapId, int32_t x, int32_t y) { scene.MoveParty(mapId, x, y); };
   saveData_->Plug(kSaveInterpreterChunk, &scene.Interpreter(), [&scene] { scene.Interpreter().Clear(); });
   TLcfgCommonEvent& commonEvents = scene.World().CommonEvents();
@@ -150,6 +154,7 @@ std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeSaveFileScene() {
       saveScene.OpenForSaving(false);
       system_->SceneIndex = kSceneSaveFile;
     };
+    field->SystemCommands().prepareSaveScreen = [&saveScene] { saveScene.OpenForSaving(false); };
   }
   return scene;
 }
@@ -218,7 +223,9 @@ void TFormLcfGameMain::VesperDrawMain() {
     stats_.updateMax = std::max(stats_.updateMax, updateMs);
     ++stats_.passes;
     if (system_->SceneIndex != scene) continue;  // the new scene updates at once, nothing drawn
-    if (draw_->Lag() < draw_->MaxLag() / 2) {
+    // The field asks for the frame in which the message window finishes closing.
+    const bool drawWhenLate = scene == kSceneField && field_->DrawWhenLate;
+    if (draw_->Lag() < draw_->MaxLag() / 2 || drawWhenLate) {
       auto drawStart = std::chrono::steady_clock::now();
       scenes_.at(scene)->Draw();
       draw_->Present();

@@ -32,6 +32,8 @@
 #include "shell/Options.h"
 #include "shell/Random.h"
 
+class TLcfFieldScene;
+
 // Set once at start-up from the command line and the game folder.
 struct TProgramFlags {
   std::string GameFolder;  // with a trailing separator
@@ -118,6 +120,7 @@ class TFormLcfGameMain {
   TLcfgSystem* system_ = nullptr;  // the save data's
   std::unique_ptr<TGameContext> context_;
   std::array<std::unique_ptr<TLcfScene>, kSceneCount> scenes_;
+  TLcfFieldScene* field_ = nullptr;  // scenes_[kSceneField]
   TFrameStats stats_;
 };
 

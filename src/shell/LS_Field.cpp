@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "audio/AudioTunewell.h"
 #include "files/LD_DataBase.h"
 #include "files/LD_MapTree.h"
 #include "gamegfx/GR_System.h"
@@ -20,6 +21,14 @@ namespace {
 constexpr int32_t kGridColumns = 22;  // columns -1 to 20
 constexpr int32_t kGridRows = 17;     // rows -1 to 15
 constexpr double kFadeStep = 10;
+// The message window's closing state at which the frame is drawn even when late.
+constexpr int32_t kDrawWhenLatePhase = 7;
+
+// Where the two timers are drawn: at the top, or at the bottom while the message
+// window is shown at the top.
+constexpr int32_t kTimerX[2] = {4, 276};
+constexpr int32_t kTimerTopY = 4;
+constexpr int32_t kTimerBottomY = 220;
 
 int32_t FloorDiv(int32_t a, int32_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
@@ -30,7 +39,8 @@ constexpr uint8_t kTeleportFacing[5] = {0, dirUp, dirRight, dirDown, dirLeft};
 TLcfFieldScene::TLcfFieldScene(TGameContext& context, TAssetFinder& assets, std::filesystem::path gameFolder)
     : TLcfScene(context),
       world_(context.dataBase, context.mapTree, assets, std::move(gameFolder), &context.input),
-      partyInfo_(TPartyInfoServices{context.dataBase, FaceLoader(assets), {}, {}}) {
+      partyInfo_(TPartyInfoServices{context.dataBase, FaceLoader(assets), {}, {}}),
+      systemCommands_(context, *this, assets) {
   ConnectWorld();
   ConnectScripts();
 }
@@ -98,6 +108,13 @@ void TLcfFieldScene::ConnectScripts() {
     RequestTeleport(mapId, x, y, facing);
   };
   scripts.performTeleport = [this] { PerformTeleport(); };
+  scripts.system = &systemCommands_;
+  scripts.musicLooped = [] { return TunewellMusicLooped(); };
+  scripts.endScriptHeld = [this] { return testPlay && endScriptKeyHeld && endScriptKeyHeld(); };
+  hooks.walkThrough = [this] { return testPlay && context_.input.IsHeld(TGameButton::Ctrl); };
+  scripts.teleports = &teleports_;
+  scripts.allowTeleport = [&system](bool allowed) { system.TeleportAllowed = allowed ? 1 : 0; };
+  scripts.allowEscape = [&system](bool allowed) { system.EscapeAllowed = allowed ? 1 : 0; };
 }
 
 void TLcfFieldScene::RunParallelCommonEvents() { world_.CommonEvents().RunParallelSteps(); }
@@ -155,6 +172,7 @@ void TLcfFieldScene::Update() {
   RunMainInterpreter();
   UpdatePanorama();
   PerformTeleport();
+  if (messages_.Phase() == kDrawWhenLatePhase) DrawWhenLate = true;
   if (context_.system.SceneIndex != kSceneField) {
     FadeOut(kFadeStep);
     Entered = false;
@@ -172,17 +190,28 @@ void TLcfFieldScene::RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_
 void TLcfFieldScene::PerformTeleport() {
   TLcfgParty& party = world_.Party();
   if (!TeleportPending || party.Boarding || party.Leaving) return;
+  messages_.Window().Close();
+  TVesperBoard& screen = context_.draw.Screen();
+  const bool wasShown = screen.brightness > 0;
+  const uint8_t erase = context_.system.Transition(TTransitionKind::TeleportErase);
+  if (wasShown && erase != kTransitionNone) {
+    party.StandStill();
+    EraseScreen(erase);
+  }
   // Each pass may ask for a further teleport; a bound keeps a script that teleports for
   // ever from hanging the frame.
   for (int32_t pass = 0; TeleportPending && pass < 100; ++pass) {
     TeleportPending = false;
     party.SetPosition(TeleportMap, TeleportX, TeleportY);
-    party.StandStill();
+    // A new map would stop the screen flash, erase the pictures and stop a battle
+    // animation on the map; none of them is kept yet.
+    if (screen.brightness <= 0) party.StandStill();
     if (TeleportFacing >= 1 && TeleportFacing <= 4) party.Direction = kTeleportFacing[TeleportFacing];
     party.UpdateFacing();
     RefreshAfterTeleport();
     context_.draw.Resync();
   }
+  if (wasShown) ShowScreen(context_.system.Transition(TTransitionKind::TeleportShow));
 }
 
 void TLcfFieldScene::RefreshAfterTeleport() {
@@ -263,4 +292,20 @@ void TLcfFieldScene::Draw() {
   if (airship->Boarded && airship->IsOnScreen()) airship->Draw(screen);
   DrawWeatherPicturesAndAnimation();
   DrawMessageWindowAndTimers();
+  DrawScreenFrame();
+}
+
+void TLcfFieldScene::DrawMessageWindowAndTimers() {
+  messages_.Draw();
+  const TLcfMessageWindow& window = messages_.Window();
+  const int32_t y = window.Exists() && window.Position() == 0 ? kTimerBottomY : kTimerTopY;
+  const int32_t frames[2] = {partyInfo_.Timer1Frames, partyInfo_.Timer2Frames};
+  const bool visible[2] = {partyInfo_.Timer1Visible != 0, partyInfo_.Timer2Visible != 0};
+  for (int timer = 0; timer < 2; ++timer) {
+    if (visible[timer]) context_.system.Graphic().DrawTimer(context_.draw.Screen(), kTimerX[timer], y, frames[timer]);
+  }
+}
+
+void TLcfFieldScene::DrawScreenFrame() {
+  if (context_.dataBase.System.ShowFrame != 0) context_.system.Graphic().DrawFrameOverlay(context_.draw.Screen());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The map screen, scene 0: one frame of the world in a fixed order, the map drawn in
-// layers, and the teleport. The parts of the frame whose owners are still to come
-// (events at run time, the interpreter, messages, timers, screen effects, pictures,
-// panorama, battles) are named steps that do nothing yet.
+// layers with the timers and the screen frame over them, and the teleport with the
+// system's transitions. The parts of the frame whose owners are still to come (screen
+// effects, pictures, panorama, battles) are named steps that do nothing yet.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "interpreter/LGD_Scripter.h"
 #include "party/LGD_PartyInfo.h"
 #include "shell/FieldMessages.h"
+#include "shell/FieldSystem.h"
 #include "shell/LcfScene.h"
 #include "world/LGD_Teleport.h"
 #include "world/LGD_World.h"
@@ -48,8 +49,13 @@ class TLcfFieldScene : public TLcfScene {
   TLcfgTeleport& Teleports() { return teleports_; }
   TLcfgPartyInfo& PartyInfo() { return partyInfo_; }
   TFieldMessages& Messages() { return messages_; }
+  TFieldSystemCommands& SystemCommands() { return systemCommands_; }
   // Opens the main menu; until the menu exists, the game sets a stand-in here.
   std::function<void()> openMenu;
+  // Test play: F10 held ends the running script, Ctrl held walks through everything.
+  bool testPlay = false;
+  // Whether F10 is held now (the keyboard's own state, not a game button).
+  std::function<bool()> endScriptKeyHeld;
 
   bool Entered = false;
   bool TeleportPending = false;
@@ -66,12 +72,13 @@ class TLcfFieldScene : public TLcfScene {
   void RunParallelCommonEvents();
   void RunMainInterpreter() { interpreter_.RunMain(); }
   // Steps of the frame that other parts of the player will fill in.
-  void UpdateMessageWindow() { DrawWhenLate = messages_.Update() || DrawWhenLate; }
+  void UpdateMessageWindow() { messages_.Update(); }
   void TickTimers();
   void UpdateScreenEffectsAndPictures() {}
   void UpdatePanorama() {}
   void DrawWeatherPicturesAndAnimation() {}
-  void DrawMessageWindowAndTimers() { messages_.Draw(); }
+  void DrawMessageWindowAndTimers();
+  void DrawScreenFrame();
 
   void SortCharacters(std::vector<TLcfgCharacter*> (&layers)[3]);
   void DrawTiles(int32_t firstX, int32_t firstY, int32_t offsetX, int32_t offsetY, bool stars);
@@ -83,4 +90,5 @@ class TLcfFieldScene : public TLcfScene {
   bool encounterReported_ = false;
   TLcfgPartyInfo partyInfo_;
   TFieldMessages messages_{context_, world_};
+  TFieldSystemCommands systemCommands_;
 };

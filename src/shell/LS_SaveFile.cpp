@@ -88,12 +88,14 @@ void TLcfSaveFileScene::RefreshSlot(TLcfSaveFileWindow& window, int32_t slot, bo
   window.Slot = slot;
   TLcfgSaveData& saveData = links_.saveData;
   const TLcfgSaveHeader& header = saveData.Header();
-  window.SavedAt = saveData.ReadHeader(slot) ? std::max(0.0, header.SavedAt) : 0.0;
+  const bool damaged = !saving && damaged_.contains(slot);
+  window.SavedAt = !damaged && saveData.ReadHeader(slot) ? std::max(0.0, header.SavedAt) : 0.0;
   const TLcfVocabulary& terms = links_.dataBase.Terms;
   bool hasData = window.SavedAt > 0;
   std::string title = terms.Term(tmFile) + '\x01' + Formatted("%2d", slot);
   window.DrawText(8, 8, true, hasData || saving ? 0 : kEmptyTitleColor, title);
   for (int32_t k = 0; k < TLcfSaveFileWindow::kFaceCount; ++k) window.Face(k).FreePixels();
+  if (damaged) window.DrawText(8, 24, true, kEmptyTitleColor, kDamagedSlotText);
   if (!hasData) return;
   window.DrawText(8, 24, true, 0, header.LeaderName);
   window.DrawText(8, 40, true, 1, terms.Term(tmLevelShort));
@@ -193,6 +195,7 @@ void TLcfSaveFileScene::SaveGame() {
     system.PlaySystemSound(TSystemSoundKind::Buzzer);
     return;
   }
+  damaged_.erase(selected_);
   system.PlaySystemSound(TSystemSoundKind::Decision);
   Leave();
   system.SceneIndex = FromMenu ? kSceneMenu : kSceneField;
@@ -202,9 +205,12 @@ void TLcfSaveFileScene::LoadGame() {
   TLcfgSystem& system = context_.system;
   LeaveForTheGame(context_, [this] { Leave(); });
   if (!links_.saveData.LoadSlot(selected_)) {
-    // A damaged save must not end the program: the state is left reset, and the player
-    // is back at the title, told by the buzzer.
-    system.SceneIndex = kSceneTitle;
+    // A damaged save must not end the program, nor send the player to the title every
+    // time: the state is left reset, the slot shows as damaged and the others may be
+    // loaded. The reason goes to the error stream for whoever looks into it.
+    std::fprintf(stderr, "yarrow: save slot %d is damaged: %s\n", selected_, links_.saveData.LastError().c_str());
+    damaged_.insert(selected_);
+    system.SceneIndex = kSceneSaveFile;  // the reset cleared it: the next frame shows this screen again
     system.PlaySystemSound(TSystemSoundKind::Buzzer);
     return;
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "graphics/VesperSheet.h"
 #include "shell/LcfScene.h"
@@ -52,6 +53,7 @@ class TLcfSaveFileScene : public TLcfScene {
   static constexpr int32_t kColumnTop = 40;
   static constexpr int32_t kLastTop = kSlotCount - 2;
   static constexpr int32_t kEmptyTitleColor = 3;
+  static constexpr char kDamagedSlotText[] = "(damaged)";
 
   TLcfSaveFileScene(TGameContext& context, const TSaveFileLinks& links);
   void Reset() override;
@@ -96,4 +98,6 @@ class TLcfSaveFileScene : public TLcfScene {
   TSystemWindowServices windowServices_;
   TLcfWindow helpWindow_;
   std::array<std::unique_ptr<TLcfSaveFileWindow>, kSlotCount> slots_;
+  // Slots whose game failed to load this run: shown as damaged until saved over.
+  std::set<int32_t> damaged_;
 };

@@ -106,7 +106,8 @@ void TLcfTitleScene::OpenCommandWindow() {
                                                    &terms.Term(tmShutDown)};
   size_t longest = 0;
   for (const std::string* word : words) longest = std::max(longest, word->size());
-  int32_t width = 6 * static_cast<int32_t>(longest) + 16;
+  // A long term must not size the window past the screen (or a 32-bit width).
+  const int32_t width = static_cast<int32_t>(std::min<int64_t>(6 * static_cast<int64_t>(longest) + 16, kScreenWidth));
   // The picture fades in before the window opens.
   if (links_.showTitle && firstVisit_) FadeIn(3);
   int32_t y = links_.showTitle ? kWindowYWithTitle : kWindowYWithoutTitle;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <utility>
@@ -49,19 +50,31 @@ bool IsFaceSlot(int32_t slot) { return slot >= 0 && slot < R::kFaceSlots; }
   throw EGameError("Cannot create file \"" + path.string() + "\".");
 }
 
-void WriteWholeFile(const fs::path& path, std::span<const uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) ThrowCannotCreate(path);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  out.close();
-  if (!out || !platform::SyncFile(path.string())) throw EGameError("Cannot write file \"" + path.string() + "\".");
+// Temporary files of saves that never finished (a crash, a power cut) are this old at
+// least; younger ones may be another player's save in progress.
+constexpr auto kStaleTemporaryAge = std::chrono::minutes(10);
+
+bool IsTemporaryOf(const std::string& fileName, const std::string& slotName) {
+  return fileName.size() > slotName.size() + std::strlen(kTemporarySuffix) && fileName.starts_with(slotName + ".") &&
+         fileName.ends_with(kTemporarySuffix);
 }
 
-// Removes a temporary file a failed save left; never anything else by that name.
-void RemoveTemporary(const fs::path& path) {
+// Removes the regular temporary files of `slot` that a failed run left behind; links and
+// anything else by such a name are left alone.
+void RemoveStaleTemporaries(const fs::path& slot) {
   std::error_code ec;
-  if (fs::is_regular_file(fs::symlink_status(path, ec))) fs::remove(path, ec);
+  const fs::path folder = slot.parent_path().empty() ? fs::path(".") : slot.parent_path();
+  const std::string slotName = slot.filename().string();
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!IsTemporaryOf(name, slotName)) continue;
+    std::error_code statusError;
+    if (!fs::is_regular_file(it->symlink_status(statusError))) continue;
+    const auto written = fs::last_write_time(it->path(), statusError);
+    if (statusError || now - written < kStaleTemporaryAge) continue;
+    fs::remove(it->path(), statusError);
+  }
 }
 
 // The object's JSON indented one level, for a member of the whole save's object.
@@ -158,11 +171,31 @@ void TLcfgSaveData::ResetAll() {
   for (const auto& reset : unsavedResets_) reset();
 }
 
+std::string SaveFolderName(const std::string& gameFolder) {
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(fs::absolute(gameFolder.empty() ? "." : gameFolder, ec), ec);
+  std::string whole = canonical.string();
+  while (whole.size() > 1 && whole.back() == '/') whole.pop_back();
+  std::string name = fs::path(whole).filename().string();
+  // Only plain characters: the name must stay one folder of the documents folder.
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || c == '/' || c == '\\' || c == ':') c = '_';
+  }
+  if (name.empty() || name == "." || name == "..") name = "Game";
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : whole) hash = (hash ^ c) * 1099511628211ull;
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<uint32_t>(hash ^ (hash >> 32)));
+  return name + suffix;
+}
+
 std::string TLcfgSaveData::SaveFolderPath() const {
   const TSaveFolder& folder = services_.folder;
   std::string path = folder.gameFolder;
   if (folder.exeReadOnly) {
-    path = GetDocumentsFolder(folder.environment ? folder.environment : SystemEnvironment()) + folder.gameFolderName;
+    path = GetDocumentsFolder(folder.environment ? folder.environment : SystemEnvironment()) +
+           SaveFolderName(folder.gameFolder);
   }
   path = IncludeTrailingDelimiter(path);
   // Made before every access; a folder that cannot be made shows as the file error.
@@ -183,8 +216,8 @@ TStreamable* TLcfgSaveData::PluggedObject(int32_t id) const {
 
 std::optional<std::string> TLcfgSaveData::ExistingSlotPath(int32_t slot) const {
   std::string path = SlotPath(slot);
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return std::nullopt;
+  // Only a regular file: a pipe by that name would block the reading for ever.
+  if (!platform::IsRegularFile(path)) return std::nullopt;
   return path;
 }
 
@@ -283,18 +316,13 @@ void TLcfgSaveData::SaveToStream(TStream& stream) {
 void TLcfgSaveData::SaveToFile(const fs::path& path) {
   TMemoryStream bytes;
   SaveToStream(bytes);
+  RemoveStaleTemporaries(path);
   // The old save stays whole until the new one is complete on the disk: a crash or a
   // full disk part way costs the new save, never the old.
-  fs::path temporary = path;
-  temporary += kTemporarySuffix;
-  try {
-    WriteWholeFile(temporary, bytes.Bytes());
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) ThrowCannotCreate(path);
-  } catch (...) {
-    RemoveTemporary(temporary);
-    throw;
+  switch (platform::ReplaceFile(path.string(), bytes.Bytes(), kTemporarySuffix)) {
+    case platform::TReplaceResult::Replaced: break;
+    case platform::TReplaceResult::CannotCreate: ThrowCannotCreate(path);
+    case platform::TReplaceResult::CannotWrite: throw EGameError("Cannot write file \"" + path.string() + "\".");
   }
   platform::SyncFolder(path.parent_path().empty() ? "." : path.parent_path().string());
 }

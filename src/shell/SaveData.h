@@ -78,11 +78,10 @@ inline constexpr int32_t kSaveChunkCount = kLastSaveChunk - kFirstSaveChunk + 1;
 const char* SaveChunkName(int32_t id);
 
 // Where the slots live: the game folder, or, when the program file may not be written
-// (the owner-write bit is off), a folder named after the game folder in the user's
-// documents folder.
+// (the owner-write bit is off), a folder of the user's documents folder named after the
+// game folder (SaveFolderName).
 struct TSaveFolder {
   std::string gameFolder;  // with or without a trailing separator
-  std::string gameFolderName;
   bool exeReadOnly = false;
   TEnvironment environment;  // for the documents folder; null: the process environment
 };
@@ -94,6 +93,11 @@ struct TLcfgSaveDataServices {
   // The header's SavedAt; null: the local time now. Tests and headless runs fix it.
   std::function<double()> now;
 };
+
+// The documents folder's folder for a game's slots: the game folder's last name and a
+// short hash of its whole canonical path, so that games in folders of the same name
+// never share slots and no name can lead out of the documents folder.
+std::string SaveFolderName(const std::string& gameFolder);
 
 // The local time now as days since 30 December 1899 with the time of day as the fraction.
 double LocalTimeAsDays();

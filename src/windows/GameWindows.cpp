@@ -37,8 +37,10 @@ void TLcfWindow::Setup(int32_t x, int32_t y, int32_t width, int32_t height, bool
   const TRowLayout& rows = style.smallRows ? kSmallRows : kNormalRows;
   x_ = x;
   y_ = y;
-  width_ = std::max(width, 0);
-  height_ = std::max(height, 0);
+  // Sizes computed from text or files are clamped: a window is never more than a few
+  // screens, whatever a term or a script asks.
+  width_ = std::clamp(width, 0, kMaxWindowSide);
+  height_ = std::clamp(height, 0, kMaxWindowSide);
   rowHeight = rows.rowHeight;
   itemTop = rows.itemTop;
   itemHeight = rows.itemHeight;

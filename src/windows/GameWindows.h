@@ -46,6 +46,8 @@ class TLcfWindow {
   static constexpr int32_t kOpenState = 8;
   static constexpr int32_t kClosedState = 8;  // the closing state at which it is closed
   static constexpr int32_t kTranslucentOpacity = 160;
+  // The largest side a window can have.
+  static constexpr int32_t kMaxWindowSide = 2048;
 
   explicit TLcfWindow(const TWindowContext& context);
   virtual ~TLcfWindow() = default;

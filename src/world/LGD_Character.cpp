@@ -84,9 +84,6 @@ void DescribeAlwaysWritten(R& r, TCatalogVarData& var, bool) {
 
 void DescribeFlashLevel(R& r, TCatalogVarData& var, bool) { var.SetReal(&r.FlashLevel, 0.0); }
 
-// Positions and jump origins far beyond any map are brought within this, so that the
-// drawing and camera arithmetic (a tile times 256) cannot overflow.
-constexpr int32_t kCoordinateLimit = 1 << 20;
 // Counters that grow by one a frame stop this far from overflowing.
 constexpr int32_t kCounterLimit = 1 << 30;
 constexpr int32_t kLastPattern = 3;
@@ -191,11 +188,31 @@ bool TLcfgCharacter::CollidesWith(const TLcfgCharacter& other, bool tileBlocks) 
   return Layer == other.Layer || (tileBlocks && other.Layer == 1);
 }
 
+namespace {
+
+// Links of the chain of characters being updated by the step tests of the characters
+// behind them; one chain at a time, as everything runs on the main thread.
+int32_t collisionChainDepth = 0;
+
+class TCollisionChainLink {
+ public:
+  TCollisionChainLink() { ++collisionChainDepth; }
+  ~TCollisionChainLink() { --collisionChainDepth; }
+  TCollisionChainLink(const TCollisionChainLink&) = delete;
+  TCollisionChainLink& operator=(const TCollisionChainLink&) = delete;
+};
+
+}  // namespace
+
 bool TLcfgCharacter::BlockedByCharacterAt(int32_t x, int32_t y, bool tileBlocks) {
   bool blocked = false;
+  // A long line of events walking the same way would otherwise recurse once per event;
+  // past the bound the one met is taken as it stands and moves in its own turn.
+  const bool mayUpdate = collisionChainDepth < kMaxCollisionChain;
+  TCollisionChainLink link;
   world_.Map().ForEachCharacter([&](TLcfgCharacter& other) {
     if (blocked || &other == this || other.X != x || other.Y != y) return;
-    other.Update();
+    if (mayUpdate) other.Update();
     if (other.X == x && other.Y == y && CollidesWith(other, tileBlocks)) blocked = true;
   });
   return blocked;
@@ -332,8 +349,8 @@ void TLcfgCharacter::SetGraphic(const std::string& name, int32_t index) {
 
 void TLcfgCharacter::SetPosition(int32_t mapId, int32_t x, int32_t y) {
   MapId = mapId;
-  X = x;
-  Y = y;
+  X = std::clamp(x, -kCoordinateLimit, kCoordinateLimit);
+  Y = std::clamp(y, -kCoordinateLimit, kCoordinateLimit);
   MoveRemaining = 0;
 }
 

@@ -43,6 +43,12 @@ class TLcfgCharacter : public TCatalogItem {
   static constexpr int32_t kLastCharacterChunk = 100;
   // Sprite and tile indexes from a save are kept within this.
   static constexpr int32_t kLastSheetIndex = 0xFFFF;
+  // Positions (from saves, map files and commands) are held within this many tiles of
+  // the origin, far beyond any map, so that a tile times 256 cannot overflow.
+  static constexpr int32_t kCoordinateLimit = 1 << 20;
+  // A character met on the target tile of a step is updated first, which may test its
+  // own step in turn; beyond this many links of such a chain it is taken as it stands.
+  static constexpr int32_t kMaxCollisionChain = 64;
 
   TLcfgCharacter(TWorld& world, int32_t index);
 
@@ -64,6 +70,7 @@ class TLcfgCharacter : public TCatalogItem {
   virtual void DecideMove() {}
   virtual void UpdateFacing();
   virtual void SetGraphic(const std::string& name, int32_t index);
+  // The position is held within kCoordinateLimit.
   virtual void SetPosition(int32_t mapId, int32_t x, int32_t y);
   virtual void Update();
   virtual void Draw(TVesperBoard& board);

@@ -1,5 +1,7 @@
 #include "world/LGD_Event.h"
 
+#include <algorithm>
+
 #include "files/LD_DataBase.h"
 #include "platform/Error.h"
 #include "world/LGD_World.h"
@@ -44,8 +46,8 @@ void TLcfgEventItem::Reset() {
   FindTemplate();
   MapId = world_.Party().MapId;
   if (Template) {
-    X = Template->X;
-    Y = Template->Y;
+    X = std::clamp(Template->X, -kCoordinateLimit, kCoordinateLimit);
+    Y = std::clamp(Template->Y, -kCoordinateLimit, kCoordinateLimit);
   }
   SelectPage();
 }
@@ -361,6 +363,8 @@ void TLcfgCommonEventItem::RunParallelStep(TWorld& world) {
   Parallel->RunParallel();
 }
 
+TLcfgCommonEvent::TLcfgCommonEvent(TWorld& world) : world_(world) { SetMaxCount(TLctDataBase::kMaxTableElements); }
+
 void TLcfgCommonEvent::Reset() {
   Clear();
   EnsureItems();
@@ -368,6 +372,8 @@ void TLcfgCommonEvent::Reset() {
 
 void TLcfgCommonEvent::EnsureItems() {
   const int32_t count = world_.DataBase().CommonEvents.Count();
+  // No common event has a number below 1; a damaged save's entries there would run.
+  while (Count() > 0 && ItemAt(0)->Index < 1) Remove(ItemAt(0)->Index);
   while (Count() > 0 && ItemAt(Count() - 1)->Index > count) Delete(ItemAt(Count() - 1)->Index);
   for (int32_t id = 1; id <= count; ++id) {
     if (Find(id)) continue;

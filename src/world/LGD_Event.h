@@ -125,7 +125,9 @@ class TLcfgCommonEventItem : public TCatalogItem {
 // The common events' runners, one per common event of the database.
 class TLcfgCommonEvent : public TCatalogOf<TLcfgCommonEventItem> {
  public:
-  explicit TLcfgCommonEvent(TWorld& world) : world_(world) {}
+  // Each saved entry owns an interpreter: no more entries are read than a database
+  // can have common events.
+  explicit TLcfgCommonEvent(TWorld& world);
 
   // One fresh item for each common event of the database.
   void Reset();

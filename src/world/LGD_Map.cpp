@@ -198,8 +198,9 @@ void TLcfgMap::SubstituteTiles(int32_t layer, int32_t from, int32_t to) {
 }
 
 void TLcfgMap::SetTileset(int32_t id) {
-  TilesetOverride = id;
+  // Looked up first: an unknown id raises and leaves the override as it was.
   tiles_ = MakeChipSetSettings(world_.DataBase().TileSets.ById(id));
+  TilesetOverride = id;
   tilesetGraphic_.SetChipSet(tiles_);
 }
 

@@ -333,11 +333,12 @@ void TLcfgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
   TLcfgCharacter::SetPosition(mapId, x, y);
   EncounterCounter = 0;
   MenuRequested = false;
-  if (TLcfgShip* vehicle = InVehicle ? world_.Vehicle(Vehicle) : nullptr) vehicle->SetPosition(mapId, x, y);
+  if (TLcfgShip* vehicle = InVehicle ? world_.Vehicle(Vehicle) : nullptr) vehicle->SetPosition(mapId, X, Y);
   TLcfgMap& map = world_.Map();
   if (mapId == oldMap) {
-    map.SetScrollX(x * 256 - CameraOffsetX);
-    map.SetScrollY(y * 256 - CameraOffsetY);
+    // The position as held, not as given: a far coordinate times 256 would overflow.
+    map.SetScrollX(X * 256 - CameraOffsetX);
+    map.SetScrollY(Y * 256 - CameraOffsetY);
   } else {
     StandStill();
     map.LoadMap(true);
@@ -432,12 +433,17 @@ void TLcfgParty::RefreshGraphic() {
 }
 
 void TLcfgParty::PanCamera(int32_t direction, int32_t distance, int32_t speedIndex) {
-  int32_t units = 256 * distance;
+  // A script's distance can be anything: the target stays within the limits a save
+  // keeps, and nothing overflows on the way.
+  const int64_t units = int64_t{256} * distance;
+  auto move = [units](int32_t& target, int64_t sign) {
+    target = static_cast<int32_t>(std::clamp<int64_t>(target + sign * units, -kCameraLimit, kCameraLimit));
+  };
   switch (direction) {
-    case 0: CameraTargetY += units; break;
-    case 1: CameraTargetX -= units; break;
-    case 2: CameraTargetY -= units; break;
-    case 3: CameraTargetX += units; break;
+    case 0: move(CameraTargetY, 1); break;
+    case 1: move(CameraTargetX, -1); break;
+    case 2: move(CameraTargetY, -1); break;
+    case 3: move(CameraTargetX, 1); break;
     default: break;
   }
   PanSpeed = PanSpeedOf(speedIndex);

@@ -28,14 +28,26 @@ void TLcfgTeleport::LoadFromStream(TStream& stream) {
   EscapePoint();
 }
 
-void TLcfgTeleport::SetDestination(int32_t mapId, int32_t x, int32_t y, bool setsSwitch, int32_t switchId) {
-  TLcfgTeleportItem& item = GetOrCreate(mapId);
+namespace {
+
+void Fill(TLcfgTeleportItem& item, int32_t mapId, int32_t x, int32_t y, bool setsSwitch, int32_t switchId) {
   item.Clear();
   item.DestMapId = mapId;
   item.DestX = x;
   item.DestY = y;
   item.SetsSwitch = setsSwitch ? 1 : 0;
   item.SwitchToSet = switchId;
+}
+
+}  // namespace
+
+void TLcfgTeleport::SetDestination(int32_t mapId, int32_t x, int32_t y, bool setsSwitch, int32_t switchId) {
+  if (mapId < 1) return;
+  Fill(GetOrCreate(mapId), mapId, x, y, setsSwitch, switchId);
+}
+
+void TLcfgTeleport::SetEscapePoint(int32_t mapId, int32_t x, int32_t y, bool setsSwitch, int32_t switchId) {
+  Fill(EscapePoint(), mapId, x, y, setsSwitch, switchId);
 }
 
 void TLcfgTeleport::RemoveDestination(int32_t mapId) {

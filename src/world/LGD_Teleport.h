@@ -31,8 +31,10 @@ class TLcfgTeleport : public TCatalogOf<TLcfgTeleportItem> {
   void LoadFromStream(TStream& stream) override;
 
   TLcfgTeleportItem& EscapePoint() { return GetOrCreate(kEscapePoint); }
-  // Creates or replaces the destination of this map.
+  // Creates or replaces the destination of this map. Map ids below 1 name no map and are
+  // ignored: map 0 would overwrite the escape point.
   void SetDestination(int32_t mapId, int32_t x, int32_t y, bool setsSwitch, int32_t switchId);
+  void SetEscapePoint(int32_t mapId, int32_t x, int32_t y, bool setsSwitch, int32_t switchId);
   // Removes the destination of this map when there is one; the escape point stays.
   void RemoveDestination(int32_t mapId);
 };

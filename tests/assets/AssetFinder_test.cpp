@@ -14,7 +14,7 @@ struct TLookupCase {
   std::vector<std::string> files;  // relative to the test folder
   TAssetFolder folder;
   std::string baseName;
-  std::string expected;  // relative to the test folder when found, else the bare result
+  std::string expected;  // relative to the test folder
 };
 
 const TLookupCase kLookupCases[] = {
@@ -25,9 +25,9 @@ const TLookupCase kLookupCases[] = {
     {"PackageWhenTheGameLacksIt", {"package/Title/Title.xyz"}, kTitleFolder, "Title", "package/Title/Title.xyz"},
     {"MusicTriesAllThree", {"game/Music/Battle.mp3", "package/Music/Battle.mid"}, kMusicFolder, "Battle",
      "game/Music/Battle.mp3"},
-    {"SoundsAreWaveOnly", {"game/Sound/Cursor1.mp3"}, kSoundFolder, "Cursor1", "Cursor1"},
+    {"SoundsAreWaveOnly", {"game/Sound/Cursor1.mp3"}, kSoundFolder, "Cursor1", "game/Sound/Cursor1"},
     {"MovieExtensionOrder", {"game/Movie/Op.mpg", "game/Movie/Op.avi"}, kMovieFolder, "Op", "game/Movie/Op.avi"},
-    {"NotFoundGivesTheBareName", {"game/Picture/Sky.gif"}, kPictureFolder, "Sky", "Sky"},
+    {"NotFoundGivesItsPlaceInTheGameFolder", {"game/Picture/Sky.gif"}, kPictureFolder, "Sky", "game/Picture/Sky"},
     {"FolderNamedLikeTheFileIsSkipped", {"game/Picture/Sky.png/x", "package/Picture/Sky.png"}, kPictureFolder, "Sky",
      "package/Picture/Sky.png"},
     {"LetterCaseOfFolderAndName", {"game/charset/HERO1.Png"}, kCharSetFolder, "Hero1", "game/charset/HERO1.Png"},
@@ -43,7 +43,7 @@ const TLookupCase kLookupCases[] = {
      "game/Picture/\x95\x5c\x83\x5c.png"},
     {"SecondByte5CInUtf8", {"game/Picture/表ソ.png"}, kPictureFolder, "\x95\x5c\x83\x5c", "game/Picture/表ソ.png"},
     // 0x83 0x41 and 0x83 0x61 are two different katakana, not "A" and "a".
-    {"SecondBytesAreNotLetters", {"game/Picture/\x83\x61.png"}, kPictureFolder, "\x83\x41", "\x83\x41"},
+    {"SecondBytesAreNotLetters", {"game/Picture/\x83\x61.png"}, kPictureFolder, "\x83\x41", "game/Picture/\x83\x41"},
 };
 
 void PrintTo(const TLookupCase& c, std::ostream* out) { *out << c.name; }
@@ -54,8 +54,7 @@ TEST_P(AssetLookupTest, FindsTheExpectedFile) {
   const TLookupCase& c = GetParam();
   for (const std::string& file : c.files) Touch(file);
   TAssetFinder finder(Game(), WithPackage());
-  const bool found = c.expected.starts_with("game/") || c.expected.starts_with("package/");
-  EXPECT_EQ(finder.FindAsset(c.folder, c.baseName), found ? Root() + c.expected : c.expected);
+  EXPECT_EQ(finder.FindAsset(c.folder, c.baseName), Root() + c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AssetLookupTest, testing::ValuesIn(kLookupCases),
@@ -84,10 +83,10 @@ class AssetFinderTest : public AssetTestFolder {};
 TEST_F(AssetFinderTest, LastIndexLimitsTheExtensionsTried) {
   Touch("game/Picture/Sky.png");
   TAssetFinder finder(Game(), WithPackage());
-  EXPECT_EQ(finder.FindAssetFile("Sky", "Picture", kImageExtensions, 0), "Sky");
+  EXPECT_EQ(finder.FindAssetFile("Sky", "Picture", kImageExtensions, 0), Game() + "Picture/Sky");
   EXPECT_EQ(finder.FindAssetFile("Sky", "Picture", kImageExtensions, 1), Game() + "Picture/Sky.png");
   EXPECT_EQ(finder.FindAssetFile("Sky", "Picture", kImageExtensions, 7), Game() + "Picture/Sky.png");
-  EXPECT_EQ(finder.FindAssetFile("Sky", "Picture", kImageExtensions, -1), "Sky");
+  EXPECT_EQ(finder.FindAssetFile("Sky", "Picture", kImageExtensions, -1), Game() + "Picture/Sky");
   EXPECT_EQ(finder.FindAssetFile("", "Picture", kImageExtensions, 2), "");
 }
 
@@ -121,9 +120,9 @@ TEST_F(AssetFinderTest, NamesThatCouldLeaveTheFolderAreNeverFound) {
 
 TEST_F(AssetFinderTest, FileAddedAfterTheFirstLookupWaitsForForgetListings) {
   TAssetFinder finder(Game(), WithPackage());
-  EXPECT_EQ(finder.FindAsset(kPictureFolder, "Sky"), "Sky");
+  EXPECT_EQ(finder.FindAsset(kPictureFolder, "Sky"), Game() + "Picture/Sky");
   Touch("game/Picture/Sky.png");
-  EXPECT_EQ(finder.FindAsset(kPictureFolder, "Sky"), "Sky");
+  EXPECT_EQ(finder.FindAsset(kPictureFolder, "Sky"), Game() + "Picture/Sky");
   finder.ForgetListings();
   EXPECT_EQ(finder.FindAsset(kPictureFolder, "Sky"), Game() + "Picture/Sky.png");
 }
@@ -135,7 +134,7 @@ TEST_F(AssetFinderTest, WithoutPackageTheCurrentFolderIsNeverSearched) {
   TAssetFinder finder(Game(), Settings());
   const std::string result = finder.FindAsset(kPictureFolder, "Sky");
   std::filesystem::current_path(previous);
-  EXPECT_EQ(result, "Sky");
+  EXPECT_EQ(result, Game() + "Picture/Sky");
 }
 
 TEST_F(AssetFinderTest, GameFilesMatchWithoutRegardToLetterCase) {

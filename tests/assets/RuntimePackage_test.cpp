@@ -65,13 +65,17 @@ TEST_F(RuntimePackageTest, WithoutAnyConfigFolderNothingIsStored) {
   EXPECT_EQ(finder.GetRuntimePackagePath(), "");
 }
 
-TEST_F(RuntimePackageTest, RtpFolderOfTheGameServesAndIsStored) {
+// A game's own package serves that game only: storing it would hand one downloaded
+// game's folder to every game played later.
+TEST_F(RuntimePackageTest, RtpFolderOfTheGameServesItAloneAndIsNeverStored) {
   Touch("game/RTP/Title/Title.bmp");
   TAssetFinder finder(Game(), Settings());
   EXPECT_EQ(finder.FindAsset(kTitleFolder, "Title"), Game() + "RTP/Title/Title.bmp");
   EXPECT_EQ(finder.GetRuntimePackagePath(), Game() + "RTP/");
-  EXPECT_EQ(Stored(), Game() + "RTP");
+  EXPECT_EQ(Stored(), "<missing>");
   EXPECT_FALSE(IsRuntimePackageMissing(finder));
+  TAssetFinder later(Root() + "another-game", Settings());
+  EXPECT_EQ(later.GetRuntimePackagePath(), "");
 }
 
 TEST_F(RuntimePackageTest, StoredSettingWinsOverTheRtpFolder) {

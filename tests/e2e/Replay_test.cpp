@@ -12,6 +12,8 @@
 
 #include "support/Pictures.h"
 #include "support/RunPlayer.h"
+#include "support/StateDiff.h"
+#include "support/TestPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +24,12 @@ struct ReplayCase {
   fs::path folder;
 };
 
+// Failure lines name the case rather than dumping its bytes.
+void PrintTo(const ReplayCase& c, std::ostream* out) { *out << c.name; }
+
 std::vector<ReplayCase> AllCases() {
   std::vector<ReplayCase> cases;
-  fs::path root = fs::path(YARROW_SOURCE_DIR) / "tests" / "replays";
+  fs::path root = ProjectSourceDir() / "tests" / "replays";
   for (const auto& entry : fs::directory_iterator(root)) {
     if (entry.is_directory() && fs::exists(entry.path() / "replay.txt")) {
       cases.push_back({entry.path().filename().string(), entry.path()});
@@ -106,13 +111,13 @@ TEST_P(Replay, ScreensMatch) {
     fs::path actualPath = out / ("state_" + frame + ".json");
     fs::path expectedPath = c.folder / ("state_" + frame + ".json");
     ASSERT_TRUE(fs::exists(actualPath));
-    std::string actual = ReadText(actualPath);
-    bool same = fs::exists(expectedPath) && ReadText(expectedPath) == actual;
-    if (!same && UpdateExpected()) {
+    std::string difference = fs::exists(expectedPath) ? CompareStateDumps(ReadText(expectedPath), ReadText(actualPath))
+                                                      : "no expected state\n";
+    if (!difference.empty() && UpdateExpected()) {
       fs::copy_file(actualPath, expectedPath, fs::copy_options::overwrite_existing);
       continue;
     }
-    EXPECT_TRUE(same) << "expected " << expectedPath << ", got " << actualPath;
+    EXPECT_TRUE(difference.empty()) << "state_" << frame << ".json differs (expected -> actual):\n" << difference;
   }
 }
 

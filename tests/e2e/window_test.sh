@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The player in a real window (run under xvfb-run): the picture in the window equals
 # the board dump scaled by the window zoom, and F5 sent as a real key press changes the
-# client size. Arguments: the player, the tool, the picture comparer.
+# client size. Arguments: the player, the demo game (which it only reads), the picture
+# comparer.
 set -euo pipefail
-player=$1 tool=$2 compare=$3
+player=$1 game=$2 compare=$3
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -13,10 +14,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "window test: $*" >&2; [ -f "$work/err" ] && cat "$work/err" >&2; exit 1; }
 
-"$tool" make-demo "$work/Demo" >/dev/null
-
 # The test card is still after its fade-in; frame 150 is well past it.
-SDL_AUDIODRIVER=dummy "$player" --game "$work/Demo" --always-active --test-card --dump "150:$work/board.png" \
+SDL_AUDIODRIVER=dummy "$player" --game "$game" --always-active --test-card --dump "150:$work/board.png" \
   TestPlay HideTitle Window >"$work/out" 2>"$work/err" &
 pid=$!
 

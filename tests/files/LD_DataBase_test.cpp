@@ -101,6 +101,8 @@ TEST(DataBaseTest, UnreadableFilesRaiseTheReadErrorAndLeaveEveryTableReset) {
       {"cut inside a table", TByteVector(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2))},
       {"chunk longer than the file", Join(kMagic, TByteVector{11, 0x7F, 0x00})},
       {"broken script", Join(kMagic, Chunk(25, {0x01, 0x01, 0x16, 0x03, 0x81, 0x80, 0x00, 0x00}))},
+      // Each hero is a large record that two bytes of file could describe.
+      {"50001 heroes", Join(kMagic, Chunk(11, {0x83, 0x86, 0x51}))},
   };
   for (const auto& [name, bytes] : cases) {
     TLctDataBase db;

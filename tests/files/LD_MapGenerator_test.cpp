@@ -485,4 +485,20 @@ TEST(GeneratorDeterminismTest, MapsWithoutGenerateOnLoadAreUntouched) {
   EXPECT_EQ(map.LowerLayer.TileAt(4, 3), 0);
 }
 
+// One entry must cost a bounded amount of work, whatever the map file asks for.
+TEST(GeneratorHardeningTest, HugeRoomsAndHugeMapsAreBounded) {
+  TLcfMap map;
+  map.GeneratorCellWidth = 2147483647;
+  map.GeneratorCellHeight = -5;
+  const TMapGeneratorSettings settings = TMapGeneratorSettings::Of(map, kNoBlendingKinds);
+  EXPECT_EQ(settings.CellWidth, kMaxGeneratorCell);
+  EXPECT_EQ(settings.CellHeight, -5);  // a negative size still gives an empty room
+
+  map.SetSize(1001, 1000);
+  map.GenerateOnLoad = 1;
+  map.LowerLayer.SetTile(3, 3, 5000);
+  map.GenerateLayout(TLcfMapStartPosition(), 1, 1, kNoBlendingKinds, Always(0));
+  EXPECT_EQ(map.LowerLayer.TileAt(3, 3), 5000);
+}
+
 }  // namespace

@@ -163,6 +163,21 @@ TEST(MapFileTest, SizesOutsideOneToTenThousandAreUnreadable) {
   EXPECT_EQ(map.UpperLayer.Tiles().size(), 10000u);
 }
 
+// A few bytes must not ask for hundreds of megabytes: beyond the size of a real map,
+// layers the file does not hold make the map unreadable.
+TEST(MapFileTest, HugeMapsMustHoldTheirLayers) {
+  const TByteVector size10000 = {0x02, 0x02, 0xCE, 0x10, 0x03, 0x02, 0xCE, 0x10};  // 10000 x 10000
+  TLcfMap map;
+  EXPECT_THROW(ReadMap(map, MapFile(size10000)), ELcfReadError);
+  const TByteVector size1000 = {0x02, 0x02, 0x87, 0x68, 0x03, 0x02, 0x87, 0x68};  // 1000 x 1000
+  ReadMap(map, MapFile(size1000));
+  EXPECT_EQ(map.LowerLayer.Tiles().size(), 1000u * 1000u);
+  const TByteVector size1001 = {0x02, 0x02, 0x87, 0x69, 0x03, 0x02, 0x87, 0x68};  // 1001 x 1000
+  EXPECT_THROW(ReadMap(map, MapFile(Join(size1001, LayerChunk(71, 1001 * 1000)))), ELcfReadError);
+  ReadMap(map, MapFile(Join(size1001, LayerChunk(71, 1001 * 1000), LayerChunk(72, 1001 * 1000))));
+  EXPECT_TRUE(AllTiles(map.UpperLayer, 0x0102));
+}
+
 TEST(MapFileTest, RoundTripIsByteIdentical) {
   auto map = MakeSampleMap(37, 23, 12);
   const TByteVector bytes = WriteMap(*map);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -253,6 +254,19 @@ TEST(LcfStreamTest, MissingFileIsNamedInTheError) {
     ADD_FAILURE() << "opened a missing file";
   } catch (const EGameError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path.string() + "\".");
+  }
+}
+
+// A pipe, a folder or a device by a game file's name is refused at once: reading one
+// would block or never end.
+TEST(LcfStreamTest, OnlyRegularFilesAreOpenedForReading) {
+  const auto folder = std::filesystem::path(testing::TempDir()) / "not-regular";
+  std::filesystem::create_directories(folder / "Map0001.lmu");
+  const auto pipe = folder / "Map0002.lmu";
+  ASSERT_EQ(std::system(("mkfifo '" + pipe.string() + "'").c_str()), 0);
+  for (const auto& path : {folder / "Map0001.lmu", pipe, std::filesystem::path("/dev/zero")}) {
+    EXPECT_THROW(TFileStream(path, TFileMode::Read), EGameError) << path;
+    EXPECT_THROW(ReadFileBytes(path), EGameError) << path;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "graphics/VesperPng.h"
 #include "platform/Glyphs.h"
 #include "support/Pictures.h"
+#include "support/TestPaths.h"
 
 namespace fixture {
 
@@ -241,7 +242,7 @@ inline TVesperImage ToImage(const TVesperBoard& board) {
 // Compares the board with tests/golden/<name>.png, or re-records it when
 // YARROW_UPDATE_EXPECTED=1.
 inline void ExpectGolden(const TVesperBoard& board, const std::string& name) {
-  const std::string path = std::string(YARROW_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+  const std::string path = (ProjectSourceDir() / "tests" / "golden" / (name + ".png")).string();
   if (UpdateExpected()) {
     SavePictureFile(path, TVesperPng::Encode(ToImage(board)));
     return;

@@ -67,7 +67,7 @@ TEST_F(ScripterFlowTest, EveryKindOfConditionAnswers) {
   world_.Party().InVehicle = 1;
   world_.Party().Vehicle = vkShip;
   bool musicPlayedOnce = true;
-  context_.hooks.musicPlayedOnce = [&] { return musicPlayedOnce; };
+  context_.hooks.musicLooped = [&] { return musicPlayedOnce; };
   const TCase cases[] = {
       {"switch on", {0, 3, 0}, true},
       {"switch off", {0, 3, 1}, false},
@@ -117,7 +117,7 @@ TEST_F(ScripterFlowTest, EveryKindOfConditionAnswers) {
     EXPECT_EQ(variables_[1], c.holds ? 1 : 2) << c.what;
   }
   // The hook of the music system unset, the frame not started by the action key.
-  context_.hooks.musicPlayedOnce = nullptr;
+  context_.hooks.musicLooped = nullptr;
   for (const std::vector<int32_t>& condition : {std::vector<int32_t>{9}, std::vector<int32_t>{8}}) {
     Run(Branch(condition));
     EXPECT_EQ(variables_[1], 2) << condition[0];

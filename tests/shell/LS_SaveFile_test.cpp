@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "ShellFixture.h"
 #include "platform/Keys.h"
@@ -58,15 +59,34 @@ TEST_F(SaveFileTest, SavingFromTheMenuReturnsToIt) {
   EXPECT_TRUE(std::filesystem::exists(saveData.SlotPath(2)));
 }
 
-TEST_F(SaveFileTest, ADamagedSaveReturnsToTheTitle) {
+// A save whose header reads but whose body does not: the slot shows as damaged and
+// refuses, the game is not half loaded, and the other slots still load.
+TEST_F(SaveFileTest, ADamagedSaveShowsAsDamagedAndTheOthersStillLoad) {
+  system.SetVariable(1, 5);
   ASSERT_TRUE(saveData.SaveSlot(2));
+  ASSERT_TRUE(saveData.SaveSlot(3));
+  // The header chunk whole, then a system chunk longer than the file.
+  std::vector<uint8_t> bytes = ReadFileBytes(saveData.SlotPath(2));
+  ASSERT_EQ(bytes[12], 100);
+  ASSERT_LT(bytes[13], 0x80);
+  bytes.resize(14 + bytes[13]);
+  bytes.insert(bytes.end(), {101, 0x7F, 1, 2});
+  std::ofstream(saveData.SlotPath(2), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                               static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(saveData.ReadHeader(2));
   scene.OpenForLoading();
   Frame();
-  ASSERT_EQ(scene.Selected(), 2);
-  Damage(2);  // damaged after the screen read its header
+  ASSERT_EQ(scene.Selected(), 2);  // the first of two saves of the same time
   Frame({vk::Return});
-  EXPECT_EQ(system.SceneIndex, kSceneTitle);
-  EXPECT_FALSE(scene.Entered());
+  EXPECT_EQ(system.SceneIndex, kSceneSaveFile);
+  EXPECT_EQ(system.GetVariable(1), 0);  // reset, not half loaded
+  Frame();
+  EXPECT_TRUE(scene.Entered());
+  EXPECT_EQ(scene.SlotWindow(2).SavedAt, 0);
+  EXPECT_EQ(scene.Selected(), 3);
+  Frame({vk::Return});
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  EXPECT_EQ(system.GetVariable(1), 5);
 }
 
 TEST_F(SaveFileTest, ADamagedSlotShowsAsEmpty) {

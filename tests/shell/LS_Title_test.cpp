@@ -57,6 +57,15 @@ TEST_F(TitleTest, WithoutTitleTheWindowSitsAt88AndOpensAtOnce) {
   EXPECT_EQ(window.CursorIndex(), TLcfTitleScene::kCommandNewGame);
 }
 
+// A term of a million characters would size the window to gigabytes.
+TEST_F(TitleTest, ALongTermSizesTheWindowNoWiderThanTheScreen) {
+  dataBase.Terms.Term(tmNewGame) = std::string(1000000, 'N');
+  TLcfTitleScene title(context, Links(false));
+  Frame(title);
+  EXPECT_EQ(title.CommandWindow().Width(), 320);
+  EXPECT_EQ(title.CommandWindow().X(), 0);
+}
+
 TEST_F(TitleTest, SaveSearchStopsAtTheFirstSlotWithAGame) {
   saveExists = true;
   TLcfTitleScene title(context, Links(false));

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "files/LD_Dump.h"
 #include "files/LcfMusic.h"
@@ -208,35 +212,118 @@ TEST_F(SaveDataTest, FailedSaveKeepsTheOldFile) {
   const std::vector<uint8_t> old = ReadAll(saveData_.SlotPath(1));
   PlaySome();
 
-  // The temporary file cannot be made.
-  fs::create_directory(saveData_.SlotPath(1) + ".tmp");
-  EXPECT_FALSE(saveData_.SaveSlot(1));
-  EXPECT_FALSE(saveData_.LastError().empty());
-  EXPECT_EQ(ReadAll(saveData_.SlotPath(1)), old);
-  EXPECT_TRUE(fs::is_directory(saveData_.SlotPath(1) + ".tmp"));
-
   // The slot's name is taken by a folder: the rename fails and nothing is left behind.
   fs::create_directories(saveData_.SlotPath(2) + "/keep");
   EXPECT_FALSE(saveData_.SaveSlot(2));
+  EXPECT_FALSE(saveData_.LastError().empty());
   EXPECT_TRUE(fs::is_directory(saveData_.SlotPath(2) + "/keep"));
-  EXPECT_FALSE(fs::exists(saveData_.SlotPath(2) + ".tmp"));
+  for (const auto& entry : fs::directory_iterator(fs::path(saveData_.SlotPath(2)).parent_path())) {
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+  }
+  EXPECT_EQ(ReadAll(saveData_.SlotPath(1)), old);
+}
+
+// Names a game folder may plant beside the slots: links to the user's files and a
+// folder at the temporary name of earlier versions. Saving writes none of their targets
+// and leaves a regular slot file.
+TEST_F(SaveDataTest, PlantedLinksAndNamesAreNeverWrittenThrough) {
+  const fs::path victim = fs::path(testing::TempDir()) / "users-own-file";
+  const std::vector<uint8_t> precious = {'m', 'i', 'n', 'e'};
+  struct TCase {
+    const char* what;
+    std::string planted;
+    bool folder;
+  };
+  const TCase cases[] = {
+      {"link at the slot", saveData_.SlotPath(1), false},
+      {"link at the old temporary name", saveData_.SlotPath(2) + ".tmp", false},
+      {"link at a temporary-looking name", saveData_.SlotPath(3) + ".AAAAAA.tmp", false},
+      {"folder at the old temporary name", saveData_.SlotPath(4) + ".tmp", true},
+  };
+  int32_t slot = 1;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAll(victim.string(), precious);
+    if (c.folder) fs::create_directories(c.planted);
+    else fs::create_symlink(victim, c.planted);
+    ASSERT_TRUE(saveData_.SaveSlot(slot)) << saveData_.LastError();
+    EXPECT_EQ(ReadAll(victim.string()), precious);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(saveData_.SlotPath(slot))));
+    EXPECT_TRUE(saveData_.LoadSlot(slot));
+    ++slot;
+  }
+}
+
+TEST_F(SaveDataTest, StaleTemporariesAreCleanedAndFreshOnesKept) {
+  const std::string stale = saveData_.SlotPath(1) + ".Q1w2E3.tmp";
+  const std::string fresh = saveData_.SlotPath(1) + ".R4t5Y6.tmp";
+  const std::string otherSlot = saveData_.SlotPath(2) + ".U7i8O9.tmp";
+  for (const std::string& path : {stale, fresh, otherSlot}) WriteAll(path, {1, 2, 3});
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  fs::last_write_time(stale, old);
+  fs::last_write_time(otherSlot, old);
+  ASSERT_TRUE(saveData_.SaveSlot(1));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fresh));  // perhaps another player's save in progress
+  EXPECT_TRUE(fs::exists(otherSlot));
+}
+
+// Two players saving one slot at once: each writes a file of its own, and whichever
+// rename comes last leaves a whole save.
+TEST_F(SaveDataTest, SavesOfOneSlotAtOnceLeaveOneWholeSave) {
+  SaveFixture other{false, TSaveFolder{saveData_.SaveFolderPath(), false, {}}};
+  PlaySome();
+  std::atomic<bool> failed = false;
+  auto saveMany = [&failed](TLcfgSaveData* data) {
+    for (int i = 0; i < 30; ++i) {
+      if (!data->SaveSlot(5)) failed = true;
+    }
+  };
+  std::thread a(saveMany, &saveData_), b(saveMany, other.saveData.get());
+  a.join();
+  b.join();
+  EXPECT_FALSE(failed);
+  EXPECT_TRUE(saveData_.LoadSlot(5)) << saveData_.LastError();
+}
+
+TEST_F(SaveDataTest, APipeNamedLikeASaveIsNoSave) {
+  const std::string pipe = saveData_.SlotPath(6);
+  ASSERT_EQ(std::system(("mkfifo '" + pipe + "'").c_str()), 0);
+  EXPECT_FALSE(saveData_.ReadHeader(6));
+  EXPECT_FALSE(saveData_.LoadSlot(6));
 }
 
 TEST(SaveFolder, ReadOnlyProgramSavesInTheDocumentsFolder) {
   const std::string documents = UniqueTestFolder("documents");
   TSaveFolder folder;
-  folder.gameFolder = "/nonexistent-game-folder/";
-  folder.gameFolderName = "MyGame";
+  folder.gameFolder = "/nonexistent-game-folder/MyGame/";
   folder.exeReadOnly = true;
   folder.environment = [documents](const std::string& name) -> std::optional<std::string> {
     if (name == "XDG_DOCUMENTS_DIR") return documents;
     return std::nullopt;
   };
   SaveFixture fixture(false, folder);
-  EXPECT_EQ(fixture.saveData->SlotPath(1), documents + "MyGame/Save01.lsd");
+  const std::string name = SaveFolderName(folder.gameFolder);
+  EXPECT_TRUE(name.starts_with("MyGame-")) << name;
+  EXPECT_EQ(fixture.saveData->SlotPath(1), documents + name + "/Save01.lsd");
   ASSERT_TRUE(fixture.saveData->SaveSlot(1));
-  EXPECT_TRUE(fs::is_regular_file(documents + "MyGame/Save01.lsd"));
+  EXPECT_TRUE(fs::is_regular_file(documents + name + "/Save01.lsd"));
   fs::remove_all(documents);
+}
+
+TEST(SaveFolder, EveryGameFolderHasItsOwnNameInTheDocumentsFolder) {
+  const std::string base = (fs::path(testing::TempDir()) / "games").string();
+  fs::create_directories(base + "/a/Quest");
+  fs::create_directories(base + "/b/Quest");
+  EXPECT_NE(SaveFolderName(base + "/a/Quest"), SaveFolderName(base + "/b/Quest"));
+  EXPECT_EQ(SaveFolderName(base + "/a/Quest/"), SaveFolderName(base + "/a/Quest"));
+  EXPECT_EQ(SaveFolderName(base + "/a/Quest/../Quest"), SaveFolderName(base + "/a/Quest"));
+  for (const std::string& game : {base + "/a/..", std::string("/"), std::string("")}) {
+    const std::string name = SaveFolderName(game);
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(name.find('/'), std::string::npos) << name;
+    EXPECT_NE(name.substr(0, 2), "..") << name;
+  }
 }
 
 TEST_F(SaveDataTest, NewGameNeedsAStartPosition) {

@@ -41,7 +41,7 @@ struct ShellFixture {
       TLcfgSystemServices{dataBase, assets, graphic, {}}, mapTree,
       TSaveFolder{testing::TempDir() + "yarrow-shell-" +
                       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "/",
-                  "game", false, {}},
+                  false, {}},
       [] { return 45292.5; }}};
   TLcfgSystem& system = saveData.System();
   TGameContext context{draw, input, random, system, dataBase, mapTree, saveData};

@@ -7,6 +7,8 @@
 #include <random>
 #include <sstream>
 
+#include "support/TestPaths.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,11 +46,18 @@ ProgramResult RunProgram(const std::string& program, const std::string& args) {
   return result;
 }
 
-std::string PlayerPath() { return std::string(YARROW_BINARY_DIR) + "/yarrow"; }
-std::string ToolPath() { return std::string(YARROW_BINARY_DIR) + "/yarrow-tool"; }
+std::string PlayerPath() { return (ProjectBinaryDir() / "yarrow").string(); }
+std::string ToolPath() { return (ProjectBinaryDir() / "yarrow-tool").string(); }
 
 const fs::path& DemoGame() {
   static const fs::path game = [] {
+    // Under CTest the demo_game fixture has made it once for the whole build; a test
+    // program started by hand makes its own.
+    if (const char* shared = std::getenv("YARROW_DEMO_GAME"); shared && *shared) {
+      if (!fs::is_regular_file(fs::path(shared) / "Yarrow.ldb"))
+        throw std::runtime_error(std::string("the demo_game fixture left no game in ") + shared);
+      return fs::path(shared);
+    }
     fs::path dir = FreshFolder("demo") / "Demo";
     ProgramResult made = RunProgram(ToolPath(), "make-demo '" + dir.string() + "'");
     if (made.exitCode != 0) throw std::runtime_error("make-demo failed: " + made.err);

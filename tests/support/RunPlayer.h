@@ -13,7 +13,8 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& program, const std::string& args);
 std::string PlayerPath();
 std::string ToolPath();
-// A fresh demo game, made once per test program.
+// The demo game, made once per build by CTest's demo_game fixture (or once per test
+// program run by hand). Shared by every test: copy it before changing anything in it.
 const std::filesystem::path& DemoGame();
 // A new empty folder under the test temp folder.
 std::filesystem::path FreshFolder(const std::string& name);

@@ -15,6 +15,7 @@
 #include "graphics/BuiltinResources.h"
 #include "graphics/ImageLoader.h"
 #include "graphics/Resources.h"
+#include "support/TestPaths.h"
 #include "tools/demo_assets.h"
 #include "tools/demo_audio.h"
 #include "tools/demo_builtin.h"
@@ -192,7 +193,7 @@ TEST(DemoAssets, AdpcmEncoderFollowsTheSignal) {
 }
 
 TEST(DemoAssets, BuiltInPicturesMatchTheirGenerator) {
-  const fs::path committed = fs::path(YARROW_SOURCE_DIR) / "src" / "graphics" / "BuiltinResources.cpp";
+  const fs::path committed = ProjectSourceDir() / "src" / "graphics" / "BuiltinResources.cpp";
   const Bytes text = ReadAll(committed);
   const std::string generated = demo::BuiltinResourcesSource();
   EXPECT_TRUE(std::string(text.begin(), text.end()) == generated)

@@ -71,6 +71,19 @@ TEST_F(CharacterTest, CollisionsByLayerAndThrough) {
   EXPECT_EQ(a.MoveRemaining, 256);
 }
 
+TEST_F(CharacterTest, LongLineOfEventsWalkingTheSameWayDoesNotRecursePerEvent) {
+  // Each event's step updates the one ahead first; 200 in a row would nest 200 deep.
+  constexpr int32_t kCount = 200;
+  MakeMap(kCount + 1, 2, lkNone, 0, 1);
+  for (int32_t id = 1; id <= kCount; ++id) AddEvent(id, id - 1, 0).StartForcedRoute(Route({dirRight}), 8, false, false);
+  RunFrames(1);
+  auto& events = Map().Events;
+  EXPECT_EQ(events.back()->X, kCount);  // the front of the line moves at once
+  EXPECT_EQ(events.front()->X, 0);      // past the bound the rear waits its turn
+  RunFrames(kCount / TLcfgCharacter::kMaxCollisionChain + 2);
+  for (const auto& event : events) EXPECT_EQ(event->X, event->Index) << "event " << event->Index;
+}
+
 TEST_F(CharacterTest, DiagonalRoundsACornerWhenEitherPathIsOpen) {
   MakeMap(10, 10);
   SetUpper(5, 4, kRock);  // above

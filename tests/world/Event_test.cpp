@@ -384,4 +384,18 @@ TEST_F(CommonEventTest, SavedRunnersAreKeptOnlyForTheSameDatabase) {
   }
 }
 
+// A damaged save's entries numbered below 1 would run as common events no database
+// has; a list longer than any database is refused before an interpreter is made.
+TEST_F(CommonEventTest, SavedEntriesOutsideTheDatabaseAreDropped) {
+  Common(1, TLcfCommonEventItem::kTriggerParallel);
+  TLcfgCommonEvent& list = world_.CommonEvents();
+  // Entries -5, 0 and 1, each an empty runner record.
+  TMemoryStream saved(std::vector<uint8_t>{3, 0x8F, 0xFF, 0xFF, 0xFF, 0x7B, 0, 0, 0, 1, 0});
+  list.LoadFromStream(saved);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.ItemAt(0)->Index, 1);
+  TMemoryStream tooMany(std::vector<uint8_t>{0x83, 0x86, 0x51});  // 50001 entries
+  EXPECT_THROW(list.LoadFromStream(tooMany), ELcfReadError);
+}
+
 }  // namespace

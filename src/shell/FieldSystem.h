@@ -1,0 +1,48 @@
+#pragma once
+// The runtime system state, the audio front and the scenes as the interpreter's system,
+// audio, screen and scene-call commands reach them from the field.
+
+#include <functional>
+
+#include "interpreter/LGD_Scripter.h"
+
+struct TGameContext;
+class TAssetFinder;
+class TLcfScene;
+
+class TFieldSystemCommands : public TScripterSystem {
+ public:
+  // All three must outlive the object; `field` erases, shows and fades the screen.
+  TFieldSystemCommands(TGameContext& context, TLcfScene& field, TAssetFinder& assets);
+
+  void SetSystemMusic(int32_t slot, const TLcfMusic& music) override;
+  void SetSystemSound(int32_t slot, const TLcfSound& sound) override;
+  void SetSystemGraphic(const std::string& name, int32_t tile, int32_t font) override;
+  void SetTransition(int32_t which, uint8_t type) override;
+  void PlayMusic(const TLcfMusic& music) override;
+  void FadeOutMusic(int32_t milliseconds) override;
+  void MemoriseMusic() override;
+  void PlayMemorisedMusic() override;
+  void PlaySound(const TLcfSound& sound) override;
+  void StopSounds() override;
+  void PlayMovie(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void EraseScreen(std::optional<uint8_t> type) override;
+  void ShowScreen(std::optional<uint8_t> type) override;
+  void OpenSaveScreen() override;
+  void SetSavingAllowed(bool allowed) override;
+  void SetMenuAllowed(bool allowed) override;
+  void GameOver() override;
+  void ReturnToTitle() override;
+  int32_t SaveCount() const override;
+  int32_t MusicPosition() const override;
+
+  // Sets the save scene to saving; empty: only the scene index changes.
+  std::function<void()> prepareSaveScreen;
+  // Fades out for a game over while a battle is on; null: the field fades.
+  TLcfScene* battleScene = nullptr;
+
+ private:
+  TGameContext& context_;
+  TLcfScene& field_;
+  TAssetFinder& assets_;
+};
