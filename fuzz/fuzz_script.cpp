@@ -92,7 +92,7 @@ struct TFuzzGame {
   platform::BoxGlyphRenderer glyphs;
   TLcfSystemGraphic graphic{assets, glyphs};
   TLcfgSaveData saveData{TLcfgSaveDataServices{TLcfgSystemServices{dataBase, assets, graphic, {}, false}, mapTree,
-                                               TSaveFolder{folder.string() + "/", "game", false, {}},
+                                               TSaveFolder{folder.string() + "/", false, {}},
                                                [] { return 0.0; }}};
   TGameContext context{draw, input, random, saveData.System(), dataBase, mapTree, saveData};
   TLcfFieldScene field{context, assets, folder};
