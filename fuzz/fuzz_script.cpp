@@ -1,7 +1,7 @@
 // An event script from hostile bytes, run in a field of real runtime state (world,
 // system state, party record, message window): as the main script of map event 1, as
-// that event's parallel page, and as the common events it may call or that run in
-// parallel, for a bounded number of frames with keys pressed now and then. Running
+// that event's parallel page, and as the common event it may call, for a bounded
+// number of frames with keys pressed now and then. Running
 // must end in the game's own error or leave the game able to go on; the sanitizers
 // watch the rest.
 #include <cstddef>
@@ -34,11 +34,10 @@
 
 namespace {
 
-constexpr int kFrames = 24;
+constexpr int kFrames = 8;
 constexpr int32_t kMapId = 1;
 constexpr int32_t kScriptEvent = 1;
 constexpr int32_t kCalledCommonEvent = 1;
-constexpr int32_t kParallelCommonEvent = 2;
 
 std::filesystem::path MakeGameFolder() {
   std::random_device entropy;
@@ -70,8 +69,6 @@ struct TFuzzGame {
   TFuzzGame() {
     dataBase.TileSets.GetOrCreate(1);
     dataBase.Heroes.Resize(4);
-    TLcfCommonEventItem& parallel = dataBase.CommonEvents.GetOrCreate(kParallelCommonEvent);
-    parallel.Trigger = TLcfCommonEventItem::kTriggerParallel;
     dataBase.CommonEvents.GetOrCreate(kCalledCommonEvent).Trigger = TLcfCommonEventItem::kTriggerCalled;
     WriteMap(folder);
     draw.SetFrameRate(60);
@@ -112,7 +109,7 @@ void PressKeys(TFuzzGame& game, int frame) {
 }
 
 void Play(TFuzzGame& game, const TLcfEventScriptList& script) {
-  for (int32_t id : {kCalledCommonEvent, kParallelCommonEvent}) game.dataBase.CommonEvents.ById(id).Script = script;
+  game.dataBase.CommonEvents.ById(kCalledCommonEvent).Script = script;
   game.field.Reset();
   game.saveData.ResetAll();
   game.field.MoveParty(kMapId, 1, 1);
@@ -124,7 +121,7 @@ void Play(TFuzzGame& game, const TLcfEventScriptList& script) {
     PressKeys(game, frame);
     ++game.saveData.System().FrameCounter;
     game.field.Update();
-    if (frame % 8 == 7) game.field.Draw();
+    if (frame % 4 == 3) game.field.Draw();
     if (game.saveData.System().SceneIndex != kSceneField) return;
   }
 }

@@ -88,11 +88,12 @@ void TLcfEventScriptList::EncodeScript(TStream& stream) const {
   for (const auto& line : lines_) line.EncodeLine(stream);
 }
 
-void TLcfEventScriptList::CopyScript(const TLcfEventScriptList& source) {
+int64_t TLcfEventScriptList::CopyScript(const TLcfEventScriptList& source) {
   TMemoryStream copy;
   source.EncodeScript(copy);
   copy.SetPosition(0);
   ParseScript(copy);
+  return copy.Size();
 }
 
 const TLcfEventScriptLine& TLcfEventScriptList::LineAt(int64_t index) const {

@@ -90,8 +90,9 @@ class TLcfEventScriptList {
   // is ELcfReadError.
   void ParseScript(TStream& stream);
   void EncodeScript(TStream& stream) const;
-  // Becomes a copy of `source` through its encoding; shares nothing with it.
-  void CopyScript(const TLcfEventScriptList& source);
+  // Becomes a copy of `source` through its encoding; shares nothing with it. Answers
+  // the size of the encoding, the work the copy took.
+  int64_t CopyScript(const TLcfEventScriptList& source);
 
   int32_t LineCount() const { return static_cast<int32_t>(lines_.size()); }
   // The line at a position inside the list; another position is an error.

@@ -172,7 +172,7 @@ void TLcfgBaseScripter::Start(const TLcfEventScriptList& script, int32_t eventId
 TLcfgScriptData& TLcfgBaseScripter::PushFrame(const TLcfEventScriptList& script, int32_t eventId) {
   if (Frames.Count() > kMaxFrames) throw EGameError(kCallStackOverflowMessage);
   TLcfgScriptData& frame = Frames.Append();
-  frame.Script.CopyScript(script);
+  ChargeWork(frame.Script.CopyScript(script));
   frame.EventId = eventId;
   return frame;
 }
@@ -258,6 +258,7 @@ bool TLcfgBaseScripter::MessageLetsLineRun(int32_t code) const {
 
 bool TLcfgBaseScripter::Step() {
   retiredScripts_.clear();
+  ChargeWork(1);
   if (!WaitsAreOver()) return false;
   TLcfgScriptData& frame = TopFrame();
   // Past the last line (no end line, a skip or break that found no partner, a damaged
@@ -290,6 +291,7 @@ TLcfgCharacter& TLcfgBaseScripter::Character(int32_t target, const TLcfgScriptDa
 
 void TLcfgBaseScripter::RunParallel() {
   if (!IsRunning()) return;
+  StartFrameWork();
   for (int32_t steps = 0; steps < kMaxStepsPerFrame; ++steps) {
     if (WaitFrames > 0) {
       --WaitFrames;
@@ -297,6 +299,7 @@ void TLcfgBaseScripter::RunParallel() {
     }
     if (WaitingForMessage && Ask(context_.hooks.messageShown)) return;
     WaitingForMessage = 0;
+    if (WorkSpent()) return;
     if (MeasureKeyTime) ++KeyTimeCount;
     if (!Step() || !IsRunning()) return;
     const TLcfgScriptData& frame = TopFrame();
@@ -308,7 +311,18 @@ void TLcfgBaseScripter::RunParallel() {
   }
 }
 
-void TLcfgBaseScripter::RefreshPages() const { TLcfgEvent(World().Map()).RefreshPages(); }
+void TLcfgBaseScripter::StartFrameWork() const {
+  TScriptWork& work = context_.work;
+  if (work.frame == context_.world.FrameCounter) return;
+  work.frame = context_.world.FrameCounter;
+  work.units = 0;
+}
+
+void TLcfgBaseScripter::RefreshPages() const {
+  TLcfgEvent events(World().Map());
+  ChargeWork(events.Count());
+  events.RefreshPages();
+}
 
 bool TLcfgBaseScripter::GetSwitch(int32_t id) const {
   const auto& hook = World().hooks.getSwitch;
@@ -425,6 +439,7 @@ void TLcfgScripter::PickUpStarts() {
 void TLcfgScripter::RunMain() {
   const TScripterHooks& hooks = Context().hooks;
   if (hooks.battleContinues && !hooks.battleContinues()) return;
+  StartFrameWork();
   for (int32_t steps = 0; steps < kMaxStepsPerFrame; ++steps) {
     if (WaitFrames > 0) {
       --WaitFrames;
@@ -444,6 +459,7 @@ void TLcfgScripter::RunMain() {
       if (!IsRunning()) return;
     }
     if (WorldHoldsScript()) return;
+    if (WorkSpent()) return;
     if (MeasureKeyTime) ++KeyTimeCount;
     if (!Step() || !IsFieldScene()) return;
   }

@@ -173,9 +173,16 @@ struct TScripterHooks {
 };
 
 // What every interpreter of a game shares.
+// The work every interpreter of a game did in one frame of the world.
+struct TScriptWork {
+  uint32_t frame = 0;  // the world's frame counter when it was counted
+  int64_t units = 0;
+};
+
 struct TScripterContext {
   TWorld& world;
   TScripterHooks hooks;
+  TScriptWork work = {};
 };
 
 // One frame: the script being run, the next line and the branch results by indent.
@@ -286,9 +293,9 @@ void CallCommonEvent(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& lin
 void Wait(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void KeyInput(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void Comment(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
-// Moves the frame's next line past the block of a branch line at `indent`: to the next
-// line at that same indent, or to the end of the script.
-void SkipBlock(TLcfgScriptData& frame, int32_t indent);
+// Moves the running frame's next line past the block of a branch line at `indent`: to
+// the next line at that same indent, or to the end of the script.
+void SkipBlock(TLcfgBaseScripter& scripter, int32_t indent);
 // A command whose part of the player is still to be built: skipped.
 void CommandNotBuiltYet(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 
@@ -298,6 +305,13 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   static constexpr int32_t kMaxFrames = 1000;
   // Lines run by one interpreter in one frame at most.
   static constexpr int32_t kMaxStepsPerFrame = 10000;
+  // Work all the interpreters of a game may do in one frame: each line run counts one,
+  // and a line that walks ids, copies a script, scans for a partner line, makes the
+  // events check their pages or moves the party counts what it did. Once it is spent,
+  // every run of the frame ends after its line and the scripts go on next frame. No
+  // game comes near it, but hostile loops (or runs repeated by teleports within one
+  // frame) would otherwise take seconds of every frame.
+  static constexpr int64_t kMaxWorkPerFrame = 400000;
 
   explicit TLcfgBaseScripter(TScripterContext& context);
 
@@ -338,6 +352,9 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   TWorld& World() const;
   // Every map event chooses its page again.
   void RefreshPages() const;
+  // Work done by the running line, in ids, lines, bytes or events handled.
+  void ChargeWork(int64_t units) const { context_.work.units += units; }
+  bool WorkSpent() const { return context_.work.units >= kMaxWorkPerFrame; }
   bool GetSwitch(int32_t id) const;
   void SetSwitch(int32_t id, bool on) const;
   int32_t GetVariable(int32_t id) const;
@@ -363,6 +380,8 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
 
  protected:
   bool Ask(const std::function<bool()>& hook) const { return hook && hook(); }
+  // A run begins the count of work over when the world is in a new frame.
+  void StartFrameWork() const;
   void ClearWaits();
   bool IsFieldScene() const;
 

@@ -14,6 +14,10 @@ namespace {
 
 constexpr int32_t kVariableMin = -9999999;
 constexpr int32_t kVariableMax = 9999999;
+// A teleport may load a map and lets every event update again: a sixteenth of a frame.
+constexpr int64_t kTeleportWork = TLcfgBaseScripter::kMaxWorkPerFrame / 16;
+// Each id of a range reads and writes through the system state: two units.
+constexpr int64_t kRangeIdWork = 2;
 
 // The ids a switch or variable operation addresses: one id, a range, or the id in a
 // variable. A range visits only the ids that can exist (1 to `highestId`): the others
@@ -25,6 +29,7 @@ void ForEachTarget(const TLcfgBaseScripter& s, const TLcfEventScriptLine& line, 
     case 1: {
       const int32_t first = std::max(line.Param(1), 1), last = std::min(line.Param(2), highestId);
       for (int32_t id = first; id <= last; ++id) visit(id);
+      s.ChargeWork(kRangeIdWork * std::max(last - first + 1, 0));
       break;
     }
     case 2: visit(s.GetVariable(line.Param(1))); break;
@@ -105,6 +110,7 @@ void TeleportTo(TLcfgBaseScripter& s, int32_t mapId, int32_t x, int32_t y, int32
   if (hooks.requestTeleport) hooks.requestTeleport(mapId, x, y, facing);
   if (!s.TeleportsAtOnce()) return;
   const int32_t mapBefore = s.World().Party().MapId;
+  s.ChargeWork(kTeleportWork);
   if (hooks.performTeleport) hooks.performTeleport();
   if (s.World().Party().MapId == mapBefore) return;
   // The scripts go on, but their events stayed on the old map.

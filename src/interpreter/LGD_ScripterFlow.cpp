@@ -196,11 +196,14 @@ void ReadKeySettings(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
 
 }  // namespace
 
-void SkipBlock(TLcfgScriptData& frame, int32_t indent) {
+void SkipBlock(TLcfgBaseScripter& s, int32_t indent) {
+  TLcfgScriptData& frame = s.TopFrame();
   const int32_t count = frame.Script.LineCount();
   int32_t& index = frame.LineIndex;
   index = std::clamp(index, 0, count);
+  const int32_t from = index;
   while (index < count && frame.Script.LineAt(index).Indent != indent) ++index;
+  s.ChargeWork(index - from);
 }
 
 void ConditionalBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
@@ -212,7 +215,7 @@ void ConditionalBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
     return;
   }
   entry = kConditionFailed;
-  SkipBlock(frame, line.Indent);
+  SkipBlock(s, line.Indent);
 }
 
 void ElseBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
@@ -222,7 +225,7 @@ void ElseBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
     entry = kBranchTaken;
     return;
   }
-  SkipBlock(frame, line.Indent);
+  SkipBlock(s, line.Indent);
 }
 
 // The first label from the top wins; without one the script goes on.
@@ -232,6 +235,7 @@ void JumpToLabel(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   const auto label = std::find_if(lines.begin(), lines.end(), [&](const TLcfEventScriptLine& l) {
     return l.Code == scLabel && l.Param(0) == line.Param(0);
   });
+  s.ChargeWork(label - lines.begin());
   if (label != lines.end()) frame.LineIndex = static_cast<int32_t>(label - lines.begin()) + 1;
 }
 
@@ -242,10 +246,12 @@ void EndOfLoop(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   for (int32_t i = endLine - 1; i >= 0; --i) {
     const TLcfEventScriptLine& candidate = frame.Script.LineAt(i);
     if (candidate.Code == scLoop && candidate.Indent == line.Indent) {
+      s.ChargeWork(endLine - i);
       frame.LineIndex = i + 1;
       return;
     }
   }
+  s.ChargeWork(endLine);
 }
 
 // Leaves at the first end of a loop that follows, whatever its indent: a nested loop
@@ -255,12 +261,14 @@ void BreakLoop(TLcfgBaseScripter& s, const TLcfEventScriptLine&) {
   const int32_t count = frame.Script.LineCount();
   int32_t& index = frame.LineIndex;
   index = std::clamp(index, 0, count);
+  const int32_t from = index;
   while (index < count) {
     const int32_t code = frame.Script.LineAt(index).Code;
-    if (code == scEnd) return;
+    if (code == scEnd) break;
     ++index;
-    if (code == scEndOfLoop) return;
+    if (code == scEndOfLoop) break;
   }
+  s.ChargeWork(index - from);
 }
 
 void EndEventProcessing(TLcfgBaseScripter& s, const TLcfEventScriptLine&) { s.EndFrame(); }
@@ -311,5 +319,7 @@ void Comment(TLcfgBaseScripter& s, const TLcfEventScriptLine&) {
   const int32_t count = frame.Script.LineCount();
   int32_t& index = frame.LineIndex;
   index = std::clamp(index, 0, count);
+  const int32_t from = index;
   while (index < count && frame.Script.LineAt(index).Code == scCommentLine) ++index;
+  s.ChargeWork(index - from);
 }

@@ -122,7 +122,10 @@ class ScripterFixture : public testing::Test {
   }
   // Field frames of the main interpreter.
   void Frames(int count = 1) {
-    for (int i = 0; i < count; ++i) main_.RunMain();
+    for (int i = 0; i < count; ++i) {
+      ++world_.FrameCounter;
+      main_.RunMain();
+    }
   }
 
   std::filesystem::path folder_;

@@ -170,4 +170,55 @@ TEST_F(ScripterHostileTest, ALongLineRunOverAndOverCostsNoMoreThanAShortOne) {
   EXPECT_EQ(variables_[1], 2 * (TLcfgBaseScripter::kMaxStepsPerFrame / 3));  // three lines a turn
 }
 
+TEST_F(ScripterHostileTest, ExpensiveLinesInALoopEndTheFramesRunEarlyAndGoOnNextFrame) {
+  dataBase_.CommonEvents.GetOrCreate(1).Script = Script({{scComment, 0, std::string(100000, 'c')}});
+  struct TCase {
+    const char* what;
+    TLine expensive;
+  };
+  const TCase cases[] = {
+      {"a range over every switch", {scSwitch, 1, 1, kHighestSwitchId, 2}},
+      {"a range over every variable", {scVariable, 1, kMin, kMax, 1, 0, 1}},
+      {"a call copying a long script", {scCallCommonEvent, 1}},
+  };
+  for (const TCase& c : cases) {
+    for (bool parallel : {false, true}) {
+      variables_[1] = 0;
+      TLcfgRegularScripter background(context_);
+      const TLcfEventScriptList script = Script({{scLoop}, c.expensive, AddVar(1, 1), {scEndOfLoop}});
+      auto frame = [&] {
+        ++world_.FrameCounter;
+        parallel ? background.RunParallel() : main_.RunMain();
+      };
+      parallel ? background.Start(script, 0) : main_.Start(script, 0);
+      frame();
+      const int32_t afterOne = variables_[1];
+      EXPECT_GT(afterOne, 0) << c.what;
+      EXPECT_LT(afterOne, 100) << c.what;
+      frame();
+      EXPECT_GT(variables_[1], afterOne) << c.what;
+    }
+  }
+}
+
+TEST_F(ScripterHostileTest, RunsRepeatedWithinOneFrameShareTheFramesWork) {
+  // As when every teleport of a frame lets the events update again: the interpreters
+  // of a game share one frame's work, however often they are run in it.
+  const TLcfEventScriptList forever = Script({{scLoop}, AddVar(1, 1), {scEndOfLoop}});
+  TLcfgRegularScripter first(context_), second(context_);
+  first.Start(forever, 0);
+  second.Start(forever, 0);
+  ++world_.FrameCounter;
+  for (int run = 0; run < 100; ++run) {
+    first.RunParallel();
+    second.RunParallel();
+  }
+  const int32_t inOneFrame = variables_[1];
+  EXPECT_GT(inOneFrame, TLcfgBaseScripter::kMaxStepsPerFrame / 2);
+  EXPECT_LE(inOneFrame, TLcfgBaseScripter::kMaxWorkPerFrame / 2);
+  ++world_.FrameCounter;
+  first.RunParallel();
+  EXPECT_GT(variables_[1], inOneFrame);
+}
+
 }  // namespace
