@@ -31,6 +31,10 @@ class TLcfgBaseScripter;
 class TLcfgTeleport;
 
 inline constexpr char kCallStackOverflowMessage[] = "Event call stack overflow.";
+// Durations in scripts are tenths of a second; the game runs at 60 frames a second.
+inline constexpr int64_t kFramesPerTenth = 6;
+// A branch entry whose block ran: no later branch line of that indent runs.
+inline constexpr uint8_t kBranchTaken = 255;
 
 // The switch and variable ids the runtime state can hold (the system state checks that
 // it agrees); ranges of ids in commands are held to them before they are walked.
@@ -293,6 +297,9 @@ void CallCommonEvent(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& lin
 void Wait(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void KeyInput(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void Comment(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// Moves the running frame's next line past the lines `passOver` accepts, counting them
+// against the frame's work; it stops at the end of the script.
+void AdvanceWhile(TLcfgBaseScripter& scripter, const std::function<bool(const TLcfEventScriptLine&)>& passOver);
 // Moves the running frame's next line past the block of a branch line at `indent`: to
 // the next line at that same indent, or to the end of the script.
 void SkipBlock(TLcfgBaseScripter& scripter, int32_t indent);

@@ -3,6 +3,7 @@
 // events, comments, and the two waits (a timed wait and key input).
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "files/LD_DataBase.h"
@@ -15,27 +16,12 @@
 
 namespace {
 
-// A branch entry whose block ran: no later else line of that indent runs.
-constexpr uint8_t kBranchTaken = 255;
 constexpr uint8_t kConditionFailed = 1;
-constexpr int64_t kFramesPerTenth = 6;
 
 // --- Conditions ---------------------------------------------------------------------------
 
 // p0 = 0 asks for "at least", anything else for "at most".
 bool AtLeastOrAtMost(int64_t value, int32_t bound, int32_t how) { return how == 0 ? value >= bound : value <= bound; }
-
-bool Compare(int32_t left, int32_t right, int32_t op) {
-  switch (op) {
-    case 0: return left == right;
-    case 1: return left >= right;
-    case 2: return left <= right;
-    case 3: return left > right;
-    case 4: return left < right;
-    case 5: return left != right;
-    default: return false;
-  }
-}
 
 const TLcfgPartyInfo* PartyOf(const TLcfgBaseScripter& s) { return s.Context().hooks.party; }
 
@@ -45,7 +31,7 @@ bool SwitchCondition(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
 
 bool VariableCondition(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   const int32_t right = line.Param(2) == 0 ? line.Param(3) : s.GetVariable(line.Param(3));
-  return Compare(s.GetVariable(line.Param(1)), right, line.Param(4));
+  return CompareValues(s.GetVariable(line.Param(1)), right, line.Param(4));
 }
 
 bool TimerCondition(const TLcfgBaseScripter& s, const TLcfEventScriptLine& line, int32_t timer) {
@@ -196,14 +182,18 @@ void ReadKeySettings(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
 
 }  // namespace
 
-void SkipBlock(TLcfgBaseScripter& s, int32_t indent) {
+void AdvanceWhile(TLcfgBaseScripter& s, const std::function<bool(const TLcfEventScriptLine&)>& passOver) {
   TLcfgScriptData& frame = s.TopFrame();
   const int32_t count = frame.Script.LineCount();
   int32_t& index = frame.LineIndex;
   index = std::clamp(index, 0, count);
   const int32_t from = index;
-  while (index < count && frame.Script.LineAt(index).Indent != indent) ++index;
+  while (index < count && passOver(frame.Script.LineAt(index))) ++index;
   s.ChargeWork(index - from);
+}
+
+void SkipBlock(TLcfgBaseScripter& s, int32_t indent) {
+  AdvanceWhile(s, [indent](const TLcfEventScriptLine& line) { return line.Indent != indent; });
 }
 
 void ConditionalBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
@@ -257,18 +247,11 @@ void EndOfLoop(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
 // Leaves at the first end of a loop that follows, whatever its indent: a nested loop
 // after the break ends the break there. An end line of the script is not passed.
 void BreakLoop(TLcfgBaseScripter& s, const TLcfEventScriptLine&) {
+  AdvanceWhile(s, [](const TLcfEventScriptLine& line) { return line.Code != scEnd && line.Code != scEndOfLoop; });
   TLcfgScriptData& frame = s.TopFrame();
-  const int32_t count = frame.Script.LineCount();
-  int32_t& index = frame.LineIndex;
-  index = std::clamp(index, 0, count);
-  const int32_t from = index;
-  while (index < count) {
-    const int32_t code = frame.Script.LineAt(index).Code;
-    if (code == scEnd) break;
-    ++index;
-    if (code == scEndOfLoop) break;
+  if (frame.LineIndex < frame.Script.LineCount() && frame.Script.LineAt(frame.LineIndex).Code == scEndOfLoop) {
+    ++frame.LineIndex;
   }
-  s.ChargeWork(index - from);
 }
 
 void EndEventProcessing(TLcfgBaseScripter& s, const TLcfEventScriptLine&) { s.EndFrame(); }
@@ -315,11 +298,5 @@ void KeyInput(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
 }
 
 void Comment(TLcfgBaseScripter& s, const TLcfEventScriptLine&) {
-  TLcfgScriptData& frame = s.TopFrame();
-  const int32_t count = frame.Script.LineCount();
-  int32_t& index = frame.LineIndex;
-  index = std::clamp(index, 0, count);
-  const int32_t from = index;
-  while (index < count && frame.Script.LineAt(index).Code == scCommentLine) ++index;
-  s.ChargeWork(index - from);
+  AdvanceWhile(s, [](const TLcfEventScriptLine& line) { return line.Code == scCommentLine; });
 }

@@ -21,7 +21,6 @@ constexpr int32_t kFirstWaterTileId = 0;
 constexpr int32_t kFirstRouteParameter = 4;
 // Flash frames beyond this (as a saved character keeps them) would only overflow.
 constexpr int64_t kFlashFrameLimit = int64_t{1} << 30;
-constexpr int32_t kFramesPerTenth = 6;
 
 void Face(TLcfgCharacter& character, int32_t facing) {
   if (facing >= 1 && facing <= 4) character.Direction = kFacingOfParameter[facing - 1];

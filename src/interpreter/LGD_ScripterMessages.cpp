@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint8_t kBranchTaken = 255;
 constexpr int32_t kWindowLines = 4;
 constexpr int32_t kCancelBranch = 5;  // cancel takes its own (hidden) option
 
@@ -120,9 +119,7 @@ void ChoiceBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
     entry = kBranchTaken;
     return;
   }
-  while (frame.LineIndex < frame.Script.LineCount() && frame.Script.LineAt(frame.LineIndex).Indent != line.Indent) {
-    ++frame.LineIndex;
-  }
+  SkipBlock(s, line.Indent);
 }
 
 void InputNumber(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {

@@ -10,7 +10,9 @@ namespace {
 
 constexpr uint8_t kSpinning = 5;
 
-bool Compare(int32_t value, int32_t operand, int32_t op) {
+}  // namespace
+
+bool CompareValues(int32_t value, int32_t operand, int32_t op) {
   switch (op) {
     case 0: return value == operand;
     case 1: return value >= operand;
@@ -21,6 +23,8 @@ bool Compare(int32_t value, int32_t operand, int32_t op) {
     default: return false;  // no editor writes another comparison
   }
 }
+
+namespace {
 
 bool AskId(const std::function<bool(int32_t)>& hook, int32_t id) { return hook && hook(id); }
 int32_t ValueOf(const std::function<int32_t(int32_t)>& hook, int32_t id) { return hook ? hook(id) : 0; }
@@ -96,7 +100,7 @@ bool TLcfgEventItem::PageHolds(const TLcfEventPageItem& page) const {
   using C = TLcfEventCondition;
   if ((c.Flags & C::kSwitchA) && !AskId(hooks.getSwitch, c.SwitchA)) return false;
   if ((c.Flags & C::kSwitchB) && !AskId(hooks.getSwitch, c.SwitchB)) return false;
-  if ((c.Flags & C::kVariable) && !Compare(ValueOf(hooks.getVariable, c.Variable), c.VariableValue, c.CompareOp)) {
+  if ((c.Flags & C::kVariable) && !CompareValues(ValueOf(hooks.getVariable, c.Variable), c.VariableValue, c.CompareOp)) {
     return false;
   }
   if ((c.Flags & C::kItem) && !AskId(hooks.partyHasItem, c.Item)) return false;

@@ -148,5 +148,9 @@ class TLcfgCommonEvent : public TCatalogOf<TLcfgCommonEventItem> {
   TWorld& world_;
 };
 
+// Whether `value` compares with `operand` by `op`: 0 equal, 1 at least, 2 at most, 3
+// greater, 4 less, 5 not equal; any other op is false.
+bool CompareValues(int32_t value, int32_t operand, int32_t op);
+
 // Whether the common event record's switch condition holds.
 bool CommonEventSwitchHolds(TWorld& world, const TLcfCommonEventItem& record);

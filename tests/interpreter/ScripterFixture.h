@@ -79,6 +79,14 @@ class ScripterFixture : public testing::Test {
     world_.hooks.interpreterRunning = [this] { return main_.IsRunning(); };
     world_.hooks.makeRunner = [this] { return std::make_unique<TLcfgRegularScripter>(context_); };
     context_.hooks.setVariable = [this](int32_t id, int32_t value) { variables_[id] = value; };
+    // The field's teleport in short: asked for, then carried out when performed.
+    context_.hooks.requestTeleport = [this](int32_t mapId, int32_t x, int32_t y, int32_t facing) {
+      teleport_ = {mapId, x, y, facing};
+    };
+    context_.hooks.performTeleport = [this] {
+      if (teleport_) world_.Party().SetPosition((*teleport_)[0], (*teleport_)[1], (*teleport_)[2]);
+      teleport_.reset();
+    };
   }
 
   // Map `id` of ground, `width` x `height`, with the events given, in the game folder.
@@ -140,4 +148,6 @@ class ScripterFixture : public testing::Test {
   TLcfgScripter main_;
   std::map<int32_t, bool> switches_;
   std::map<int32_t, int32_t> variables_;
+  // A teleport asked for and not yet carried out: map, x, y and facing.
+  std::optional<std::array<int32_t, 4>> teleport_;
 };

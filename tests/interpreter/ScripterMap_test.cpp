@@ -42,13 +42,6 @@ TLine Route(int32_t target, std::vector<int32_t> bytes, bool repeat = false, boo
 class ScripterMapTest : public ScripterFixture {
  protected:
   ScripterMapTest() : ScripterFixture("scripter-map-game") {
-    context_.hooks.requestTeleport = [this](int32_t mapId, int32_t x, int32_t y, int32_t) {
-      teleport_ = {mapId, x, y};
-    };
-    context_.hooks.performTeleport = [this] {
-      if (teleport_) world_.Party().SetPosition((*teleport_)[0], (*teleport_)[1], (*teleport_)[2]);
-      teleport_.reset();
-    };
     context_.hooks.teleports = &teleports_;
     context_.hooks.allowTeleport = [this](bool allowed) { teleportAllowed_ = allowed; };
     context_.hooks.allowEscape = [this](bool allowed) { escapeAllowed_ = allowed; };
@@ -89,7 +82,6 @@ class ScripterMapTest : public ScripterFixture {
     }
   }
 
-  std::optional<std::array<int32_t, 3>> teleport_;
   TLcfgTeleport teleports_;
   std::optional<bool> teleportAllowed_, escapeAllowed_;
 };

@@ -8,21 +8,7 @@
 
 namespace {
 
-class ScripterTest : public ScripterFixture {
- protected:
-  ScripterTest() {
-    context_.hooks.requestTeleport = [this](int32_t mapId, int32_t x, int32_t y, int32_t facing) {
-      teleport_ = {mapId, x, y, facing};
-    };
-    context_.hooks.performTeleport = [this] {
-      if (!teleport_) return;
-      world_.Party().SetPosition((*teleport_)[0], (*teleport_)[1], (*teleport_)[2]);
-      teleport_.reset();
-    };
-  }
-
-  std::optional<std::array<int32_t, 4>> teleport_;
-};
+using ScripterTest = ScripterFixture;
 
 TEST_F(ScripterTest, StepsRunLinesInOrderAndTheEndLineEndsTheFrame) {
   WriteMap(1);
