@@ -14,22 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/AssetFinder.h"
-#include "files/LD_DataBase.h"
-#include "files/LD_MapTree.h"
-#include "gamegfx/GR_System.h"
 #include "graphics/BuiltinResources.h"
-#include "graphics/VesperDraw.h"
-#include "input/MultiInput.h"
-#include "platform/Clock.h"
-#include "platform/Display.h"
-#include "platform/Glyphs.h"
-#include "platform/InputState.h"
-#include "shell/GameContext.h"
+#include "shell/HeadlessRuntime.h"
 #include "shell/LS_Field.h"
-#include "shell/LcfgSystem.h"
-#include "shell/Random.h"
-#include "shell/SaveData.h"
 #include "tools/demo_assets.h"
 #include "tools/demo_game.h"
 
@@ -67,32 +54,23 @@ double CpuMillisecondsSince(std::clock_t t) { return 1000.0 * static_cast<double
 // demo game's database and map tree, the runtime state.
 class TFieldBench {
  public:
-  explicit TFieldBench(const fs::path& game)
-      : assets_(game.string() + "/"),
-        graphic_(assets_, glyphs_),
-        saveData_(TLcfgSaveDataServices{TLcfgSystemServices{dataBase_, assets_, graphic_, {}}, mapTree_,
-                                        TSaveFolder{game.string() + "/", false, {}}, [] { return 45292.5; }}),
-        context_{draw_, input_, random_, saveData_.System(), dataBase_, mapTree_, saveData_} {
+  explicit TFieldBench(const fs::path& game) : game_(game.string() + "/") {
     RegisterBuiltinResources();
-    draw_.SetFrameRate(60);
-    draw_.SetMaxLag(20);
-    draw_.SetScreenMode(smWindow);
-    draw_.Initialize();
-    mapTree_.LoadFromFile((game / kMapTreeFileName).string());
-    dataBase_.LoadFromFile((game / kDataBaseFileName).string());
-    saveData_.ResetAll();
-    field_ = std::make_unique<TLcfFieldScene>(context_, assets_, game.string() + "/");
+    game_.mapTree.LoadFromFile((game / kMapTreeFileName).string());
+    game_.dataBase.LoadFromFile((game / kDataBaseFileName).string());
+    game_.saveData.ResetAll();
+    field_ = std::make_unique<TLcfFieldScene>(game_.context, game_.assets, game.string() + "/");
     field_->Reset();
     field_->MoveParty(demo::game::kMarket, demo::game::kMarketCentreX, demo::game::kMarketCentreY);
-    saveData_.System().SceneIndex = kSceneField;
+    game_.saveData.System().SceneIndex = kSceneField;
     Update();  // the fade-in
     WarmUp();
     Draw();  // the sheets load when first drawn
   }
 
   void Update() {
-    ++saveData_.System().FrameCounter;
-    input_.Poll();
+    ++game_.saveData.System().FrameCounter;
+    game_.input.Poll();
     field_->Update();
   }
   void Draw() { field_->Draw(); }
@@ -110,19 +88,7 @@ class TFieldBench {
     for (int32_t i = 0; i < kWarmUpFrames; ++i) Update();
   }
 
-  platform::SimulatedClock clock_;
-  platform::InputState devices_;
-  std::unique_ptr<platform::Display> display_ = platform::MakeNullDisplay(devices_);
-  TVesperDraw draw_{clock_, *display_, devices_};
-  TMultiInput input_{devices_, clock_};
-  TRandom random_{1234};
-  TLctDataBase dataBase_;
-  TLcfMapTree mapTree_;
-  TAssetFinder assets_;
-  platform::BoxGlyphRenderer glyphs_;
-  TLcfSystemGraphic graphic_;
-  TLcfgSaveData saveData_;
-  TGameContext context_;
+  THeadlessRuntime game_;
   std::unique_ptr<TLcfFieldScene> field_;
 };
 

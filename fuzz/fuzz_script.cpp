@@ -12,24 +12,11 @@
 #include <span>
 #include <string>
 
-#include "assets/AssetFinder.h"
-#include "files/LD_DataBase.h"
 #include "files/LD_Map.h"
-#include "files/LD_MapTree.h"
-#include "gamegfx/GR_System.h"
-#include "graphics/VesperDraw.h"
-#include "input/MultiInput.h"
-#include "platform/Clock.h"
-#include "platform/Display.h"
 #include "platform/Error.h"
-#include "platform/Glyphs.h"
-#include "platform/InputState.h"
 #include "platform/Keys.h"
-#include "shell/GameContext.h"
+#include "shell/HeadlessRuntime.h"
 #include "shell/LS_Field.h"
-#include "shell/LcfgSystem.h"
-#include "shell/Random.h"
-#include "shell/SaveData.h"
 #include "world/LGD_Event.h"
 
 namespace {
@@ -67,51 +54,33 @@ void WriteMap(const std::filesystem::path& folder) {
 // Made once: building the game is far slower than running a short script.
 struct TFuzzGame {
   TFuzzGame() {
-    dataBase.TileSets.GetOrCreate(1);
-    dataBase.Heroes.Resize(4);
-    dataBase.CommonEvents.GetOrCreate(kCalledCommonEvent).Trigger = TLcfCommonEventItem::kTriggerCalled;
+    runtime.dataBase.TileSets.GetOrCreate(1);
+    runtime.dataBase.Heroes.Resize(4);
+    runtime.dataBase.CommonEvents.GetOrCreate(kCalledCommonEvent).Trigger = TLcfCommonEventItem::kTriggerCalled;
     WriteMap(folder);
-    draw.SetFrameRate(60);
-    draw.SetMaxLag(20);
-    draw.SetScreenMode(smWindow);
-    draw.Initialize();
-    field.PlugInto(saveData);
-    saveData.moveParty = [this](int32_t mapId, int32_t x, int32_t y) { field.MoveParty(mapId, x, y); };
+    field.PlugInto(runtime.saveData);
+    runtime.saveData.moveParty = [this](int32_t mapId, int32_t x, int32_t y) { field.MoveParty(mapId, x, y); };
   }
 
   std::filesystem::path folder = MakeGameFolder();
-  platform::SimulatedClock clock;
-  platform::InputState devices;
-  std::unique_ptr<platform::Display> display = platform::MakeNullDisplay(devices);
-  TVesperDraw draw{clock, *display, devices};
-  TMultiInput input{devices, clock};
-  TRandom random{1234};
-  TLctDataBase dataBase;
-  TLcfMapTree mapTree;
-  TAssetFinder assets{folder.string() + "/"};
-  platform::BoxGlyphRenderer glyphs;
-  TLcfSystemGraphic graphic{assets, glyphs};
-  TLcfgSaveData saveData{TLcfgSaveDataServices{TLcfgSystemServices{dataBase, assets, graphic, {}, false}, mapTree,
-                                               TSaveFolder{folder.string() + "/", false, {}},
-                                               [] { return 0.0; }}};
-  TGameContext context{draw, input, random, saveData.System(), dataBase, mapTree, saveData};
-  TLcfFieldScene field{context, assets, folder};
+  THeadlessRuntime runtime{folder.string() + "/", {}, false};
+  TLcfFieldScene field{runtime.context, runtime.assets, folder};
 };
 
 // Keys of one frame: now and then the decision key, so that messages close and key
 // inputs and waits for a key go on, and a direction or a digit.
 void PressKeys(TFuzzGame& game, int frame) {
   static constexpr uint8_t kKeys[] = {vk::Space, vk::Down, vk::Numpad(4), vk::Up, vk::Space, vk::Right};
-  game.devices.ReleaseAllKeys();
-  if (frame % 2 == 0) game.devices.SetKey(kKeys[(frame / 2) % std::size(kKeys)], true);
-  game.clock.Sleep(10);
-  game.input.Poll();
+  game.runtime.devices.ReleaseAllKeys();
+  if (frame % 2 == 0) game.runtime.devices.SetKey(kKeys[(frame / 2) % std::size(kKeys)], true);
+  game.runtime.clock.Sleep(10);
+  game.runtime.input.Poll();
 }
 
 void Play(TFuzzGame& game, const TLcfEventScriptList& script) {
-  game.dataBase.CommonEvents.ById(kCalledCommonEvent).Script = script;
+  game.runtime.dataBase.CommonEvents.ById(kCalledCommonEvent).Script = script;
   game.field.Reset();
-  game.saveData.ResetAll();
+  game.runtime.saveData.ResetAll();
   game.field.MoveParty(kMapId, 1, 1);
   game.field.Entered = true;
   TLcfgEventItem& event = TLcfgEvent(game.field.World().Map()).ById(kScriptEvent);
@@ -119,10 +88,10 @@ void Play(TFuzzGame& game, const TLcfEventScriptList& script) {
   game.field.Interpreter().Start(script, kScriptEvent);
   for (int frame = 0; frame < kFrames; ++frame) {
     PressKeys(game, frame);
-    ++game.saveData.System().FrameCounter;
+    ++game.runtime.saveData.System().FrameCounter;
     game.field.Update();
     if (frame % 4 == 3) game.field.Draw();
-    if (game.saveData.System().SceneIndex != kSceneField) return;
+    if (game.runtime.saveData.System().SceneIndex != kSceneField) return;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "shell/GameMain.h"
 
+#include "shell/HeadlessRuntime.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -26,7 +28,6 @@ constexpr int kFrameRate = 60;
 constexpr int kMaxLag = 20;
 constexpr const char* kVersion = "0.1.0";
 // 1 January 2024, 12:00, as days since 30 December 1899.
-constexpr double kHeadlessSaveTime = 45292.5;
 
 const char* const kSceneNames[kSceneCount] = {"field",     "main menu", "battle",    "shop", "name input",
                                               "save/load", "title",     "game over", "debug"};
