@@ -10,26 +10,15 @@
 
 #include "SaveFixture.h"
 #include "files/LD_Map.h"
-#include "graphics/VesperDraw.h"
-#include "input/MultiInput.h"
 #include "interpreter/ScripterFixture.h"
-#include "platform/Clock.h"
-#include "platform/Display.h"
-#include "platform/InputState.h"
 #include "platform/Keys.h"
-#include "shell/GameContext.h"
-#include "shell/LcfgSystem.h"
-#include "shell/Random.h"
+#include "shell/HeadlessRuntime.h"
 
 namespace {
 
-class FieldSceneTest : public testing::Test, protected SaveFixture {
+class FieldSceneTest : public testing::Test, protected THeadlessRuntime {
  protected:
-  FieldSceneTest() : SaveFixture(false) {
-    draw.SetFrameRate(60);
-    draw.SetMaxLag(20);
-    draw.SetScreenMode(smWindow);
-    draw.Initialize();
+  FieldSceneTest() : THeadlessRuntime(UniqueTestFolder("field"), {}, false), gameFolder(assets.GameFolder()) {
     draw.hooks.frameEnded = [this](uint64_t) { ++frames; };
     dataBase.TileSets.GetOrCreate(1);  // no sheet: the map draws nothing
     for (int32_t id : {1, 2}) {
@@ -63,13 +52,12 @@ class FieldSceneTest : public testing::Test, protected SaveFixture {
     input.Poll();
   }
 
-  platform::SimulatedClock clock;
-  platform::InputState devices;
-  std::unique_ptr<platform::Display> display = platform::MakeNullDisplay(devices);
-  TVesperDraw draw{clock, *display, devices};
-  TMultiInput input{devices, clock};
-  TRandom random{1};
-  TGameContext context{draw, input, random, System(), dataBase, mapTree, *saveData};
+  ~FieldSceneTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(gameFolder, ec);
+  }
+
+  std::string gameFolder;
   std::unique_ptr<TLcfFieldScene> field;
   uint64_t frames = 0;
 };
@@ -93,8 +81,8 @@ TEST_F(FieldSceneTest, ATeleportErasesAndShowsWithTheSystemsTransitions) {
       {"a black screen moves without transitions", 10, 12, 0, 0, 0},
   };
   for (const TTeleportCase& c : kCases) {
-    System().SetTransition(TTransitionKind::TeleportErase, c.erase);
-    System().SetTransition(TTransitionKind::TeleportShow, c.show);
+    system.SetTransition(TTransitionKind::TeleportErase, c.erase);
+    system.SetTransition(TTransitionKind::TeleportShow, c.show);
     draw.Screen().brightness = c.brightness;
     field->Messages().Window().Open();
     field->RequestTeleport(2, 3, 4, 0);
@@ -155,8 +143,8 @@ TEST_F(FieldDrawingTest, VisibleTimersAreDrawnAtTheTopOrBelowATopMessage) {
   EXPECT_TRUE(TimerAt(4, 4, party.Timer1Frames));
   EXPECT_TRUE(TimerAt(276, 4, party.Timer2Frames));
 
-  System().MessagePosition = 0;
-  System().MessageAvoidsHero = 0;
+  system.MessagePosition = 0;
+  system.MessageAvoidsHero = 0;
   field->Messages().Window().Open();
   field->Draw();
   EXPECT_TRUE(TimerAt(4, 220, party.Timer1Frames));
@@ -224,8 +212,8 @@ TEST_F(FieldSceneTest, HoldingF10InTestPlayEndsOneFramePerFieldFrame) {
 // --- Commands through the field -------------------------------------------------------------
 
 TEST_F(FieldSceneTest, EraseAndShowUseTheTeleportTransitionsAndEraseNothingWhenBlack) {
-  System().SetTransition(TTransitionKind::TeleportErase, 10);
-  System().SetTransition(TTransitionKind::TeleportShow, 19);
+  system.SetTransition(TTransitionKind::TeleportErase, 10);
+  system.SetTransition(TTransitionKind::TeleportShow, 19);
   EXPECT_EQ(FramesOf([&] { Run({{11010, -1}}); }), 41u);
   EXPECT_EQ(draw.Screen().brightness, 0);
   EXPECT_EQ(FramesOf([&] { Run({{11010, 12}}); }), 0u);  // already black
@@ -240,35 +228,35 @@ TEST_F(FieldSceneTest, SystemSettingsGoToTheirSlots) {
        {10670, {3, 80, 100, 50}, 0, "Nope"},
        {10690, 2, 15},
        {10690, 5, 17}});
-  EXPECT_EQ(System().SystemMusic(TSystemMusicKind::Battle).Name, "Fight");
-  EXPECT_EQ(System().SystemMusic(TSystemMusicKind::GameOver).Volume, 70);
-  EXPECT_TRUE(System().MusicOverrides[static_cast<size_t>(TSystemMusicKind::Title)].Name.empty());
-  EXPECT_EQ(System().SystemSound(TSystemSoundKind::Buzzer).Name, "Nope");
-  EXPECT_EQ(System().Transition(TTransitionKind::BattleStartErase), 15);
-  EXPECT_EQ(System().Transition(TTransitionKind::BattleEndShow), 17);
+  EXPECT_EQ(system.SystemMusic(TSystemMusicKind::Battle).Name, "Fight");
+  EXPECT_EQ(system.SystemMusic(TSystemMusicKind::GameOver).Volume, 70);
+  EXPECT_TRUE(system.MusicOverrides[static_cast<size_t>(TSystemMusicKind::Title)].Name.empty());
+  EXPECT_EQ(system.SystemSound(TSystemSoundKind::Buzzer).Name, "Nope");
+  EXPECT_EQ(system.Transition(TTransitionKind::BattleStartErase), 15);
+  EXPECT_EQ(system.Transition(TTransitionKind::BattleEndShow), 17);
 }
 
 TEST_F(FieldSceneTest, MusicIsPlayedMemorisedAndPlayedAgainWithoutItsFadeIn) {
   Run({{11510, {1200, 80, 100, 50}, 0, "Town"}, {11530}, {11510, {0, 100, 100, 50}, 0, "Cave"}});
-  EXPECT_EQ(System().CurrentMusic.Name, "Cave");
-  EXPECT_EQ(System().MemorisedMusic.Name, "Town");
+  EXPECT_EQ(system.CurrentMusic.Name, "Cave");
+  EXPECT_EQ(system.MemorisedMusic.Name, "Town");
   Run({{11520, 500}});
-  EXPECT_EQ(System().MusicStopped, 1);
+  EXPECT_EQ(system.MusicStopped, 1);
   Run({{11540}});
-  EXPECT_EQ(System().CurrentMusic.Name, "Town");
-  EXPECT_EQ(System().CurrentMusic.FadeIn, 0);
-  EXPECT_EQ(System().MusicStopped, 0);
+  EXPECT_EQ(system.CurrentMusic.Name, "Town");
+  EXPECT_EQ(system.CurrentMusic.FadeIn, 0);
+  EXPECT_EQ(system.MusicStopped, 0);
 }
 
 TEST_F(FieldSceneTest, PermissionsAndTheSaveCount) {
-  System().SaveCount = 9;
+  system.SaveCount = 9;
   Run({{11930, 0}, {11960, 0}, {scVariable, 0, 4, 0, 0, 7, 3}});
-  EXPECT_EQ(System().SavingAllowed, 0);
-  EXPECT_EQ(System().MenuAllowed, 0);
-  EXPECT_EQ(System().GetVariable(4), 9);
+  EXPECT_EQ(system.SavingAllowed, 0);
+  EXPECT_EQ(system.MenuAllowed, 0);
+  EXPECT_EQ(system.GetVariable(4), 9);
   Run({{11930, 1}, {11960, 1}});
-  EXPECT_EQ(System().SavingAllowed, 1);
-  EXPECT_EQ(System().MenuAllowed, 1);
+  EXPECT_EQ(system.SavingAllowed, 1);
+  EXPECT_EQ(system.MenuAllowed, 1);
 }
 
 TEST_F(FieldSceneTest, TheSaveScreenOpensForSaving) {
@@ -276,23 +264,23 @@ TEST_F(FieldSceneTest, TheSaveScreenOpensForSaving) {
   field->SystemCommands().prepareSaveScreen = [&prepared] { ++prepared; };
   Run({{11910}, SetVar(1, 1)});
   EXPECT_EQ(prepared, 1);
-  EXPECT_EQ(System().SceneIndex, kSceneSaveFile);
+  EXPECT_EQ(system.SceneIndex, kSceneSaveFile);
 }
 
 TEST_F(FieldSceneTest, GameOverPlaysItsMusicFadesOutAndChangesScene) {
   TLcfMusic lost;
   lost.Name = "Lost";
-  System().SetSystemMusic(TSystemMusicKind::GameOver, lost);
+  system.SetSystemMusic(TSystemMusicKind::GameOver, lost);
   EXPECT_EQ(FramesOf([&] { Run({{12420}}); }), 34u);
-  EXPECT_EQ(System().CurrentMusic.Name, "Lost");
+  EXPECT_EQ(system.CurrentMusic.Name, "Lost");
   EXPECT_EQ(draw.Screen().brightness, 0);
-  EXPECT_EQ(System().SceneIndex, kSceneGameOver);
+  EXPECT_EQ(system.SceneIndex, kSceneGameOver);
 }
 
 TEST_F(FieldSceneTest, ReturnToTitleStopsTheMusicAndUnwindsToTheReset) {
   Run({{11510, {0, 100, 100, 50}, 0, "Town"}});
   EXPECT_THROW(Run({{12510}}), EVesperDrawReset);
-  EXPECT_EQ(System().MusicStopped, 1);
+  EXPECT_EQ(system.MusicStopped, 1);
 }
 
 }  // namespace
