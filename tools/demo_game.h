@@ -16,7 +16,7 @@ enum Item : int { kPotion = 1, kEther, kAntidote, kShortSword, kOakStaff, kHunti
 enum Troop : int { kSlimes = 1, kBatsAndGoblin, kWolfPack, kSkeletons, kDragonBoss, kBattleTest };
 enum Switch : int { kIntroDone = 1, kChestOpened, kLeverPulled, kDragonDefeated, kClockRunning, kKeyFound, kHollowChestOpened };
 enum Variable : int { kGuess = 1, kSecret, kTries, kClockMinutes };
-enum CommonEvent : int { kClock = 1, kRestoreParty };
+enum CommonEvent : int { kClock = 1, kRestoreParty, kTownNotice };
 enum Animation : int { kSlash = 1, kHit, kThunder, kIce, kFire, kHeal };
 
 // In the market square, the open spot below the fountain where the crowd passes by.

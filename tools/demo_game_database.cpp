@@ -653,6 +653,14 @@ void AddCommonEvents(TLctDataBase& db) {
   auto& restore = Add(db.CommonEvents, "Restore Party");
   restore.Trigger = TLcfCommonEventItem::kTriggerCalled;
   Script().PlaySound("Heal").Flash(12, 31, 16, 20, 5, true).RecoverAll().Say("Your party feels refreshed.").WriteTo(restore);
+  // The notice board's text, called from its event: what it says follows the story.
+  auto& notice = Add(db.CommonEvents, "Town Notice");
+  notice.Trigger = TLcfCommonEventItem::kTriggerCalled;
+  Script()
+      .IfSwitch(kDragonDefeated, true, [](Script& s) { s.Say("NOTICE: The dragon is slain!\nA feast at the inn tonight."); },
+                [](Script& s) { s.Say("NOTICE: Beware the dragon\nsleeping in the Old Cave."); })
+      .Say("The town clock shows\n\\V[4] minutes past the hour.")
+      .WriteTo(notice);
 }
 
 }  // namespace

@@ -184,6 +184,26 @@ void AddTownSights(TLcfMap& map) {
               2));
 }
 
+// A short cutscene: the herald calls, two dancers walk their figures by move routes
+// while the party waits for them, and the herald cheers.
+void AddTownParade(TLcfMap& map) {
+  auto& first = AddEvent(map, "Dancer", {17, 18});
+  SetPage(first, 1, {"People", kWoman}, kActionKey, kSameAsHero, Script().Say("Tra-la-la!"));
+  auto& second = AddEvent(map, "Dancer", {23, 18});
+  SetPage(second, 1, {"People", kBoy}, kActionKey, kSameAsHero, Script().Say("Hop, skip and turn!"));
+  Person(map, "Herald", {15, 18}, kGuard,
+         Script()
+             .Say("Make way for the dancers!")
+             .MoveRoute(first.Index, {1, 1, 2, 3, 3, 0, 14}, false, 7)
+             .MoveRoute(second.Index, {3, 3, 2, 1, 1, 0, 14}, false, 7)
+             .WaitForMovement()
+             .PlaySound("Item")
+             .Say("Bravo! Bravo!"));
+  // The notice board calls a common event for its text.
+  SetPage(AddEvent(map, "Notice Board", {13, 12}), 1, {}, kActionKey, kSameAsHero,
+          Script().CallCommonEvent(kTownNotice));
+}
+
 void AddTownObjects(TLcfMap& map) {
   auto& chest = AddEvent(map, "Chest", {25, 18});
   SetPage(chest, 1, {"Objects", kChest}, kActionKey, kSameAsHero,
@@ -226,11 +246,13 @@ TLcfMap Town() {
   layout.Trees({{2, 12}, {10, 16}, {11, 19}, {27, 14}, {27, 18}, {2, 19}});
   layout.Upper(16, 10, kBarrel);
   layout.Upper(17, 10, kCrate);
+  layout.Upper(13, 12, kShopSign);  // the notice board
   TLcfMap map = NewMap(kTown);
   layout.Finish(map, false, false);
   AddTownPeople(map);
   AddTownSights(map);
   AddTownObjects(map);
+  AddTownParade(map);
   return map;
 }
 

@@ -138,8 +138,8 @@ Script& Script::BoardOrLeaveVehicle() { return Line(kBoard); }
 
 // Codes below 128 are one byte each in the route encoding, which the command carries
 // one byte per parameter.
-Script& Script::MoveRoute(int32_t target, std::vector<int32_t> codes, bool repeat) {
-  std::vector<int32_t> params{target, 4, repeat ? 1 : 0, 0};
+Script& Script::MoveRoute(int32_t target, std::vector<int32_t> codes, bool repeat, int32_t frequency) {
+  std::vector<int32_t> params{target, frequency, repeat ? 1 : 0, 0};
   params.insert(params.end(), codes.begin(), codes.end());
   return Line(kMoveRoute, std::move(params));
 }

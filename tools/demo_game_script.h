@@ -68,7 +68,8 @@ class Script {
   Script& PlaceVehicle(int32_t vehicle, int32_t map, int32_t x, int32_t y);
   Script& BoardOrLeaveVehicle();
   // A route of move codes without parameters, for a target code (kTargetPartyWalker...).
-  Script& MoveRoute(int32_t target, std::vector<int32_t> codes, bool repeat = false);
+  // frequency: 1 (a long pause between steps) to 8 (none).
+  Script& MoveRoute(int32_t target, std::vector<int32_t> codes, bool repeat = false, int32_t frequency = 4);
   Script& WaitForMovement();
 
   // --- Screen and sound ---
