@@ -1,7 +1,5 @@
 #include "shell/GameMain.h"
 
-#include "shell/HeadlessRuntime.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -15,6 +13,7 @@
 #include "platform/Keys.h"
 #include "shell/LS_SaveFile.h"
 #include "shell/LS_Title.h"
+#include "shell/HeadlessRuntime.h"
 #include "shell/LS_Field.h"
 #include "shell/PlaceholderScenes.h"
 #include "shell/ScriptedRun.h"
@@ -27,7 +26,6 @@ namespace {
 constexpr int kFrameRate = 60;
 constexpr int kMaxLag = 20;
 constexpr const char* kVersion = "0.1.0";
-// 1 January 2024, 12:00, as days since 30 December 1899.
 
 const char* const kSceneNames[kSceneCount] = {"field",     "main menu", "battle",    "shop", "name input",
                                               "save/load", "title",     "game over", "debug"};

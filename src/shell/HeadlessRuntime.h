@@ -21,7 +21,8 @@
 #include "shell/Random.h"
 #include "shell/SaveData.h"
 
-// Headless runs save with this time, so that their files are the same on every run.
+// Headless runs save with this time (1 January 2024, 12:00, as days since 30 December
+// 1899), so that their files are the same on every run.
 inline constexpr double kHeadlessSaveTime = 45292.5;
 
 class THeadlessRuntime {

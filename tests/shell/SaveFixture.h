@@ -14,9 +14,10 @@
 #include "files/LD_MapTree.h"
 #include "gamegfx/GR_System.h"
 #include "platform/Glyphs.h"
+#include "shell/HeadlessRuntime.h"
 #include "shell/SaveData.h"
 
-inline constexpr double kFixedSaveTime = 45292.5;
+inline constexpr double kFixedSaveTime = kHeadlessSaveTime;
 
 // A folder no other test process uses: CTest runs the tests of one program in parallel.
 inline std::string UniqueTestFolder(const std::string& stem) {
