@@ -117,8 +117,12 @@ class TScripterSystem {
   virtual void EraseScreen(std::optional<uint8_t> type) = 0;
   virtual void ShowScreen(std::optional<uint8_t> type) = 0;
   virtual void OpenSaveScreen() = 0;
+  // The permissions a script may give or take: saving, the main menu, and the menu's
+  // teleport and escape.
   virtual void SetSavingAllowed(bool allowed) = 0;
   virtual void SetMenuAllowed(bool allowed) = 0;
+  virtual void SetTeleportAllowed(bool allowed) = 0;
+  virtual void SetEscapeAllowed(bool allowed) = 0;
   virtual void GameOver() = 0;
   // Unwinds the running frame to the game's reset.
   virtual void ReturnToTitle() = 0;
@@ -171,9 +175,6 @@ struct TScripterHooks {
   // The teleport destinations and the escape point; null where there are none (the
   // commands that set them then do nothing).
   TLcfgTeleport* teleports = nullptr;
-  // The system state's permissions of the menu's teleport and escape.
-  std::function<void(bool allowed)> allowTeleport;
-  std::function<void(bool allowed)> allowEscape;
 };
 
 // What every interpreter of a game shares.

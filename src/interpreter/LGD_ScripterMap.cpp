@@ -180,7 +180,7 @@ void TeleportDestination(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) 
 }
 
 void AllowTeleport(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
-  if (s.Context().hooks.allowTeleport) s.Context().hooks.allowTeleport(line.Param(0) != 0);
+  if (TScripterSystem* system = s.Context().hooks.system) system->SetTeleportAllowed(line.Param(0) != 0);
 }
 
 void SetEscapePoint(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
@@ -190,5 +190,5 @@ void SetEscapePoint(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
 }
 
 void AllowEscape(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
-  if (s.Context().hooks.allowEscape) s.Context().hooks.allowEscape(line.Param(0) != 0);
+  if (TScripterSystem* system = s.Context().hooks.system) system->SetEscapeAllowed(line.Param(0) != 0);
 }

@@ -72,6 +72,10 @@ void TFieldSystemCommands::SetSavingAllowed(bool allowed) { context_.system.Savi
 
 void TFieldSystemCommands::SetMenuAllowed(bool allowed) { context_.system.MenuAllowed = allowed ? 1 : 0; }
 
+void TFieldSystemCommands::SetTeleportAllowed(bool allowed) { context_.system.TeleportAllowed = allowed ? 1 : 0; }
+
+void TFieldSystemCommands::SetEscapeAllowed(bool allowed) { context_.system.EscapeAllowed = allowed ? 1 : 0; }
+
 void TFieldSystemCommands::GameOver() {
   TLcfgSystem& system = context_.system;
   system.PlaySystemMusic(TSystemMusicKind::GameOver);

@@ -31,6 +31,8 @@ class TFieldSystemCommands : public TScripterSystem {
   void OpenSaveScreen() override;
   void SetSavingAllowed(bool allowed) override;
   void SetMenuAllowed(bool allowed) override;
+  void SetTeleportAllowed(bool allowed) override;
+  void SetEscapeAllowed(bool allowed) override;
   void GameOver() override;
   void ReturnToTitle() override;
   int32_t SaveCount() const override;

@@ -113,8 +113,6 @@ void TLcfFieldScene::ConnectScripts() {
   scripts.endScriptHeld = [this] { return testPlay && endScriptKeyHeld && endScriptKeyHeld(); };
   hooks.walkThrough = [this] { return testPlay && context_.input.IsHeld(TGameButton::Ctrl); };
   scripts.teleports = &teleports_;
-  scripts.allowTeleport = [&system](bool allowed) { system.TeleportAllowed = allowed ? 1 : 0; };
-  scripts.allowEscape = [&system](bool allowed) { system.EscapeAllowed = allowed ? 1 : 0; };
 }
 
 void TLcfFieldScene::RunParallelCommonEvents() { world_.CommonEvents().RunParallelSteps(); }

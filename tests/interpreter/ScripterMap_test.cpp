@@ -43,8 +43,6 @@ class ScripterMapTest : public ScripterFixture {
  protected:
   ScripterMapTest() : ScripterFixture("scripter-map-game") {
     context_.hooks.teleports = &teleports_;
-    context_.hooks.allowTeleport = [this](bool allowed) { teleportAllowed_ = allowed; };
-    context_.hooks.allowEscape = [this](bool allowed) { escapeAllowed_ = allowed; };
     TLcfGroundItem& ground = dataBase_.Terrain.GetOrCreate(1);
     ground.AirshipPass = ground.AirshipLand = 1;
   }
@@ -83,7 +81,6 @@ class ScripterMapTest : public ScripterFixture {
   }
 
   TLcfgTeleport teleports_;
-  std::optional<bool> teleportAllowed_, escapeAllowed_;
 };
 
 // --- Move routes -----------------------------------------------------------------------
@@ -507,15 +504,9 @@ TEST_F(ScripterMapTest, TeleportDestinationsAndTheEscapePoint) {
   EXPECT_EQ(teleports_.Count(), 2);
 }
 
-TEST_F(ScripterMapTest, TeleportAndEscapePermissions) {
+TEST_F(ScripterMapTest, WithoutAFieldThePlacesOfTeleportsAreNotKept) {
   WriteMap(1);
   Enter(1, 0, 0);
-  Run({{kAllowTeleport, 0}, {kAllowEscape, 1}});
-  EXPECT_EQ(teleportAllowed_, false);
-  EXPECT_EQ(escapeAllowed_, true);
-  Run({{kAllowTeleport, 5}, {kAllowEscape, 0}});
-  EXPECT_EQ(teleportAllowed_, true);
-  EXPECT_EQ(escapeAllowed_, false);
   // Without a field to hold them the commands do nothing.
   context_.hooks = {};
   context_.hooks.setVariable = [this](int32_t id, int32_t value) { variables_[id] = value; };

@@ -46,6 +46,8 @@ class RecordingSystem : public TScripterSystem {
   void OpenSaveScreen() override { Note("save screen"); }
   void SetSavingAllowed(bool allowed) override { Note("saving " + Num(allowed)); }
   void SetMenuAllowed(bool allowed) override { Note("menu " + Num(allowed)); }
+  void SetTeleportAllowed(bool allowed) override { Note("teleport " + Num(allowed)); }
+  void SetEscapeAllowed(bool allowed) override { Note("escape " + Num(allowed)); }
   void GameOver() override { Note("game over"); }
   void ReturnToTitle() override { Note("title"); }
   int32_t SaveCount() const override { return 12; }
@@ -108,6 +110,10 @@ TEST_F(ScripterSystemTest, EachLineAsksTheSystemForWhatItSays) {
       {"allow saving", {11930, 1}, {"saving 1"}},
       {"forbid the menu", {11960, 0}, {"menu 0"}},
       {"allow the menu", {11960, 2}, {"menu 1"}},
+      {"forbid teleporting", {11820, 0}, {"teleport 0"}},
+      {"allow teleporting", {11820, 5}, {"teleport 1"}},
+      {"forbid escaping", {11840, 0}, {"escape 0"}},
+      {"allow escaping", {11840, 1}, {"escape 1"}},
       {"game over", {12420}, {"game over"}},
       {"title", {12510}, {"title"}},
   };
