@@ -20,6 +20,8 @@ int ToolUsageError(const char* name, const char* usage);
 int RunMakeDemo(const ToolArgs& args);
 int RunDump(const ToolArgs& args);
 int RunResave(const ToolArgs& args);
+int RunPack(const ToolArgs& args);
+int RunCheck(const ToolArgs& args);
 int RunGenerate(const ToolArgs& args);
 int RunImage(const ToolArgs& args);
 int RunMakeResources(const ToolArgs& args);

@@ -1,5 +1,6 @@
 #include "files/LD_Dump.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "files/LD_Fields.h"
 #include "files/LD_Map.h"
 #include "files/LD_MapTree.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -30,14 +32,27 @@ constexpr TArrayType kKnownArrays[] = {
 // written in their place.
 constexpr const char* kEncodedForms[] = {"ScriptSize", "ScriptBytes", "RouteSize", "RouteBytes"};
 
-bool IsEncodedForm(const char* name) {
+}  // namespace
+
+bool IsEncodedDumpField(std::string_view name) {
   for (const char* encoded : kEncodedForms) {
-    if (std::strcmp(name, encoded) == 0) return true;
+    if (name == encoded) return true;
   }
   return false;
 }
 
-TFieldInfo InfoOf(const TCatalogBaseItem& record, int32_t id) {
+std::string HexOfBytes(std::span<const uint8_t> bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const uint8_t byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
+TFieldInfo DumpFieldInfo(const TCatalogBaseItem& record, int32_t id) {
   if (const auto* typed = dynamic_cast<const TTypedFields*>(&record)) return typed->FieldInfo(id);
   TFieldInfo info;
   const char* name = record.FieldName(id);
@@ -51,6 +66,8 @@ TFieldInfo InfoOf(const TCatalogBaseItem& record, int32_t id) {
   }
   return info;
 }
+
+namespace {
 
 // Writes one JSON object member by member, one per line.
 class TObjectWriter {
@@ -98,7 +115,22 @@ class TTypedJsonWriter {
     }
   }
 
-  void Text(std::string_view cp932) { AppendJsonString(out_, cp932); }
+  // Text that UTF-8 cannot carry back byte for byte (bytes that are no code page 932,
+  // characters with two codes) is written as its bytes.
+  void Text(std::string_view cp932) {
+    if (platform::Utf8ToCp932(platform::Cp932ToUtf8(cp932)) == cp932) {
+      AppendJsonString(out_, cp932);
+      return;
+    }
+    out_ += std::string("{\"") + kCp932Member + "\": ";
+    Hex({reinterpret_cast<const uint8_t*>(cp932.data()), cp932.size()});
+    out_ += '}';
+  }
+  void Hex(std::span<const uint8_t> bytes) {
+    out_ += '"';
+    out_ += HexOfBytes(bytes);
+    out_ += '"';
+  }
   void Number(int64_t value) { out_ += std::to_string(value); }
   void NumberArray(std::span<const int32_t> values) {
     out_ += '[';
@@ -143,8 +175,8 @@ class TTypedJsonWriter {
       TCatalogVarData var;
       record.DescribeField(id, var, false);
       if (var.Kind == vdNone) continue;
-      const TFieldInfo info = InfoOf(record, id);
-      if (IsEncodedForm(info.Name.c_str())) continue;
+      const TFieldInfo info = DumpFieldInfo(record, id);
+      if (IsEncodedDumpField(info.Name)) continue;
       object.Key(info.Name);
       Field(var, info, level + 1);
     }
@@ -178,6 +210,10 @@ class TTypedJsonWriter {
   }
 
   void Real(double value) {
+    if (!std::isfinite(value)) {
+      Hex({reinterpret_cast<const uint8_t*>(&value), sizeof value});
+      return;
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", value);
     out_ += text;
@@ -186,7 +222,11 @@ class TTypedJsonWriter {
   // Little-endian elements of the field's width, in rows when the field is a table; a
   // single element of a fixed field is written as a plain number.
   void Raw(std::span<const uint8_t> bytes, const TFieldInfo& info, bool scalarWhenOne, int level) {
-    const size_t width = bytes.size() % info.ElementSize == 0 ? info.ElementSize : 1;
+    if (bytes.size() % info.ElementSize != 0) {
+      Hex(bytes);  // no whole number of elements: numbers would not say which bytes
+      return;
+    }
+    const size_t width = info.ElementSize;
     const size_t count = bytes.size() / width;
     if (scalarWhenOne && count == 1) {
       Number(Element(bytes.data(), width, info.Signed));

@@ -1,0 +1,2 @@
+#include "tools/Commands.h"
+int RunCheck(const ToolArgs&) { return 2; }
