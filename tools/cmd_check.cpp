@@ -1,2 +1,18 @@
+// yarrow-tool check GAMEDIR: every project file and map of a game loaded and looked
+// through for what would fail or misbehave in play. One line per finding; the exit
+// status is 0 for a clean game, 1 with findings and 2 for a folder that is no game.
+#include <cstdio>
+
 #include "tools/Commands.h"
-int RunCheck(const ToolArgs&) { return 2; }
+#include "tools/game_check.h"
+
+int RunCheck(const ToolArgs& args) {
+  if (args.size() != 1) return ToolUsageError("check", "GAMEDIR");
+  if (!IsGameFolder(args[0])) {
+    std::fprintf(stderr, "%s: not a game folder (it needs Yarrow.ldb and Yarrow.lmt)\n", args[0].c_str());
+    return 2;
+  }
+  const std::vector<std::string> findings = CheckGame(args[0]);
+  for (const auto& finding : findings) std::printf("%s\n", finding.c_str());
+  return findings.empty() ? 0 : 1;
+}
