@@ -1,0 +1,84 @@
+// yarrow-tool pack: every project file of the demo game dumped and packed again gives
+// its own bytes, and a tree that is no such file gives a one-line error and no file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/RunPlayer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+bool IsProjectFile(const fs::path& path) {
+  const std::string extension = path.extension().string();
+  return extension == ".ldb" || extension == ".lmt" || extension == ".lmu";
+}
+
+TEST(ToolPack, EveryProjectFileOfTheDemoGameComesBackByteForByte) {
+  const fs::path work = FreshFolder("tool_pack_demo");
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(DemoGame())) {
+    if (!IsProjectFile(entry.path())) continue;
+    ++files;
+    const fs::path json = work / (entry.path().filename().string() + ".json");
+    const fs::path packed = work / entry.path().filename();
+    const ProgramResult dumped = RunProgram(ToolPath(), "dump " + Quote(entry.path()));
+    ASSERT_EQ(dumped.exitCode, 0) << entry.path() << ": " << dumped.err;
+    WriteAll(json, dumped.out);
+    const ProgramResult result = RunProgram(ToolPath(), "pack " + Quote(json) + " " + Quote(packed));
+    ASSERT_EQ(result.exitCode, 0) << entry.path() << ": " << result.err;
+    EXPECT_TRUE(ReadAll(packed) == ReadAll(entry.path())) << entry.path().filename() << " differs after packing";
+  }
+  EXPECT_GE(files, 9);  // the database, the map tree and the maps
+}
+
+TEST(ToolPack, BadInputGivesOneLineAndLeavesNoFile) {
+  const fs::path work = FreshFolder("tool_pack_bad");
+  const ProgramResult map = RunProgram(ToolPath(), "dump " + Quote(DemoGame() / "Map0001.lmu"));
+  ASSERT_EQ(map.exitCode, 0) << map.err;
+  std::string unfit = map.out;
+  unfit.replace(unfit.find("\"Width\": "), 9, "\"Width\": 1");  // a map wider than its layers
+  const struct {
+    const char* name;
+    std::string json;
+    const char* message;
+  } cases[] = {
+      {"broken.json", "{\"magic\": ", "JSON error at line 1, column 11"},
+      {"save.json", "{\"magic\": \"LcfSaveData\"}", "is not a database, map tree or map"},
+      {"unfit.json", unfit, "Map.LowerLayer[0]"},
+  };
+  for (const auto& c : cases) {
+    WriteAll(work / c.name, c.json);
+    const fs::path out = work / (std::string(c.name) + ".out");
+    const ProgramResult result = RunProgram(ToolPath(), "pack " + Quote(work / c.name) + " " + Quote(out));
+    EXPECT_EQ(result.exitCode, 1) << c.name;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    EXPECT_FALSE(fs::exists(out)) << c.name;
+  }
+  // A file already there is not touched by a failed pack.
+  WriteAll(work / "kept.lmu", "old");
+  EXPECT_EQ(RunProgram(ToolPath(), "pack " + Quote(work / "broken.json") + " " + Quote(work / "kept.lmu")).exitCode, 1);
+  EXPECT_EQ(ReadAll(work / "kept.lmu"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 4);  // no temporary left behind
+  EXPECT_EQ(RunProgram(ToolPath(), "pack only-one").exitCode, 2);
+  EXPECT_EQ(RunProgram(ToolPath(), "pack " + Quote(work / "missing.json") + " " + Quote(work / "o")).exitCode, 1);
+}
+
+}  // namespace
