@@ -8,6 +8,7 @@
 
 #include "files/LD_Pack.h"
 #include "files/LD_ProjectFile.h"
+#include "platform/Error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> packed;

@@ -95,7 +95,7 @@ class TJsonParser {
       SkipBlanks();
       Expect(':');
       SkipBlanks();
-      value.Members.emplace_back(std::move(key), Value(depth + 1));
+      value.Members.push_back({std::move(key), Value(depth + 1)});
       SkipBlanks();
       if (Peek() == ',') {
         ++pos_;

@@ -19,13 +19,15 @@ inline constexpr size_t kMaxJsonBytes = size_t{256} << 20;
 
 enum class TJsonKind : uint8_t { Null, Bool, Number, String, Array, Object };
 
+struct TJsonMember;
+
 struct TJsonValue {
   TJsonKind Kind = TJsonKind::Null;
   bool Bool = false;
   // A string's UTF-8 text, or a number as written (so integers keep every digit).
   std::string Text;
   std::vector<TJsonValue> Items;
-  std::vector<std::pair<std::string, TJsonValue>> Members;
+  std::vector<TJsonMember> Members;
   int32_t Line = 0;  // where the value begins, for messages
 
   bool IsNumber() const { return Kind == TJsonKind::Number; }
@@ -38,6 +40,11 @@ struct TJsonValue {
   std::optional<int64_t> Integer() const;
   // Any number as a double; empty for a value that is no number.
   std::optional<double> Real() const;
+};
+
+struct TJsonMember {
+  std::string Key;
+  TJsonValue Value;
 };
 
 TJsonValue ParseJson(std::string_view text);

@@ -82,9 +82,9 @@ std::string TextOf(const TJsonValue& value, const std::string& path) {
     if (platform::Cp932ToUtf8(cp932) != value.Text) Fail(path, "\"" + value.Text + "\" has characters code page 932 lacks");
     return cp932;
   }
-  if (value.IsObject() && value.Members.size() == 1 && value.Members[0].first == kCp932Member &&
-      value.Members[0].second.IsString()) {
-    const std::vector<uint8_t> bytes = BytesOfHex(value.Members[0].second.Text, path);
+  if (value.IsObject() && value.Members.size() == 1 && value.Members[0].Key == kCp932Member &&
+      value.Members[0].Value.IsString()) {
+    const std::vector<uint8_t> bytes = BytesOfHex(value.Members[0].Value.Text, path);
     return {bytes.begin(), bytes.end()};
   }
   Fail(path, std::string("expected text, found ") + JsonKindName(value.Kind));

@@ -10,8 +10,8 @@ TEST(JsonReaderTest, ReadsEveryKindAndKeepsMemberOrder) {
   const TJsonValue value = ParseJson(R"( {"b": [1, -2.5e3, true, false, null], "a": {"x": "y"}, "c": 12345678901234} )");
   ASSERT_TRUE(value.IsObject());
   ASSERT_EQ(value.Members.size(), 3u);
-  EXPECT_EQ(value.Members[0].first, "b");
-  EXPECT_EQ(value.Members[1].first, "a");
+  EXPECT_EQ(value.Members[0].Key, "b");
+  EXPECT_EQ(value.Members[1].Key, "a");
   const TJsonValue& b = *value.Find("b");
   ASSERT_EQ(b.Items.size(), 5u);
   EXPECT_EQ(b.Items[0].Integer(), 1);
