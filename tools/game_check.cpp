@@ -1,10 +1,8 @@
 #include "tools/game_check.h"
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 
 #include "assets/AssetFinder.h"
 #include "files/LD_DataBase.h"
@@ -69,14 +67,14 @@ std::vector<TParamRef> MakeParamRefs() {
 
 // A second condition on a reference: the comparison of 12010 and 13310 with a variable
 // (p2 = 1 compares with variable p3), the hero tests of 12010 and equipping of 10450.
-struct TParamRef2 {
+struct TDoubleConditionRef {
   int32_t code;
   int32_t param;
   TRef kind;
   int32_t whenA, valueA, whenB, valueB;
 };
 
-constexpr TParamRef2 kDoubleConditionRefs[] = {
+constexpr TDoubleConditionRef kDoubleConditionRefs[] = {
     {12010, 3, TRef::Variable, 0, 1, 2, 1}, {13310, 3, TRef::Variable, 0, 1, 2, 1},
     {12010, 3, TRef::Skill, 0, 5, 2, 4},    {12010, 3, TRef::Item, 0, 5, 2, 5},
     {10450, 4, TRef::Item, 2, 0, 3, 0},     {10450, 4, TRef::Variable, 2, 0, 3, 1},
@@ -112,6 +110,7 @@ constexpr TPlaceRef kPlaceRefs[] = {
 
 constexpr int32_t kSetMoveRoute = 11330;
 constexpr int32_t kFirstRouteParam = 4;
+constexpr int32_t kLoop = 12210;
 constexpr int32_t kLoopBreak = 12220;
 
 // A block of a script: its opening line, the lines at its indent that start its
@@ -127,7 +126,7 @@ struct TBlockKind {
 
 const TBlockKind kBlockKinds[] = {
     {"conditional branch", 12010, {22010}, 22011, false},
-    {"loop", 12210, {}, 22210, false},
+    {"loop", kLoop, {}, 22210, false},
     {"choice", 10140, {20140}, 20141, false},
     {"battle", 10710, {20710, 20711, 20712}, 20713, true},
     {"shop", 10720, {20720, 20721}, 20722, true},
@@ -368,7 +367,7 @@ class TGameChecker {
         }
         continue;
       }
-      if (line.Code == kLoopBreak && std::none_of(open.begin(), open.end(), [](const TOpenBlock& b) { return b.kind->opener == 12210; })) {
+      if (line.Code == kLoopBreak && std::none_of(open.begin(), open.end(), [](const TOpenBlock& b) { return b.kind->opener == kLoop; })) {
         Report(where, "loop break outside a loop");
       }
       if (const TBlockKind* kind = BlockOpenedBy(line.Code)) {

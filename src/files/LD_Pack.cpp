@@ -1,6 +1,5 @@
 #include "files/LD_Pack.h"
 
-#include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
