@@ -389,10 +389,15 @@ class TGameChecker {
     ForEach<TLcfPlayerItem>(db.Heroes, [&](const TLcfPlayerItem& hero) {
       Asset(Entry("hero", hero), kCharSetFolder, hero.SpriteFile);
       Asset(Entry("hero", hero), kFaceSetFolder, hero.FaceFile);
+      Learning(Entry("hero", hero), hero.Learning);
     });
+    ForEach<TLcfJobItem>(db.Classes, [&](const TLcfJobItem& job) { Learning(Entry("class", job), job.Learning); });
     ForEach<TLcfSkillItem>(db.Skills, [&](const TLcfSkillItem& skill) { Sound(Entry("skill", skill), skill.SoundEffect); });
     ForEach<TLcfMonsterItem>(db.Monsters, [&](const TLcfMonsterItem& monster) {
       Asset(Entry("monster", monster), kMonsterFolder, monster.GraphicFile);
+      ForEach<TLcfMonsterActItem>(monster.Actions, [&](const TLcfMonsterActItem& action) {
+        Action(Entry("monster", monster) + ", action " + std::to_string(action.Index), action);
+      });
     });
     ForEach<TLcfMonGroupItem>(db.MonsterGroups, [&](const TLcfMonGroupItem& troop) {
       const std::string where = Entry("troop", troop);
@@ -429,9 +434,26 @@ class TGameChecker {
     CheckSystem();
   }
 
+  void Learning(const std::string& where, const TCatalog& learning) {
+    ForEach<TLcfLearningItem>(learning, [&](const TLcfLearningItem& entry) {
+      Ref(where + ", skill learnt at level " + std::to_string(entry.Level), TRef::Skill, entry.SkillId);
+    });
+  }
+
+  void Action(const std::string& where, const TLcfMonsterActItem& action) {
+    constexpr uint8_t kSkillAction = 1, kTransformation = 2;
+    if (action.Kind == kSkillAction) Ref(where, TRef::Skill, action.SkillId);
+    if (action.Kind == kTransformation) Ref(where, TRef::Monster, action.TransformInto);
+    if (action.SwitchOn) Ref(where, TRef::Switch, action.SwitchOnId);
+    if (action.SwitchOff) Ref(where, TRef::Switch, action.SwitchOffId);
+  }
+
   void CheckSystem() {
     const TLcfSystem& s = dataBase_.System;
     const std::string where = std::string(kDataBaseFileName) + ": system";
+    for (int64_t i = 0; i < s.InitialParty.ClampCount<uint16_t>(s.InitialPartyCount); ++i) {
+      Ref(where + ", initial party", TRef::Hero, s.InitialParty.Get<uint16_t>(i));
+    }
     const std::pair<const TAssetFolder*, const std::string*> pictures[] = {
         {&kCharSetFolder, &s.BoatSpriteFile}, {&kCharSetFolder, &s.ShipSpriteFile}, {&kCharSetFolder, &s.AirshipSpriteFile},
         {&kTitleFolder, &s.TitleFile},        {&kGameOverFolder, &s.GameOverFile},  {&kSystemFolder, &s.SystemFile},

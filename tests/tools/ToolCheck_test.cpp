@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,16 @@ TLcfEventScriptLine Line(int32_t code, std::vector<int32_t> params, int32_t inde
   return line;
 }
 
+// The database changed by `change` and written back.
+std::function<void(const fs::path&)> WithDataBase(void (*change)(TLctDataBase&)) {
+  return [change](const fs::path& game) {
+    auto db = std::make_unique<TLctDataBase>();
+    db->Load(game);
+    change(*db);
+    db->SaveToFile(game / kDataBaseFileName);
+  };
+}
+
 std::function<void(const fs::path&)> Without(const std::string& file) {
   return [file](const fs::path& game) { fs::remove(game / file); };
 }
@@ -83,6 +94,10 @@ TEST(ToolCheck, EachFaultIsNamedWithWhereItIs) {
       {"variable", WithLines({Line(10220, {0, 6000, 6000, 0, 0, 1})}), event + "variable 6000 is past the names list"},
       {"missing map", WithLines({Line(10810, {99, 1, 1, 2})}), event + "map 99 does not exist"},
       {"outside map", WithLines({Line(10810, {2, 500, 1, 2})}), event + "tile (500, 1) is outside map 2"},
+      {"learnt skill", WithDataBase([](TLctDataBase& db) { db.Heroes.ById(1).Learning.ItemAt(0)->SkillId = 66; }),
+       ", skill learnt at level 1: skill 66 does not exist"},
+      {"initial party", WithDataBase([](TLctDataBase& db) { db.System.InitialParty.Set<uint16_t>(0, 44); }),
+       "Yarrow.ldb: system, initial party: hero 44 does not exist"},
       {"else", WithLines({Line(22010, {})}), event + "command 22010 belongs to a conditional branch but follows none"},
       {"loop", WithLines({Line(12210, {}), Line(10, {}, 1)}), event + "loop is not closed"},
       {"break", WithLines({Line(12220, {})}), event + "loop break outside a loop"},
