@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "graphics/BuiltinResources.h"
-#include "shell/HeadlessRuntime.h"
-#include "shell/LS_Field.h"
+#include "scenes/HeadlessRuntime.h"
+#include "scenes/LS_Field.h"
 #include "tools/demo_assets.h"
 #include "tools/demo_game.h"
 

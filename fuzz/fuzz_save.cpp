@@ -13,7 +13,7 @@
 #include "gamegfx/GR_System.h"
 #include "platform/Error.h"
 #include "platform/Glyphs.h"
-#include "shell/SaveData.h"
+#include "state/SaveData.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "files/LD_Map.h"
 #include "platform/Error.h"
 #include "platform/Keys.h"
-#include "shell/HeadlessRuntime.h"
-#include "shell/LS_Field.h"
+#include "scenes/HeadlessRuntime.h"
+#include "scenes/LS_Field.h"
 #include "world/LGD_Event.h"
 
 namespace {

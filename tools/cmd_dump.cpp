@@ -5,7 +5,7 @@
 
 #include "files/LD_ProjectFile.h"
 #include "files/LcfStream.h"
-#include "shell/SaveData.h"
+#include "state/SaveData.h"
 #include "tools/Commands.h"
 
 int RunDump(const ToolArgs& args) {

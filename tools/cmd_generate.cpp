@@ -14,7 +14,7 @@
 #include "files/LD_Map.h"
 #include "files/LD_MapTree.h"
 #include "gamegfx/GR_ChipSet.h"
-#include "shell/Random.h"
+#include "state/Random.h"
 #include "tools/Commands.h"
 
 namespace {

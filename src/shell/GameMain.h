@@ -25,12 +25,12 @@
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "platform/InputState.h"
-#include "shell/GameContext.h"
-#include "shell/LcfScene.h"
-#include "shell/LcfgSystem.h"
-#include "shell/SaveData.h"
+#include "state/GameContext.h"
+#include "state/LcfScene.h"
+#include "state/LcfgSystem.h"
+#include "state/SaveData.h"
 #include "shell/Options.h"
-#include "shell/Random.h"
+#include "state/Random.h"
 
 class TLcfFieldScene;
 

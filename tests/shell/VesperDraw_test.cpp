@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ShellFixture.h"
+#include "support/HeadlessFixture.h"
 #include "platform/Keys.h"
 
 namespace {
 
-struct ScheduleTest : ::testing::Test, ShellFixture {};
+struct ScheduleTest : ::testing::Test, HeadlessFixture {};
 
 TEST_F(ScheduleTest, FramesStartAtTheirDueTimesAndReanchorEverySecond) {
   draw.Resync();
@@ -99,7 +99,7 @@ TEST(VesperDrawModes, DisplayRectanglesFollowModeAndZoom) {
   EXPECT_EQ(display.lastRect, (platform::Rect{0, 0, 640, 480}));
 }
 
-struct KeyTest : ::testing::Test, ShellFixture {
+struct KeyTest : ::testing::Test, HeadlessFixture {
   // Runs the main routine once with a body; returns whether it was reset.
   bool RunMainWith(std::function<void()> body) {
     bool finished = false;

@@ -1,0 +1,94 @@
+#pragma once
+// The map screen, scene 0: one frame of the world in a fixed order, the map drawn in
+// layers with the timers and the screen frame over them, and the teleport with the
+// system's transitions. The parts of the frame whose owners are still to come (screen
+// effects, pictures, panorama, battles) are named steps that do nothing yet.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "interpreter/LGD_Scripter.h"
+#include "party/LGD_PartyInfo.h"
+#include "scenes/FieldMessages.h"
+#include "scenes/FieldSystem.h"
+#include "state/LcfScene.h"
+#include "world/LGD_Teleport.h"
+#include "world/LGD_World.h"
+
+class TAssetFinder;
+class TLcfgCharacter;
+class TLcfgSaveData;
+
+class TLcfFieldScene : public TLcfScene {
+ public:
+  // The finder must outlive the scene.
+  TLcfFieldScene(TGameContext& context, TAssetFinder& assets, std::filesystem::path gameFolder);
+
+  void Reset() override;
+  void Update() override;
+  void Draw() override;
+
+  void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t facing);
+  void PerformTeleport();
+  // A new game's placing of the party (the save data's moveParty).
+  void MoveParty(int32_t mapId, int32_t x, int32_t y);
+  void RefreshAfterTeleport();
+
+  // Plugs the world's records into the save data; after a save is read the party
+  // stands on its map where it was saved (AfterLoad).
+  void PlugInto(TLcfgSaveData& saveData);
+  void AfterLoad();
+
+  TWorld& World() { return world_; }
+  // The main interpreter, and the hooks every interpreter of the game shares.
+  TLcfgScripter& Interpreter() { return interpreter_; }
+  TScripterContext& Scripts() { return scripts_; }
+  TLcfgTeleport& Teleports() { return teleports_; }
+  TLcfgPartyInfo& PartyInfo() { return partyInfo_; }
+  TFieldMessages& Messages() { return messages_; }
+  TFieldSystemCommands& SystemCommands() { return systemCommands_; }
+  // Opens the main menu; until the menu exists, the game sets a stand-in here.
+  std::function<void()> openMenu;
+  // Test play: F10 held ends the running script, Ctrl held walks through everything.
+  bool testPlay = false;
+  // Whether F10 is held now (the keyboard's own state, not a game button).
+  std::function<bool()> endScriptKeyHeld;
+
+  bool Entered = false;
+  bool TeleportPending = false;
+  int32_t TeleportMap = 0, TeleportX = 0, TeleportY = 0;
+  bool DrawWhenLate = false;
+  int32_t TeleportFacing = 0;
+
+ protected:
+  TPoint TransitionFocus() const override;
+
+ private:
+  void ConnectWorld();
+  void ConnectScripts();
+  void RunParallelCommonEvents();
+  void RunMainInterpreter() { interpreter_.RunMain(); }
+  // Steps of the frame that other parts of the player will fill in.
+  void UpdateMessageWindow() { messages_.Update(); }
+  void TickTimers();
+  void UpdateScreenEffectsAndPictures() {}
+  void UpdatePanorama() {}
+  void DrawWeatherPicturesAndAnimation() {}
+  void DrawMessageWindowAndTimers();
+  void DrawScreenFrame();
+
+  void SortCharacters(std::vector<TLcfgCharacter*> (&layers)[3]);
+  void DrawTiles(int32_t firstX, int32_t firstY, int32_t offsetX, int32_t offsetY, bool stars);
+
+  TWorld world_;
+  TScripterContext scripts_{world_, {}};
+  TLcfgScripter interpreter_{scripts_};
+  TLcfgTeleport teleports_;
+  bool encounterReported_ = false;
+  TLcfgPartyInfo partyInfo_;
+  TFieldMessages messages_{context_, world_};
+  TFieldSystemCommands systemCommands_;
+};

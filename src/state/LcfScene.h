@@ -1,0 +1,55 @@
+#pragma once
+// The base of the nine scenes and the blocking animations they share: one-frame waits,
+// brightness fades, the white flash before battles and the 20 screen transitions.
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/VesperSheet.h"
+#include "state/GameContext.h"
+
+struct TPoint {
+  int32_t x = 0, y = 0;
+};
+
+class TLcfScene {
+ public:
+  static constexpr uint8_t kTransitionInstant = 19;
+  static constexpr uint8_t kTransitionNone = 20;
+
+  explicit TLcfScene(TGameContext& context);
+  virtual ~TLcfScene() = default;
+  TLcfScene(const TLcfScene&) = delete;
+  TLcfScene& operator=(const TLcfScene&) = delete;
+
+  // Returns the scene to its initial state; the base clears both boards to black.
+  virtual void Reset();
+  // Paints the whole scene into the display's screen board.
+  virtual void Draw() = 0;
+  // The per-frame step the main loop calls while this scene is current.
+  virtual void Update() = 0;
+
+  void IdleFrame();
+  void FadeIn(double step);
+  void FadeOut(double step);
+  void Flash();
+  void ShowScreen(uint8_t type);
+  void EraseScreen(uint8_t type);
+
+ protected:
+  // Where the zoom transition closes in: the screen centre, or the party on the field.
+  virtual TPoint TransitionFocus() const { return {160, 120}; }
+
+  TGameContext& context_;
+  TVesperBoard fromBoard_;
+  TVesperBoard toBoard_;
+
+ private:
+  bool NotLate();
+  void RunTransition(bool showing, uint8_t type);
+  void CrossFade();
+  void Dissolve(uint8_t type, std::vector<int>& order);
+  void PaintAccumulating(bool showing, uint8_t type, int frame, const std::vector<int>& order);
+  void PaintWhole(bool showing, uint8_t type, int frame);
+  void FlushInput();
+};

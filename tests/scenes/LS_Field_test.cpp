@@ -1,0 +1,286 @@
+// The field scene's own steps: the teleport with the system's transitions, the timers
+// and the screen frame drawn over the map, the test-play keys, and the system, audio
+// and scene-call commands as scripts on the field reach the game.
+#include "scenes/LS_Field.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "support/SaveFixture.h"
+#include "files/LD_Map.h"
+#include "interpreter/ScripterFixture.h"
+#include "platform/Keys.h"
+#include "scenes/HeadlessRuntime.h"
+
+namespace {
+
+class FieldSceneTest : public testing::Test, protected THeadlessRuntime {
+ protected:
+  FieldSceneTest() : THeadlessRuntime(UniqueTestFolder("field"), {}, false), gameFolder(assets.GameFolder()) {
+    draw.hooks.frameEnded = [this](uint64_t) { ++frames; };
+    dataBase.TileSets.GetOrCreate(1);  // no sheet: the map draws nothing
+    for (int32_t id : {1, 2}) {
+      TLcfMap map;
+      map.SetSize(20, 15);
+      map.ChipSetId = 1;
+      map.SaveToFile(std::filesystem::path(gameFolder) / MapFileName(id));
+    }
+    field = std::make_unique<TLcfFieldScene>(context, assets, gameFolder);
+    field->MoveParty(1, 5, 5);
+    draw.Screen().brightness = 100;
+  }
+
+  // Runs the lines on the field's main interpreter to their end.
+  void Run(const std::vector<TLine>& lines) {
+    TLcfgScripter& main = field->Interpreter();
+    main.Start(Script(lines), 0);
+    for (int i = 0; i < 1000 && main.IsRunning(); ++i) main.Step();
+  }
+  // Frames that passed while `action` ran.
+  template <class TAction>
+  uint64_t FramesOf(TAction&& action) {
+    const uint64_t before = frames;
+    action();
+    return frames - before;
+  }
+  void Hold(std::initializer_list<uint8_t> keys) {
+    devices.ReleaseAllKeys();
+    for (uint8_t key : keys) devices.SetKey(key, true);
+    clock.Sleep(10);
+    input.Poll();
+  }
+
+  ~FieldSceneTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(gameFolder, ec);
+  }
+
+  std::string gameFolder;
+  std::unique_ptr<TLcfFieldScene> field;
+  uint64_t frames = 0;
+};
+
+// --- Teleports -------------------------------------------------------------------------------
+
+struct TTeleportCase {
+  const char* what;
+  uint8_t erase, show;
+  int brightness;
+  uint64_t frames;
+  int brightnessAfter;
+};
+
+TEST_F(FieldSceneTest, ATeleportErasesAndShowsWithTheSystemsTransitions) {
+  const TTeleportCase kCases[] = {
+      {"instant both ways", 19, 19, 100, 0, 100},
+      {"scrolls of 41 frames each", 10, 12, 100, 82, 100},
+      {"no erase, then a show", 20, 12, 100, 41, 100},
+      {"fades of 34 frames each", 0, 0, 100, 68, 100},
+      {"a black screen moves without transitions", 10, 12, 0, 0, 0},
+  };
+  for (const TTeleportCase& c : kCases) {
+    system.SetTransition(TTransitionKind::TeleportErase, c.erase);
+    system.SetTransition(TTransitionKind::TeleportShow, c.show);
+    draw.Screen().brightness = c.brightness;
+    field->Messages().Window().Open();
+    field->RequestTeleport(2, 3, 4, 0);
+    EXPECT_EQ(FramesOf([&] { field->PerformTeleport(); }), c.frames) << c.what;
+    EXPECT_EQ(draw.Screen().brightness, c.brightnessAfter) << c.what;
+    EXPECT_FALSE(field->Messages().Window().Exists()) << c.what;
+    EXPECT_EQ(field->World().Party().MapId, 2) << c.what;
+    EXPECT_EQ(field->World().Party().X, 3) << c.what;
+    field->MoveParty(1, 5, 5);
+  }
+}
+
+TEST_F(FieldSceneTest, NoPendingTeleportLeavesTheScreenAndTheMessageAlone) {
+  field->Messages().Window().Open();
+  EXPECT_EQ(FramesOf([&] { field->PerformTeleport(); }), 0u);
+  EXPECT_TRUE(field->Messages().Window().Exists());
+  EXPECT_EQ(draw.Screen().brightness, 100);
+}
+
+// --- Drawing over the map --------------------------------------------------------------------
+
+class FieldDrawingTest : public FieldSceneTest {
+ protected:
+  FieldDrawingTest() {
+    // Timer digits and the colon in solid colours of their own.
+    TVesperImage system;
+    system.Resize(160, 80, TVesperPixelFormat::Indexed8);
+    for (int i = 1; i < 256; ++i) system.palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), 200, 100, 0};
+    for (int y = 32; y < 48; ++y) {
+      for (int x = 32; x < 120; ++x) system.Row(y)[x] = static_cast<uint8_t>(100 + (x - 32) / 8);
+    }
+    graphic.SystemSheet().SetSize(160, 80);
+    graphic.SystemSheet().LoadFromImage(system, 0, 0);
+  }
+
+  // The timer with these frames drawn alone at (x, y) gives the same pixels as the
+  // screen there.
+  bool TimerAt(int32_t x, int32_t y, int32_t timerFrames) {
+    TVesperBoard alone(320, 240);
+    alone.brightness = draw.Screen().brightness;
+    graphic.DrawTimer(alone, x, y, timerFrames);
+    for (int32_t row = y; row < y + 16; ++row) {
+      for (int32_t column = x; column < x + 40; ++column) {
+        if (alone.Row(row)[column] != draw.Screen().Row(row)[column]) return false;
+      }
+    }
+    return alone.Row(y + 8)[x + 2] != 0;  // something was drawn at all
+  }
+};
+
+TEST_F(FieldDrawingTest, VisibleTimersAreDrawnAtTheTopOrBelowATopMessage) {
+  TLcfgPartyInfo& party = field->PartyInfo();
+  party.SetTimer(0, 75);
+  party.SetTimer(1, 3599);
+  party.StartTimer(0, true, false);
+  party.StartTimer(1, true, false);
+  field->Draw();
+  EXPECT_TRUE(TimerAt(4, 4, party.Timer1Frames));
+  EXPECT_TRUE(TimerAt(276, 4, party.Timer2Frames));
+
+  system.MessagePosition = 0;
+  system.MessageAvoidsHero = 0;
+  field->Messages().Window().Open();
+  field->Draw();
+  EXPECT_TRUE(TimerAt(4, 220, party.Timer1Frames));
+  EXPECT_TRUE(TimerAt(276, 220, party.Timer2Frames));
+
+  field->Messages().Window().Close();
+  party.StartTimer(1, false, false);
+  field->Draw();
+  EXPECT_TRUE(TimerAt(4, 4, party.Timer1Frames));
+  EXPECT_FALSE(TimerAt(276, 4, party.Timer2Frames));
+}
+
+TEST_F(FieldDrawingTest, TheScreenFrameCoversTheMapWhenTheDatabaseAsksForIt) {
+  TVesperImage frame;
+  frame.Resize(320, 240, TVesperPixelFormat::Indexed8);
+  frame.palette[1] = {255, 255, 255, 0};
+  frame.Row(0)[0] = frame.Row(239)[319] = 1;
+  graphic.FrameSheet().SetSize(320, 240);
+  graphic.FrameSheet().LoadFromImage(frame, 0, 0);
+  graphic.FrameSheet().transparent = true;
+  graphic.FrameSheet().UpdateColors();
+  field->Draw();
+  EXPECT_EQ(draw.Screen().Row(0)[0], 0);
+  dataBase.System.ShowFrame = 1;
+  field->Draw();
+  EXPECT_NE(draw.Screen().Row(0)[0], 0);
+  EXPECT_NE(draw.Screen().Row(239)[319], 0);
+  EXPECT_EQ(draw.Screen().Row(120)[160], 0);  // the rest of the frame is transparent
+}
+
+// --- Test play ---------------------------------------------------------------------------------
+
+TEST_F(FieldSceneTest, TestPlayKeysEndScriptsAndWalkThroughOnlyInTestPlay) {
+  bool f10 = true;
+  field->endScriptKeyHeld = [&f10] { return f10; };
+  Hold({vk::Control});
+  const TScripterHooks& scripts = field->Scripts().hooks;
+  const TWorldHooks& world = field->World().hooks;
+  EXPECT_FALSE(scripts.endScriptHeld());
+  EXPECT_FALSE(world.walkThrough());
+
+  field->testPlay = true;
+  EXPECT_TRUE(scripts.endScriptHeld());
+  EXPECT_TRUE(world.walkThrough());
+  f10 = false;
+  Hold({});
+  EXPECT_FALSE(scripts.endScriptHeld());
+  EXPECT_FALSE(world.walkThrough());
+}
+
+TEST_F(FieldSceneTest, HoldingF10InTestPlayEndsOneFramePerFieldFrame) {
+  bool f10 = false;
+  field->testPlay = true;
+  field->endScriptKeyHeld = [&f10] { return f10; };
+  TLcfgScripter& main = field->Interpreter();
+  main.Start(Script({{11410, 100}}), 0);
+  main.PushFrame(Script({{11410, 100}}), 0);
+  f10 = true;
+  main.RunMain();
+  EXPECT_EQ(main.Frames.Count(), 1);
+  main.RunMain();
+  EXPECT_FALSE(main.IsRunning());
+}
+
+// --- Commands through the field -------------------------------------------------------------
+
+TEST_F(FieldSceneTest, EraseAndShowUseTheTeleportTransitionsAndEraseNothingWhenBlack) {
+  system.SetTransition(TTransitionKind::TeleportErase, 10);
+  system.SetTransition(TTransitionKind::TeleportShow, 19);
+  EXPECT_EQ(FramesOf([&] { Run({{11010, -1}}); }), 41u);
+  EXPECT_EQ(draw.Screen().brightness, 0);
+  EXPECT_EQ(FramesOf([&] { Run({{11010, 12}}); }), 0u);  // already black
+  EXPECT_EQ(FramesOf([&] { Run({{11020, -1}}); }), 0u);
+  EXPECT_EQ(draw.Screen().brightness, 100);
+  EXPECT_EQ(FramesOf([&] { Run({{11010, 19}, {11020, 11}}); }), 41u);
+}
+
+TEST_F(FieldSceneTest, SystemSettingsGoToTheirSlots) {
+  Run({{10660, {0, 0, 90, 100, 50}, 0, "Fight"},
+       {10660, {6, 0, 70, 100, 50}, 0, "Lost"},
+       {10670, {3, 80, 100, 50}, 0, "Nope"},
+       {10690, 2, 15},
+       {10690, 5, 17}});
+  EXPECT_EQ(system.SystemMusic(TSystemMusicKind::Battle).Name, "Fight");
+  EXPECT_EQ(system.SystemMusic(TSystemMusicKind::GameOver).Volume, 70);
+  EXPECT_TRUE(system.MusicOverrides[static_cast<size_t>(TSystemMusicKind::Title)].Name.empty());
+  EXPECT_EQ(system.SystemSound(TSystemSoundKind::Buzzer).Name, "Nope");
+  EXPECT_EQ(system.Transition(TTransitionKind::BattleStartErase), 15);
+  EXPECT_EQ(system.Transition(TTransitionKind::BattleEndShow), 17);
+}
+
+TEST_F(FieldSceneTest, MusicIsPlayedMemorisedAndPlayedAgainWithoutItsFadeIn) {
+  Run({{11510, {1200, 80, 100, 50}, 0, "Town"}, {11530}, {11510, {0, 100, 100, 50}, 0, "Cave"}});
+  EXPECT_EQ(system.CurrentMusic.Name, "Cave");
+  EXPECT_EQ(system.MemorisedMusic.Name, "Town");
+  Run({{11520, 500}});
+  EXPECT_EQ(system.MusicStopped, 1);
+  Run({{11540}});
+  EXPECT_EQ(system.CurrentMusic.Name, "Town");
+  EXPECT_EQ(system.CurrentMusic.FadeIn, 0);
+  EXPECT_EQ(system.MusicStopped, 0);
+}
+
+TEST_F(FieldSceneTest, PermissionsAndTheSaveCount) {
+  system.SaveCount = 9;
+  Run({{11930, 0}, {11960, 0}, {scVariable, 0, 4, 0, 0, 7, 3}});
+  EXPECT_EQ(system.SavingAllowed, 0);
+  EXPECT_EQ(system.MenuAllowed, 0);
+  EXPECT_EQ(system.GetVariable(4), 9);
+  Run({{11930, 1}, {11960, 1}});
+  EXPECT_EQ(system.SavingAllowed, 1);
+  EXPECT_EQ(system.MenuAllowed, 1);
+}
+
+TEST_F(FieldSceneTest, TheSaveScreenOpensForSaving) {
+  int prepared = 0;
+  field->SystemCommands().prepareSaveScreen = [&prepared] { ++prepared; };
+  Run({{11910}, SetVar(1, 1)});
+  EXPECT_EQ(prepared, 1);
+  EXPECT_EQ(system.SceneIndex, kSceneSaveFile);
+}
+
+TEST_F(FieldSceneTest, GameOverPlaysItsMusicFadesOutAndChangesScene) {
+  TLcfMusic lost;
+  lost.Name = "Lost";
+  system.SetSystemMusic(TSystemMusicKind::GameOver, lost);
+  EXPECT_EQ(FramesOf([&] { Run({{12420}}); }), 34u);
+  EXPECT_EQ(system.CurrentMusic.Name, "Lost");
+  EXPECT_EQ(draw.Screen().brightness, 0);
+  EXPECT_EQ(system.SceneIndex, kSceneGameOver);
+}
+
+TEST_F(FieldSceneTest, ReturnToTitleStopsTheMusicAndUnwindsToTheReset) {
+  Run({{11510, {0, 100, 100, 50}, 0, "Town"}});
+  EXPECT_THROW(Run({{12510}}), EVesperDrawReset);
+  EXPECT_EQ(system.MusicStopped, 1);
+}
+
+}  // namespace
