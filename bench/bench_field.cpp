@@ -50,16 +50,15 @@ double MillisecondsSince(std::chrono::steady_clock::time_point t) {
 // Processor time, which a busy machine does not stretch as it stretches wall time.
 double CpuMillisecondsSince(std::clock_t t) { return 1000.0 * static_cast<double>(std::clock() - t) / CLOCKS_PER_SEC; }
 
-// Everything the field scene needs, headless: the simulated clock, the null display, the
-// demo game's database and map tree, the runtime state.
+// The demo game as the player assembles it, headless, on the market square.
 class TFieldBench {
  public:
   explicit TFieldBench(const fs::path& game) : game_(game.string() + "/") {
     RegisterBuiltinResources();
-    game_.mapTree.LoadFromFile((game / kMapTreeFileName).string());
-    game_.dataBase.LoadFromFile((game / kDataBaseFileName).string());
+    game_.game.LoadProject();
     game_.saveData.ResetAll();
-    field_ = std::make_unique<TLcfFieldScene>(game_.context, game_.assets, game.string() + "/");
+    game_.game.MakeScenes({});
+    field_ = &game_.game.Field();
     field_->Reset();
     field_->MoveParty(demo::game::kMarket, demo::game::kMarketCentreX, demo::game::kMarketCentreY);
     game_.saveData.System().SceneIndex = kSceneField;
@@ -89,7 +88,7 @@ class TFieldBench {
   }
 
   THeadlessRuntime game_;
-  std::unique_ptr<TLcfFieldScene> field_;
+  TLcfFieldScene* field_ = nullptr;
 };
 
 const fs::path& DemoGame() {

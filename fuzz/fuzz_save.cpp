@@ -7,25 +7,21 @@
 #include <span>
 #include <vector>
 
-#include "assets/AssetFinder.h"
-#include "files/LD_DataBase.h"
-#include "files/LD_MapTree.h"
-#include "gamegfx/GR_System.h"
 #include "platform/Error.h"
-#include "platform/Glyphs.h"
+#include "scenes/HeadlessRuntime.h"
 #include "state/SaveData.h"
 
 namespace {
 
-// Made once: building the state is far slower than loading a small file.
+// Made once: building the game is far slower than loading a small file. Every record a
+// game plugs is read, as the save dump reads them, without loading maps.
 struct TFuzzGame {
-  TLctDataBase dataBase;
-  TLcfMapTree mapTree;
-  TAssetFinder assets{""};
-  platform::BoxGlyphRenderer glyphs;
-  TLcfSystemGraphic graphic{assets, glyphs};
-  TLcfgSaveData saveData{TLcfgSaveDataServices{TLcfgSystemServices{dataBase, assets, graphic, {}, false}, mapTree,
-                                               TSaveFolder{}, [] { return 0.0; }}};
+  TFuzzGame() {
+    TSceneFlags flags;
+    flags.recordsOnly = true;
+    runtime.game.MakeScenes(flags);
+  }
+  THeadlessRuntime runtime{"", {}, false};
 };
 
 std::vector<uint8_t> Save(TLcfgSaveData& saveData) {
@@ -39,7 +35,7 @@ std::vector<uint8_t> Save(TLcfgSaveData& saveData) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TFuzzGame game;
-  TLcfgSaveData& saveData = game.saveData;
+  TLcfgSaveData& saveData = game.runtime.saveData;
   saveData.HeaderOnly = false;
   try {
     saveData.LoadFromBytes(std::span<const uint8_t>(data, size));

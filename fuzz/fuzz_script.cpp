@@ -58,13 +58,12 @@ struct TFuzzGame {
     runtime.dataBase.Heroes.Resize(4);
     runtime.dataBase.CommonEvents.GetOrCreate(kCalledCommonEvent).Trigger = TLcfCommonEventItem::kTriggerCalled;
     WriteMap(folder);
-    field.PlugInto(runtime.saveData);
-    runtime.saveData.moveParty = [this](int32_t mapId, int32_t x, int32_t y) { field.MoveParty(mapId, x, y); };
+    runtime.game.MakeScenes({});
   }
 
   std::filesystem::path folder = MakeGameFolder();
   THeadlessRuntime runtime{folder.string() + "/", {}, false};
-  TLcfFieldScene field{runtime.context, runtime.assets, folder};
+  TLcfFieldScene& field() { return runtime.game.Field(); }
 };
 
 // Keys of one frame: now and then the decision key, so that messages close and key
@@ -79,18 +78,18 @@ void PressKeys(TFuzzGame& game, int frame) {
 
 void Play(TFuzzGame& game, const TLcfEventScriptList& script) {
   game.runtime.dataBase.CommonEvents.ById(kCalledCommonEvent).Script = script;
-  game.field.Reset();
+  game.field().Reset();
   game.runtime.saveData.ResetAll();
-  game.field.MoveParty(kMapId, 1, 1);
-  game.field.Entered = true;
-  TLcfgEventItem& event = TLcfgEvent(game.field.World().Map()).ById(kScriptEvent);
+  game.field().MoveParty(kMapId, 1, 1);
+  game.field().Entered = true;
+  TLcfgEventItem& event = TLcfgEvent(game.field().World().Map()).ById(kScriptEvent);
   event.Parallel->Start(script, kScriptEvent);
-  game.field.Interpreter().Start(script, kScriptEvent);
+  game.field().Interpreter().Start(script, kScriptEvent);
   for (int frame = 0; frame < kFrames; ++frame) {
     PressKeys(game, frame);
     ++game.runtime.saveData.System().FrameCounter;
-    game.field.Update();
-    if (frame % 4 == 3) game.field.Draw();
+    game.field().Update();
+    if (frame % 4 == 3) game.field().Draw();
     if (game.runtime.saveData.System().SceneIndex != kSceneField) return;
   }
 }

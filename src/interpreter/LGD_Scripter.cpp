@@ -189,7 +189,7 @@ void TLcfgBaseScripter::EndFrame() {
       // An event turned toward the hero when started turns back.
       event->UpdateFacing();
       event->Paused = false;
-      if (context_.hooks.clearMessageFace) context_.hooks.clearMessageFace();
+      context_.hooks.clearMessageFace();
     }
   }
   if (IsRunning()) {
@@ -216,7 +216,7 @@ bool TLcfgBaseScripter::IsFieldScene() const {
 }
 
 bool TLcfgBaseScripter::KeyInputArrived() {
-  if (Ask(context_.hooks.messageShown)) return false;
+  if (context_.hooks.messageShown()) return false;
   SetVariable(KeyVariable, KeyCode(true));
   RefreshPages();
   if (GetVariable(KeyVariable) == 0) return false;
@@ -228,7 +228,7 @@ bool TLcfgBaseScripter::KeyInputArrived() {
 bool TLcfgBaseScripter::WaitsAreOver() {
   if (EndOnEscape) {
     EndOnEscape = 0;
-    if (Ask(context_.hooks.battleEscaped)) {
+    if (context_.hooks.battleEscaped()) {
       EndFrame();
       return false;
     }
@@ -241,7 +241,7 @@ bool TLcfgBaseScripter::WaitsAreOver() {
   }
   if (WaitingForKeyInput && !KeyInputArrived()) return false;
   if (WaitingForKeyPress) {
-    if (Ask(context_.hooks.messageShown)) return false;
+    if (context_.hooks.messageShown()) return false;
     TMultiInput* input = World().Input();
     bool decision = input && input->IsTriggered(TGameButton::Decision);
     if (!decision && KeyCode(true) == 0) return false;
@@ -251,8 +251,8 @@ bool TLcfgBaseScripter::WaitsAreOver() {
 }
 
 bool TLcfgBaseScripter::MessageLetsLineRun(int32_t code) const {
-  if (!Ask(context_.hooks.messageShown)) return true;
-  if (Holds(kMessageCodes, code)) return Ask(context_.hooks.messageTakesNew);
+  if (!context_.hooks.messageShown()) return true;
+  if (Holds(kMessageCodes, code)) return context_.hooks.messageTakesNew();
   return !Holds(kWaitForWindowCodes, code);
 }
 
@@ -297,7 +297,7 @@ void TLcfgBaseScripter::RunParallel() {
       --WaitFrames;
       return;
     }
-    if (WaitingForMessage && Ask(context_.hooks.messageShown)) return;
+    if (WaitingForMessage && context_.hooks.messageShown()) return;
     WaitingForMessage = 0;
     if (WorkSpent()) return;
     if (MeasureKeyTime) ++KeyTimeCount;
@@ -330,7 +330,7 @@ bool TLcfgBaseScripter::GetSwitch(int32_t id) const {
 }
 
 void TLcfgBaseScripter::SetSwitch(int32_t id, bool on) const {
-  if (World().hooks.setSwitch) World().hooks.setSwitch(id, on);
+  World().hooks.setSwitch(id, on);
 }
 
 int32_t TLcfgBaseScripter::GetVariable(int32_t id) const {
@@ -339,7 +339,7 @@ int32_t TLcfgBaseScripter::GetVariable(int32_t id) const {
 }
 
 void TLcfgBaseScripter::SetVariable(int32_t id, int32_t value) const {
-  if (context_.hooks.setVariable) context_.hooks.setVariable(id, value);
+  context_.hooks.setVariable(id, value);
 }
 
 int32_t TLcfgBaseScripter::Random(int32_t n) const { return World().Random(n); }
@@ -408,7 +408,7 @@ int32_t TLcfgBaseScripter::KeyCode(bool newlyPressed) const {
 bool TLcfgScripter::WorldHoldsScript() const {
   TWorld& world = World();
   const TLcfgParty& party = world.Party();
-  if (Ask(Context().hooks.messageBusy) || party.Boarding || party.Leaving) return true;
+  if (Context().hooks.messageBusy() || party.Boarding || party.Leaving) return true;
   const TLcfgShip* airship = world.Vehicle(vkAirship);
   return airship->RiseCount > 0 || airship->LandCount > 0;
 }
@@ -420,7 +420,7 @@ void TLcfgScripter::PickUpStarts() {
     if (record.Trigger == TLcfCommonEventItem::kTriggerAutomatic && CommonEventSwitchHolds(world, record) &&
         record.Script.LineCount() > 1) {
       PushFrame(record.Script, 0);
-      if (Context().hooks.clearMessageFace) Context().hooks.clearMessageFace();
+      Context().hooks.clearMessageFace();
       break;
     }
   }
@@ -431,30 +431,30 @@ void TLcfgScripter::PickUpStarts() {
     event->StartRequested = 0;
     if (!event->Active || !event->CurrentPage) continue;
     PushFrame(event->CurrentPage->Script, event->Index).StartedByAction = event->StartedByAction;
-    if (Context().hooks.clearMessageFace) Context().hooks.clearMessageFace();
+    Context().hooks.clearMessageFace();
     break;
   }
 }
 
 void TLcfgScripter::RunMain() {
   const TScripterHooks& hooks = Context().hooks;
-  if (hooks.battleContinues && !hooks.battleContinues()) return;
+  if (!hooks.battleContinues()) return;
   StartFrameWork();
   for (int32_t steps = 0; steps < kMaxStepsPerFrame; ++steps) {
     if (WaitFrames > 0) {
       --WaitFrames;
       return;
     }
-    if (Ask(hooks.endScriptHeld)) {
+    if (hooks.endScriptHeld()) {
       if (IsRunning()) {
-        if (hooks.closeMessage) hooks.closeMessage();
+        hooks.closeMessage();
         World().Party().EndForcedRoute();
         EndFrame();
       }
       return;
     }
     if (!IsRunning()) {
-      if (hooks.showMessagePool && hooks.showMessagePool(*this)) return;
+      if (hooks.showMessagePool(*this)) return;
       PickUpStarts();
       if (!IsRunning()) return;
     }

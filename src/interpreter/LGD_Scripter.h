@@ -137,41 +137,44 @@ struct TMessageFace {
   bool mirrored = false;
 };
 
-// What scripts reach outside the world. Every hook may be empty: it then does nothing
-// and answers false or 0, except `battleContinues`, which answers true.
+// What scripts reach outside the world. Each hook starts out doing nothing and answering
+// false or 0 (`battleContinues` true), so scripts call them plainly; the game sets those
+// it answers. The pointers stay null where there is nothing behind them.
 struct TScripterHooks {
-  std::function<void(int32_t id, int32_t value)> setVariable;
-  std::function<bool()> messageShown;
+  std::function<void(int32_t id, int32_t value)> setVariable = [](int32_t, int32_t) {};
+  std::function<bool()> messageShown = [] { return false; };
   // The message window was reopened this frame and can take a new message.
-  std::function<bool()> messageTakesNew;
+  std::function<bool()> messageTakesNew = [] { return false; };
   // The window is shown and still typing or waiting (phase 0): the main script waits.
-  std::function<bool()> messageBusy;
-  std::function<void()> closeMessage;
-  std::function<void()> clearMessageFace;
+  std::function<bool()> messageBusy = [] { return false; };
+  std::function<void()> closeMessage = [] {};
+  std::function<void()> clearMessageFace = [] {};
   // The message window; null where there is none (commands that use it do nothing).
   TScripterMessages* messages = nullptr;
   // The party's record; null where there is none (the party commands then do nothing).
   TLcfgPartyInfo* party = nullptr;
-  std::function<void(bool transparent, int32_t position, bool avoidsHero, bool eventsRun)> setMessageOptions;
+  std::function<void(bool transparent, int32_t position, bool avoidsHero, bool eventsRun)> setMessageOptions =
+      [](bool, int32_t, bool, bool) {};
   // An empty name removes the face.
-  std::function<void(const TMessageFace& face)> setMessageFace;
+  std::function<void(const TMessageFace& face)> setMessageFace = [](const TMessageFace&) {};
   // Shows the message pool's lines for the idle main interpreter; true while the pool
   // holds lines (the interpreter then does nothing else this frame).
-  std::function<bool(TLcfgBaseScripter& scripter)> showMessagePool;
-  std::function<int32_t()> sceneIndex;
+  std::function<bool(TLcfgBaseScripter& scripter)> showMessagePool = [](TLcfgBaseScripter&) { return false; };
+  std::function<int32_t()> sceneIndex = [] { return 0; };
   // The battle scene's mark that scripts may run (cleared by the escape command).
-  std::function<bool()> battleContinues;
+  std::function<bool()> battleContinues = [] { return true; };
   // The last battle ended in an escape.
-  std::function<bool()> battleEscaped;
+  std::function<bool()> battleEscaped = [] { return false; };
   // Test play with F10 held: the running script ends one frame per field frame.
-  std::function<bool()> endScriptHeld;
-  std::function<void(int32_t mapId, int32_t x, int32_t y, int32_t facing)> requestTeleport;
-  std::function<void()> performTeleport;
+  std::function<bool()> endScriptHeld = [] { return false; };
+  std::function<void(int32_t mapId, int32_t x, int32_t y, int32_t facing)> requestTeleport =
+      [](int32_t, int32_t, int32_t, int32_t) {};
+  std::function<void()> performTeleport = [] {};
   // The system, audio, screen and scene-call commands' way out; null where there is
   // none (those commands then do nothing, and the save count and music position read 0).
   TScripterSystem* system = nullptr;
   // The music has played through to its end at least once.
-  std::function<bool()> musicLooped;
+  std::function<bool()> musicLooped = [] { return false; };
   // The teleport destinations and the escape point; null where there are none (the
   // commands that set them then do nothing).
   TLcfgTeleport* teleports = nullptr;
@@ -387,7 +390,6 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   uint8_t KeyNumbers = 0, KeyArithmetic = 0, KeyShift = 0, KeyDown = 0, KeyLeft = 0, KeyRight = 0, KeyUp = 0;
 
  protected:
-  bool Ask(const std::function<bool()>& hook) const { return hook && hook(); }
   // A run begins the count of work over when the world is in a new frame.
   void StartFrameWork() const;
   void ClearWaits();

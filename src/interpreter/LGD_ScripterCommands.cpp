@@ -107,11 +107,11 @@ void VariableOperation(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
 
 void TeleportTo(TLcfgBaseScripter& s, int32_t mapId, int32_t x, int32_t y, int32_t facing) {
   const TScripterHooks& hooks = s.Context().hooks;
-  if (hooks.requestTeleport) hooks.requestTeleport(mapId, x, y, facing);
+  hooks.requestTeleport(mapId, x, y, facing);
   if (!s.TeleportsAtOnce()) return;
   const int32_t mapBefore = s.World().Party().MapId;
   s.ChargeWork(kTeleportWork);
-  if (hooks.performTeleport) hooks.performTeleport();
+  hooks.performTeleport();
   if (s.World().Party().MapId == mapBefore) return;
   // The scripts go on, but their events stayed on the old map.
   for (int32_t i = 0; i < s.Frames.Count(); ++i) s.Frames.ItemAt(i)->EventId = 0;

@@ -34,7 +34,7 @@ std::optional<uint8_t> ScreenTransition(const TLcfEventScriptLine& line) {
 }
 
 void CloseMessage(const TLcfgBaseScripter& s) {
-  if (s.Context().hooks.closeMessage) s.Context().hooks.closeMessage();
+  s.Context().hooks.closeMessage();
 }
 
 TLcfMusic MusicOf(std::string name, int32_t fadeIn, int32_t volume, int32_t tempo, int32_t balance) {

@@ -1,12 +1,38 @@
 #include "scenes/HeadlessRuntime.h"
 
+#include <filesystem>
+
+#include "platform/Error.h"
+
+namespace fs = std::filesystem;
+
 THeadlessRuntime::THeadlessRuntime(const std::string& gameFolder, const std::string& saveFolder, bool loadPictures)
     : assets(gameFolder),
-      saveData(TLcfgSaveDataServices{TLcfgSystemServices{dataBase, assets, graphic, {}, loadPictures}, mapTree,
-                                     TSaveFolder{saveFolder.empty() ? gameFolder : saveFolder, false, {}},
-          [] { return kHeadlessSaveTime; }}) {
+      game(TGameAssemblyLinks{draw, input, assets, glyphs, gameFolder,
+                              TSaveFolder{saveFolder.empty() ? gameFolder : saveFolder, false, {}},
+                              [] { return kHeadlessSaveTime; }, {}, loadPictures}) {
+  random.Seed(1234);
   draw.SetFrameRate(60);
   draw.SetMaxLag(20);
   draw.SetScreenMode(smWindow);
   draw.Initialize();
+}
+
+void THeadlessRuntime::UpdateFrame() {
+  ++system.FrameCounter;
+  input.Poll();
+  game.Scene(system.SceneIndex).Update();
+}
+
+std::string SaveFileToJson(std::span<const uint8_t> bytes, const std::string& gameFolder) {
+  THeadlessRuntime runtime(gameFolder, {}, false);
+  std::error_code error;
+  if (!gameFolder.empty() && fs::is_regular_file(fs::path(gameFolder) / "Yarrow.ldb", error)) {
+    runtime.game.LoadProject();
+  }
+  TSceneFlags flags;
+  flags.recordsOnly = true;
+  runtime.game.MakeScenes(flags);
+  runtime.saveData.LoadFromBytes(bytes);
+  return SaveDataToJson(runtime.saveData);
 }

@@ -128,10 +128,14 @@ void TLcfFieldScene::Reset() {
   messages_.Pool().Clear();
 }
 
-void TLcfFieldScene::PlugInto(TLcfgSaveData& saveData) {
-  PlugWorldRecords(saveData, world_, teleports_, true);
+void TLcfFieldScene::PlugInto(TLcfgSaveData& saveData, bool loadMaps) {
+  PlugWorldRecords(saveData, world_, teleports_, loadMaps);
   PlugPartyRecord(saveData, partyInfo_);
-  saveData.afterLoad = [this] { AfterLoad(); };
+  saveData.Plug(kSaveInterpreterChunk, &interpreter_, [this] { interpreter_.Clear(); });
+  TLcfgCommonEvent& commonEvents = world_.CommonEvents();
+  saveData.Plug(kSaveCommonEventsChunk, &commonEvents, [&commonEvents] { commonEvents.Reset(); });
+  saveData.moveParty = [this](int32_t mapId, int32_t x, int32_t y) { MoveParty(mapId, x, y); };
+  if (loadMaps) saveData.afterLoad = [this] { AfterLoad(); };
 }
 
 // The map was loaded when the party's record was read and the map's record gave back

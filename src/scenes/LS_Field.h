@@ -37,9 +37,11 @@ class TLcfFieldScene : public TLcfScene {
   void MoveParty(int32_t mapId, int32_t x, int32_t y);
   void RefreshAfterTeleport();
 
-  // Plugs the world's records into the save data; after a save is read the party
-  // stands on its map where it was saved (AfterLoad).
-  void PlugInto(TLcfgSaveData& saveData);
+  // Plugs every record the field owns (world, party, interpreter, common events) into
+  // the save data, and the new game's placing of the party; after a save is read the
+  // party stands on its map where it was saved (AfterLoad). Without `loadMaps` the
+  // records are only read and written, for looking into a save without playing it.
+  void PlugInto(TLcfgSaveData& saveData, bool loadMaps = true);
   void AfterLoad();
 
   TWorld& World() { return world_; }

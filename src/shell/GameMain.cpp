@@ -12,11 +12,8 @@
 #include "platform/Error.h"
 #include "platform/Keys.h"
 #include "platform/LibraryMessages.h"
-#include "scenes/LS_SaveFile.h"
-#include "scenes/LS_Title.h"
 #include "scenes/HeadlessRuntime.h"
 #include "scenes/LS_Field.h"
-#include "scenes/PlaceholderScenes.h"
 #include "shell/ScriptedRun.h"
 #include "world/LGD_Event.h"
 
@@ -27,9 +24,6 @@ namespace {
 constexpr int kFrameRate = 60;
 constexpr int kMaxLag = 20;
 constexpr const char* kVersion = "0.1.0";
-
-const char* const kSceneNames[kSceneCount] = {"field",     "main menu", "battle",    "shop", "name input",
-                                              "save/load", "title",     "game over", "debug"};
 
 double MillisecondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
@@ -70,11 +64,6 @@ void TFormLcfGameMain::FormCreate() {
   devices_.display.SetTitle(gameTitle_);
 }
 
-void TFormLcfGameMain::RequireProjectFile(const std::string& name) {
-  std::string path = devices_.assets.FindGameFile(name);
-  if (!fs::is_regular_file(path)) throw EGameError("Cannot open file \"" + flags_.GameFolder + name + "\".");
-}
-
 void TFormLcfGameMain::OpenAudio() {
   TunewellCreate();
   TAudioDevices audio;
@@ -102,74 +91,23 @@ void TFormLcfGameMain::OpenAudio() {
 }
 
 void TFormLcfGameMain::FormShow() {
-  random_.Seed(options_.seed ? *options_.seed : devices_.clock.Milliseconds());
   input_ = std::make_unique<TMultiInput>(devices_.input, devices_.timers);
-  RequireProjectFile("Yarrow.lmt");
-  RequireProjectFile("Yarrow.ldb");
-  mapTree_.LoadFromFile(devices_.assets.FindGameFile("Yarrow.lmt"));
-  dataBase_.LoadFromFile(devices_.assets.FindGameFile("Yarrow.ldb"));
-  systemGraphic_ = std::make_unique<TLcfSystemGraphic>(devices_.assets, devices_.glyphs);
-  // Headless runs save with a fixed time, so that their files are the same every run.
-  std::function<double()> now;
-  if (options_.headless) now = [] { return kHeadlessSaveTime; };
-  saveData_ = std::make_unique<TLcfgSaveData>(TLcfgSaveDataServices{
-      TLcfgSystemServices{dataBase_, devices_.assets, *systemGraphic_, [this] { draw_->Resync(); }}, mapTree_,
-      TSaveFolder{flags_.GameFolder, flags_.ExeReadOnly, {}}, now});
-  saveData_->ResetAll();
-  system_ = &saveData_->System();
-  context_ = std::make_unique<TGameContext>(
-      TGameContext{*draw_, *input_, random_, *system_, dataBase_, mapTree_, *saveData_});
-  for (int i = 0; i < kSceneCount; ++i) {
-    if (i == kSceneTitle) scenes_[i] = MakeTitleScene();
-    else if (i == kSceneSaveFile) scenes_[i] = MakeSaveFileScene();
-    else if (i == kSceneField) scenes_[i] = MakeFieldScene();
-    else if (i == kSceneGameOver) scenes_[i] = std::make_unique<TLcfGameOverScene>(*context_, TGameOverLinks{dataBase_, devices_.assets});
-    else scenes_[i] = std::make_unique<TPlaceholderScene>(*context_, kSceneNames[i]);
-  }
-  field_->SystemCommands().battleScene = scenes_[kSceneBattle].get();
-}
-
-std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeFieldScene() {
-  auto field = std::make_unique<TLcfFieldScene>(*context_, devices_.assets, flags_.GameFolder);
-  TLcfFieldScene& scene = *field;
-  field_ = &scene;
-  scene.Messages().testPlay = flags_.IsTestPlay;
-  scene.testPlay = flags_.IsTestPlay;
-  scene.endScriptKeyHeld = [this] { return devices_.input.IsKeyDown(vk::F10); };
-  saveData_->moveParty = [&scene](int32_t mapId, int32_t x, int32_t y) { scene.MoveParty(mapId, x, y); };
-  saveData_->Plug(kSaveInterpreterChunk, &scene.Interpreter(), [&scene] { scene.Interpreter().Clear(); });
-  TLcfgCommonEvent& commonEvents = scene.World().CommonEvents();
-  saveData_->Plug(kSaveCommonEventsChunk, &commonEvents, [&commonEvents] { commonEvents.Reset(); });
-  scene.PlugInto(*saveData_);
-  return field;
-}
-
-std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeSaveFileScene() {
-  auto scene = std::make_unique<TLcfSaveFileScene>(
-      *context_, TSaveFileLinks{dataBase_, devices_.assets, *saveData_, *scenes_[kSceneField]});
-  TLcfSaveFileScene& saveScene = *scene;
-  // Until the main menu exists, the field's menu key opens the save screen.
-  if (auto* field = dynamic_cast<TLcfFieldScene*>(scenes_[kSceneField].get())) {
-    field->openMenu = [this, &saveScene] {
-      saveScene.OpenForSaving(false);
-      system_->SceneIndex = kSceneSaveFile;
-    };
-    field->SystemCommands().prepareSaveScreen = [&saveScene] { saveScene.OpenForSaving(false); };
-  }
-  return scene;
-}
-
-std::unique_ptr<TLcfScene> TFormLcfGameMain::MakeTitleScene() {
-  if (options_.testCard) return std::make_unique<TPlaceholderTitleScene>(*context_);
-  TTitleLinks links{dataBase_,
-                    devices_.assets,
-                    *scenes_[kSceneField],
-                    [this](int32_t slot) { return saveData_->ReadHeader(slot) && saveData_->Header().SavedAt > 0; },
-                    [this] { saveData_->NewGame(); },
-                    [this] { static_cast<TLcfSaveFileScene&>(*scenes_[kSceneSaveFile]).OpenForLoading(); },
-                    flags_.ShowLogo,
-                    flags_.ShowTitle};
-  return std::make_unique<TLcfTitleScene>(*context_, links);
+  std::function<double()> saveClock;
+  if (options_.headless) saveClock = [] { return kHeadlessSaveTime; };
+  game_ = std::make_unique<TGameAssembly>(TGameAssemblyLinks{*draw_, *input_, devices_.assets, devices_.glyphs,
+                                                             flags_.GameFolder,
+                                                             TSaveFolder{flags_.GameFolder, flags_.ExeReadOnly, {}},
+                                                             saveClock, [this] { draw_->Resync(); }});
+  game_->random.Seed(options_.seed ? *options_.seed : devices_.clock.Milliseconds());
+  game_->LoadProject();
+  game_->saveData.ResetAll();
+  TSceneFlags sceneFlags;
+  sceneFlags.testPlay = flags_.IsTestPlay;
+  sceneFlags.testCard = options_.testCard;
+  sceneFlags.showLogo = flags_.ShowLogo;
+  sceneFlags.showTitle = flags_.ShowTitle;
+  sceneFlags.endScriptKeyHeld = [this] { return devices_.input.IsKeyDown(vk::F10); };
+  game_->MakeScenes(sceneFlags);
 }
 
 void TFormLcfGameMain::ResetGame() {
@@ -179,28 +117,28 @@ void TFormLcfGameMain::ResetGame() {
   screen.Clear();
   screen.brightness = 0;
   draw_->Present();
-  saveData_->ResetAll();
-  for (int i = 0; i < kSceneDebug; ++i) scenes_[i]->Reset();  // the debug scene keeps its state
+  game_->saveData.ResetAll();
+  for (int i = 0; i < kSceneDebug; ++i) game_->Scene(i).Reset();  // the debug scene keeps its state
   while (devices_.input.IsKeyDown(vk::F12)) draw_->WaitFrame();
   for (int i = 0; i < 20; ++i) draw_->WaitFrame();
   if (flags_.IsBattleTest) SetUpBattleTest();
   else if (options_.startMap) StartOnMap(*options_.startMap);
-  else system_->SceneIndex = kSceneTitle;
+  else game_->system.SceneIndex = kSceneTitle;
 }
 
 void TFormLcfGameMain::StartOnMap(const TStartPlace& place) {
   // The state was reset just now, so this is a new game in all but its place.
-  auto& field = static_cast<TLcfFieldScene&>(*scenes_[kSceneField]);
+  TLcfFieldScene& field = game_->Field();
   field.MoveParty(place.mapId, place.x, place.y);
   if (!field.World().Map().IsInside(place.x, place.y)) {
     throw EGameError("--start-map: tile (" + std::to_string(place.x) + ", " + std::to_string(place.y) +
                      ") is outside map " + std::to_string(place.mapId) + ".");
   }
-  system_->SceneIndex = kSceneField;
+  game_->system.SceneIndex = kSceneField;
 }
 
 void TFormLcfGameMain::SetUpBattleTest() {
-  system_->SceneIndex = kSceneBattle;
+  game_->system.SceneIndex = kSceneBattle;
   // The troop, formation, condition and terrain must all be numbers; the battle itself
   // takes them once it exists.
   for (size_t i = 3; i < 7; ++i) {
@@ -212,22 +150,22 @@ void TFormLcfGameMain::SetUpBattleTest() {
 
 void TFormLcfGameMain::VesperDrawMain() {
   ResetGame();
-  while (!flags_.IsBattleTest || system_->SceneIndex == kSceneBattle) {
-    uint8_t scene = system_->SceneIndex;
-    ++system_->FrameCounter;
+  while (!flags_.IsBattleTest || game_->system.SceneIndex == kSceneBattle) {
+    uint8_t scene = game_->system.SceneIndex;
+    ++game_->system.FrameCounter;
     input_->Poll();
     auto updateStart = std::chrono::steady_clock::now();
-    scenes_.at(scene)->Update();
+    game_->Scene(scene).Update();
     double updateMs = MillisecondsSince(updateStart);
     stats_.updateTotal += updateMs;
     stats_.updateMax = std::max(stats_.updateMax, updateMs);
     ++stats_.passes;
-    if (system_->SceneIndex != scene) continue;  // the new scene updates at once, nothing drawn
+    if (game_->system.SceneIndex != scene) continue;  // the new scene updates at once, nothing drawn
     // The field asks for the frame in which the message window finishes closing.
-    const bool drawWhenLate = scene == kSceneField && field_->DrawWhenLate;
+    const bool drawWhenLate = scene == kSceneField && game_->Field().DrawWhenLate;
     if (draw_->Lag() < draw_->MaxLag() / 2 || drawWhenLate) {
       auto drawStart = std::chrono::steady_clock::now();
-      scenes_.at(scene)->Draw();
+      game_->Scene(scene).Draw();
       draw_->Present();
       double drawMs = MillisecondsSince(drawStart);
       stats_.drawTotal += drawMs;
@@ -269,7 +207,7 @@ int TFormLcfGameMain::Run() {
     scripted = std::make_unique<TScriptedRun>(options_, devices_.input);
     scripted->Attach(*draw_);
     FormShow();
-    scripted->SetStateSource([this] { return SaveDataToJson(*saveData_); });
+    scripted->SetStateSource([this] { return SaveDataToJson(game_->saveData); });
     while (!closed_) draw_->Idle();
   } catch (const EVesperDrawAbort&) {
     // the window was closed: end quietly

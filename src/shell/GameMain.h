@@ -25,14 +25,8 @@
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "platform/InputState.h"
-#include "state/GameContext.h"
-#include "state/LcfScene.h"
-#include "state/LcfgSystem.h"
-#include "state/SaveData.h"
+#include "scenes/GameAssembly.h"
 #include "shell/Options.h"
-#include "state/Random.h"
-
-class TLcfFieldScene;
 
 // Set once at start-up from the command line and the game folder.
 struct TProgramFlags {
@@ -81,19 +75,13 @@ class TFormLcfGameMain {
   int Run();
 
   TVesperDraw& Draw() { return *draw_; }
-  TLcfgSystem& System() { return *system_; }
-  TLcfgSaveData& SaveData() { return *saveData_; }
-  TLcfScene& Scene(int index) { return *scenes_.at(index); }
+  TGameAssembly& Game() { return *game_; }
   const TFrameStats& Stats() const { return stats_; }
   const std::string& GameTitle() const { return gameTitle_; }
 
  private:
   void FormCreate();
   void FormShow();
-  // The title, or with --test-card the stand-in that runs every screen transition.
-  std::unique_ptr<TLcfScene> MakeTitleScene();
-  std::unique_ptr<TLcfScene> MakeSaveFileScene();
-  std::unique_ptr<TLcfScene> MakeFieldScene();
   void OpenAudio();
   void FormCloseQuery();
   void VesperDrawMain();
@@ -101,7 +89,6 @@ class TFormLcfGameMain {
   void SetUpBattleTest();
   // --start-map: a new game on the given map instead of the title.
   void StartOnMap(const TStartPlace& place);
-  void RequireProjectFile(const std::string& name);
   int ErrorHook(const std::string& message);
 
   TProgramFlags flags_;
@@ -112,15 +99,7 @@ class TFormLcfGameMain {
 
   std::unique_ptr<TVesperDraw> draw_;
   std::unique_ptr<TMultiInput> input_;
-  TRandom random_;
-  TLctDataBase dataBase_;
-  TLcfMapTree mapTree_;
-  std::unique_ptr<TLcfSystemGraphic> systemGraphic_;
-  std::unique_ptr<TLcfgSaveData> saveData_;
-  TLcfgSystem* system_ = nullptr;  // the save data's
-  std::unique_ptr<TGameContext> context_;
-  std::array<std::unique_ptr<TLcfScene>, kSceneCount> scenes_;
-  TLcfFieldScene* field_ = nullptr;  // scenes_[kSceneField]
+  std::unique_ptr<TGameAssembly> game_;
   TFrameStats stats_;
 };
 

@@ -348,19 +348,3 @@ bool IsSaveFile(std::span<const uint8_t> bytes) {
          std::equal(kSaveMagic, kSaveMagic + kLength, bytes.begin() + 1);
 }
 
-std::string SaveFileToJson(std::span<const uint8_t> bytes) {
-  TLctDataBase dataBase;
-  TLcfMapTree mapTree;
-  TAssetFinder assets("");
-  platform::BoxGlyphRenderer glyphs;
-  TLcfSystemGraphic graphic(assets, glyphs);
-  TLcfgSaveData saveData(TLcfgSaveDataServices{TLcfgSystemServices{dataBase, assets, graphic, {}, false}, mapTree,
-                                               TSaveFolder{}, [] { return 0.0; }});
-  TWorld world(dataBase, mapTree, assets, {}, nullptr);
-  TLcfgTeleport teleports;
-  PlugWorldRecords(saveData, world, teleports, false);
-  TLcfgPartyInfo party{TPartyInfoServices{dataBase, {}, {}, {}}};
-  PlugPartyRecord(saveData, party);
-  saveData.LoadFromBytes(bytes);
-  return SaveDataToJson(saveData);
-}

@@ -193,6 +193,3 @@ std::string SaveDataToJson(TLcfgSaveData& saveData);
 
 // Whether the bytes begin with a save file's magic.
 bool IsSaveFile(std::span<const uint8_t> bytes);
-// A save file read on its own (without its game's database or pictures) as JSON, as
-// SaveDataToJson writes it. Raises on a file it cannot read.
-std::string SaveFileToJson(std::span<const uint8_t> bytes);

@@ -101,16 +101,16 @@ int32_t ReadBracketNumber(std::string_view text, size_t& pos) {
 TLcfMessageWindow::TLcfMessageWindow(const TWindowContext& context, TMessageHooks& hooks)
     : TLcfWindow(context),
       hooks_(hooks),
-      gold_(context, [this] { return hooks_.gold ? hooks_.gold() : 0; },
-            [this] { return hooks_.currency ? hooks_.currency() : std::string(); }) {}
+      gold_(context, [this] { return hooks_.gold(); },
+            [this] { return hooks_.currency(); }) {}
 
 // ---- opening ----
 
 int32_t TLcfMessageWindow::PlacedPosition() const {
-  const TMessageOptions options = hooks_.options ? hooks_.options() : TMessageOptions{};
+  const TMessageOptions options = hooks_.options();
   int32_t position = std::clamp(options.position, 0, 2);
   if (!options.avoidsHero) return position;
-  const int32_t heroY = hooks_.heroScreenY ? hooks_.heroScreenY() : 0;
+  const int32_t heroY = hooks_.heroScreenY();
   if (position == 1) return heroY >= 120 ? 0 : 2;
   if (heroY <= 112) return 2;
   if (heroY > 151) return 0;
@@ -118,7 +118,7 @@ int32_t TLcfMessageWindow::PlacedPosition() const {
 }
 
 void TLcfMessageWindow::Open() {
-  if (hooks_.inField && hooks_.inField()) {
+  if (hooks_.inField()) {
     position_ = PlacedPosition();
     Setup(0, kHeight * position_, kWidth, kHeight, !shownBefore_);
     shownBefore_ = true;
@@ -126,7 +126,7 @@ void TLcfMessageWindow::Open() {
     position_ = 0;
     Setup(0, 0, kWidth, kHeight, false);
   }
-  if (hooks_.options && hooks_.options().transparent) {
+  if (hooks_.options().transparent) {
     image_.FillRect(image_.Bounds(), 0);
     frame_.FillRect(frame_.Bounds(), 0);
     image_.transparent = true;
@@ -186,7 +186,7 @@ std::string TLcfMessageWindow::ExpandVariables(std::string_view text) const {
     if (letter != 'v') return false;
     pos += 2;
     const int32_t id = ReadBracketNumber(t, pos);
-    out += std::to_string(hooks_.getVariable ? hooks_.getVariable(id) : 0);
+    out += std::to_string(hooks_.getVariable(id));
     return true;
   });
 }
@@ -196,7 +196,7 @@ std::string TLcfMessageWindow::ExpandNames(std::string_view text) const {
     if (Lower(t[pos + 1]) != 'n') return false;
     pos += 2;
     const int32_t hero = ReadBracketNumber(t, pos);
-    if (hooks_.heroName) out += hooks_.heroName(hero);
+    out += hooks_.heroName(hero);
     return true;
   });
 }
@@ -216,7 +216,7 @@ void TLcfMessageWindow::AddChoice(std::string_view text) {
 }
 
 void TLcfMessageWindow::ShowGold() {
-  if (!hooks_.inField || !hooks_.inField()) return;
+  if (!hooks_.inField()) return;
   if (gold_.Exists() && gold_.ClosingState() == 0) return;
   const bool closingAtOnce = gold_.ClosingState() == 1;
   if (closingAtOnce) gold_.Close();
@@ -247,11 +247,11 @@ bool TLcfMessageWindow::DecisionOrCancel() const {
 }
 
 bool TLcfMessageWindow::Fast() const {
-  return hooks_.testPlay && hooks_.testPlay() && context_.input.IsHeld(TGameButton::Shift);
+  return hooks_.testPlay() && context_.input.IsHeld(TGameButton::Shift);
 }
 
 bool TLcfMessageWindow::FaceOnLeft() const {
-  return hooks_.face && hooks_.face() && !(hooks_.faceRight && hooks_.faceRight());
+  return hooks_.face() && !hooks_.faceRight();
 }
 
 void TLcfMessageWindow::Update() {
@@ -320,7 +320,7 @@ size_t TLcfMessageWindow::PrintUnit() {
   const size_t length = UnitLength(line);
   const std::string unit = line.substr(pos_, length);
   const bool faceLeft = FaceOnLeft();
-  const bool withFace = hooks_.face && hooks_.face();
+  const bool withFace = hooks_.face() != nullptr;
   if (lineX_ <= (withFace ? kLastFaceX : kLastX)) {
     DrawText(lineX_ + (faceLeft ? kFaceTextLeft : kTextLeft), kLineHeight * line_ + 8, true, color_, unit);
   }
@@ -361,7 +361,7 @@ void TLcfMessageWindow::Type() {
 void TLcfMessageWindow::EndTyping() {
   frameCounter_ = 0;
   if (itemCount > 0) {
-    if (hooks_.face && hooks_.face()) {
+    if (hooks_.face()) {
       itemWidth = width_ - 100;
       itemLeft = FaceOnLeft() ? 86 : 14;
     }
@@ -386,7 +386,7 @@ void TLcfMessageWindow::AfterTyping() {
 
 void TLcfMessageWindow::ChooseOnKeys() {
   if (Triggered(TGameButton::Decision)) {
-    if (innCheck_ && cursor_ == 0 && (hooks_.gold ? hooks_.gold() : 0) < innPrice_) {
+    if (innCheck_ && cursor_ == 0 && hooks_.gold() < innPrice_) {
       PlaySound(TSystemSound::Buzzer);
       return;
     }
@@ -431,7 +431,7 @@ void TLcfMessageWindow::InputNumberOnKeys() {
   }
   if (Triggered(TGameButton::Decision)) {
     PlaySound(TSystemSound::Decision);
-    if (hooks_.setVariable) hooks_.setVariable(numberVariable_, numberValue_);
+    hooks_.setVariable(numberVariable_, numberValue_);
     StartClose();
   }
 }
@@ -449,9 +449,9 @@ void TLcfMessageWindow::Draw() {
     }
   }
   TLcfWindow::Draw();
-  TVesperSheet* face = hooks_.face ? hooks_.face() : nullptr;
+  TVesperSheet* face = hooks_.face();
   if (IsOpen() && face && face->Width() > 0) {
-    const bool right = hooks_.faceRight && hooks_.faceRight();
+    const bool right = hooks_.faceRight();
     Screen().StretchBlit(TRect::FromSize(x_ + (right ? 256 : 16), y_ + 16, 48, 48), *face, face->Bounds());
   }
   const bool typedOrWaiting = keyWait_ || AllTyped();

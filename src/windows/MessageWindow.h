@@ -21,23 +21,23 @@ struct TMessageOptions {
   bool avoidsHero = false;
 };
 
-// What the window reads from the game and where it writes its results. Every hook may
-// be empty: it then answers 0, false or an empty name.
+// What the window reads from the game and where it writes its results. Each hook starts
+// out answering 0, false or an empty name, so the window calls them plainly.
 struct TMessageHooks {
-  std::function<bool()> inField;
-  std::function<TMessageOptions()> options;
+  std::function<bool()> inField = [] { return false; };
+  std::function<TMessageOptions()> options = [] { return TMessageOptions{}; };
   // The party walker's screen y.
-  std::function<int32_t()> heroScreenY;
-  std::function<int32_t(int32_t id)> getVariable;
-  std::function<void(int32_t id, int32_t value)> setVariable;
+  std::function<int32_t()> heroScreenY = [] { return 0; };
+  std::function<int32_t(int32_t id)> getVariable = [](int32_t) { return 0; };
+  std::function<void(int32_t id, int32_t value)> setVariable = [](int32_t, int32_t) {};
   // Hero n's name; 0 the first party member.
-  std::function<std::string(int32_t n)> heroName;
-  std::function<int32_t()> gold;
-  std::function<std::string()> currency;
-  std::function<bool()> testPlay;
+  std::function<std::string(int32_t n)> heroName = [](int32_t) { return std::string(); };
+  std::function<int32_t()> gold = [] { return 0; };
+  std::function<std::string()> currency = [] { return std::string(); };
+  std::function<bool()> testPlay = [] { return false; };
   // The face picture (48 x 48), null when no face is shown.
-  std::function<TVesperSheet*()> face;
-  std::function<bool()> faceRight;
+  std::function<TVesperSheet*()> face = [] { return static_cast<TVesperSheet*>(nullptr); };
+  std::function<bool()> faceRight = [] { return false; };
 };
 
 // The decimal number in brackets at text[pos] ("[12]"): the value of the longest

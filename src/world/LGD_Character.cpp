@@ -363,7 +363,7 @@ void TLcfgCharacter::Update() {
   if (MoveRemaining > 0) {
     Advance(Jumping ? JumpStep(MoveSpeed) : WalkStep(MoveSpeed));
   } else {
-    bool mayWait = !Paused && (!world_.Ask(world_.hooks.interpreterRunning));
+    bool mayWait = !Paused && (!world_.hooks.interpreterRunning());
     if (ForcedRouteActive || mayWait || WaitCount == 0) ++WaitCount;
   }
   UpdateAnimation();
@@ -508,12 +508,12 @@ void TLcfgCharacter::RunOtherCommand(const TLcfMoveRouteItem& command) {
     case kFrequencyDown: MoveFrequency = MoveFrequency > 1 ? MoveFrequency - 1 : MoveFrequency; break;
     case kSwitchOn:
     case kSwitchOff:
-      if (world_.hooks.setSwitch) world_.hooks.setSwitch(command.SwitchId, command.Code == kSwitchOn);
-      if (world_.hooks.refreshPages) world_.hooks.refreshPages();
+      world_.hooks.setSwitch(command.SwitchId, command.Code == kSwitchOn);
+      world_.hooks.refreshPages();
       break;
     case kChangeGraphic: SetGraphic(command.GraphicName, command.GraphicIndex); break;
     case kPlaySound:
-      if (world_.hooks.playSound) {
+      {
         TLcfSound sound;
         sound.Name = command.SoundName;
         sound.Volume = command.SoundVolume;

@@ -24,16 +24,8 @@ bool CompareValues(int32_t value, int32_t operand, int32_t op) {
   }
 }
 
-namespace {
-
-bool AskId(const std::function<bool(int32_t)>& hook, int32_t id) { return hook && hook(id); }
-int32_t ValueOf(const std::function<int32_t(int32_t)>& hook, int32_t id) { return hook ? hook(id) : 0; }
-
-}  // namespace
-
 std::unique_ptr<TLcfgEventRunner> MakeEventRunner(TWorld& world) {
-  std::unique_ptr<TLcfgEventRunner> runner;
-  if (world.hooks.makeRunner) runner = world.hooks.makeRunner();
+  std::unique_ptr<TLcfgEventRunner> runner = world.hooks.makeRunner();
   if (!runner) runner = std::make_unique<TLcfgIdleRunner>();
   return runner;
 }
@@ -98,15 +90,15 @@ bool TLcfgEventItem::PageHolds(const TLcfEventPageItem& page) const {
   const TLcfEventCondition& c = page.Condition;
   const TWorldHooks& hooks = world_.hooks;
   using C = TLcfEventCondition;
-  if ((c.Flags & C::kSwitchA) && !AskId(hooks.getSwitch, c.SwitchA)) return false;
-  if ((c.Flags & C::kSwitchB) && !AskId(hooks.getSwitch, c.SwitchB)) return false;
-  if ((c.Flags & C::kVariable) && !CompareValues(ValueOf(hooks.getVariable, c.Variable), c.VariableValue, c.CompareOp)) {
+  if ((c.Flags & C::kSwitchA) && !hooks.getSwitch(c.SwitchA)) return false;
+  if ((c.Flags & C::kSwitchB) && !hooks.getSwitch(c.SwitchB)) return false;
+  if ((c.Flags & C::kVariable) && !CompareValues(hooks.getVariable(c.Variable), c.VariableValue, c.CompareOp)) {
     return false;
   }
-  if ((c.Flags & C::kItem) && !AskId(hooks.partyHasItem, c.Item)) return false;
-  if ((c.Flags & C::kHero) && !AskId(hooks.partyHasMember, c.Hero)) return false;
-  if ((c.Flags & C::kTimer1) && ValueOf(hooks.timerSeconds, 1) > c.Timer1Seconds) return false;
-  if ((c.Flags & C::kTimer2) && ValueOf(hooks.timerSeconds, 2) > c.Timer2Seconds) return false;
+  if ((c.Flags & C::kItem) && !hooks.partyHasItem(c.Item)) return false;
+  if ((c.Flags & C::kHero) && !hooks.partyHasMember(c.Hero)) return false;
+  if ((c.Flags & C::kTimer1) && hooks.timerSeconds(1) > c.Timer1Seconds) return false;
+  if ((c.Flags & C::kTimer2) && hooks.timerSeconds(2) > c.Timer2Seconds) return false;
   return true;
 }
 
@@ -159,7 +151,7 @@ void TLcfgEventItem::TakePage(TLcfEventPageItem& page) {
   Parallel->Reset();
 }
 
-bool TLcfgEventItem::InterpreterRunning() const { return world_.Ask(world_.hooks.interpreterRunning); }
+bool TLcfgEventItem::InterpreterRunning() const { return world_.hooks.interpreterRunning(); }
 
 void TLcfgEventItem::Start() {
   if (!Active || StartRequested || !CurrentPage || CurrentPage->Script.LineCount() <= 1) return;
@@ -218,7 +210,7 @@ void TLcfgEventItem::DecideMove() {
   CheckTouchHere();
   // The route's switch commands may have taken the page away.
   if (!CurrentPage || Paused || ForcedRouteActive || CurrentPage->MoveType == pmStay || WaitCount < WaitLimit) return;
-  if (InterpreterRunning() && !world_.Ask(world_.hooks.eventsMoveDuringScripts)) return;
+  if (InterpreterRunning() && !world_.hooks.eventsMoveDuringScripts()) return;
   MoveByType(CurrentPage->MoveType, FrequencyWait(MoveFrequency));
 }
 
@@ -336,7 +328,7 @@ bool TLcfgEvent::AnyStartRequested() const {
 // --- Common events ------------------------------------------------------------------------
 
 bool CommonEventSwitchHolds(TWorld& world, const TLcfCommonEventItem& record) {
-  return !record.UseSwitch || AskId(world.hooks.getSwitch, record.SwitchId);
+  return !record.UseSwitch || world.hooks.getSwitch(record.SwitchId);
 }
 
 void TLcfgCommonEventItem::DescribeField(int32_t id, TCatalogVarData& var, bool) {

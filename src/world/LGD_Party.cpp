@@ -161,8 +161,8 @@ void TLcfgParty::Move(int32_t direction) {
   const TLcfGroundItem* terrain = TerrainHere();
   if (!terrain) return;
   bool hurt = false;
-  if (terrain->Damage != 0 && world_.hooks.terrainDamage) hurt = world_.hooks.terrainDamage(terrain->Damage);
-  if (terrain->StepSound.Name != kSilenceName && (!terrain->SoundOnDamageOnly || hurt) && world_.hooks.playSound) {
+  if (terrain->Damage != 0) hurt = world_.hooks.terrainDamage(terrain->Damage);
+  if (terrain->StepSound.Name != kSilenceName && (!terrain->SoundOnDamageOnly || hurt)) {
     world_.hooks.playSound(terrain->StepSound);
   }
 }
@@ -210,25 +210,25 @@ void TLcfgParty::FollowCamera(int32_t n, bool jumped) {
 void TLcfgParty::DecideMove() {
   if (AirshipRiseLand()) return;
   RunRoute(ForcedRoute, ForcedRouteIndex, true);
-  if (world_.Ask(world_.hooks.interpreterRunning)) {
+  if (world_.hooks.interpreterRunning()) {
     MenuRequested = false;
     return;
   }
-  if (Paused || ForcedRouteActive || world_.Ask(world_.hooks.messageShown)) return;
+  if (Paused || ForcedRouteActive || world_.hooks.messageShown()) return;
   if (EncounterPending) {
     MenuRequested = false;
     StartEncounter();
-    if (world_.Ask(world_.hooks.battleStarted)) return;
+    if (world_.hooks.battleStarted()) return;
   }
   if (MenuRequested) {
     MenuRequested = false;
     StandStill();
-    if (world_.hooks.openMenu) world_.hooks.openMenu();
-    if (world_.hooks.playSound) world_.hooks.playSound(world_.DataBase().System.DecisionSound);
+    world_.hooks.openMenu();
+    world_.hooks.playSound(world_.DataBase().System.DecisionSound);
     return;
   }
   CheckEventsHere(etTouching, false);
-  if (world_.Ask(world_.hooks.eventWaitsToStart)) return;
+  if (world_.hooks.eventWaitsToStart()) return;
   ReadDirectionKeys();
 }
 
@@ -236,11 +236,11 @@ void TLcfgParty::ReadDirectionKeys() {
   TMultiInput* input = world_.Input();
   if (!input) return;
   int32_t direction = WalkDirectionOf(input->Direction());
-  Through = RouteThrough || world_.Ask(world_.hooks.walkThrough);
+  Through = RouteThrough || world_.hooks.walkThrough();
   if (direction >= 0) Move(direction);
   Through = RouteThrough;
   if (MoveRemaining > 0) {
-    if (world_.hooks.countStep) world_.hooks.countStep();
+    world_.hooks.countStep();
     CheckEncounter();
     return;
   }
@@ -289,7 +289,7 @@ bool TLcfgParty::CheckEventsAhead(int32_t trigger, bool byAction) {
 }
 
 void TLcfgParty::CheckEncounter() {
-  if (world_.Ask(world_.hooks.walkThrough) || Boarded) return;
+  if (world_.hooks.walkThrough() || Boarded) return;
   int32_t steps = world_.Map().EncounterSteps();
   if (steps <= 0) return;
   const TLcfGroundItem* terrain = TerrainHere();
@@ -319,7 +319,7 @@ void TLcfgParty::StartEncounter() {
   }
   if (troops.empty()) return;
   int32_t troopId = troops[world_.Random(static_cast<int32_t>(troops.size()))];
-  if (world_.hooks.startEncounter) world_.hooks.startEncounter(troopId);
+  world_.hooks.startEncounter(troopId);
 }
 
 void TLcfgParty::SetGraphic(const std::string& name, int32_t index) {
@@ -352,21 +352,17 @@ void TLcfgParty::ApplyMapSettings() {
   const TLcfMapTreeItem* music = tree.FindInLineage(MapId, [](const TLcfMapTreeItem& e) { return e.MusicKind != 0; });
   if (music && music->MusicKind == 2) {
     if (InVehicle) {
-      if (world_.hooks.setMapMusic) world_.hooks.setMapMusic(music->Music);
-    } else if (world_.hooks.playMusic) {
+      world_.hooks.setMapMusic(music->Music);
+    } else {
       world_.hooks.playMusic(music->Music);
     }
   }
-  if (world_.hooks.mapPermissions) {
-    world_.hooks.mapPermissions(tree.InheritedSetting(MapId, &TLcfMapTreeItem::TeleportAllowed),
-                                tree.InheritedSetting(MapId, &TLcfMapTreeItem::EscapeAllowed),
-                                tree.InheritedSetting(MapId, &TLcfMapTreeItem::SaveAllowed));
-  }
-  if (world_.hooks.battleBackdrop) {
-    const TLcfMapTreeItem* backdrop =
-        tree.FindInLineage(MapId, [](const TLcfMapTreeItem& e) { return e.BackdropKind != 0; });
-    world_.hooks.battleBackdrop(backdrop && backdrop->BackdropKind == 2 ? backdrop->BackdropFile : std::string());
-  }
+  world_.hooks.mapPermissions(tree.InheritedSetting(MapId, &TLcfMapTreeItem::TeleportAllowed),
+                              tree.InheritedSetting(MapId, &TLcfMapTreeItem::EscapeAllowed),
+                              tree.InheritedSetting(MapId, &TLcfMapTreeItem::SaveAllowed));
+  const TLcfMapTreeItem* backdrop =
+      tree.FindInLineage(MapId, [](const TLcfMapTreeItem& e) { return e.BackdropKind != 0; });
+  world_.hooks.battleBackdrop(backdrop && backdrop->BackdropKind == 2 ? backdrop->BackdropFile : std::string());
 }
 
 void TLcfgParty::Update() {
@@ -381,9 +377,9 @@ void TLcfgParty::Update() {
   if (TLcfgShip* vehicle = InVehicle ? world_.Vehicle(Vehicle) : nullptr) vehicle->FollowParty(*this);
   PanStep();
   TMultiInput* input = world_.Input();
-  bool menuAllowed = !world_.hooks.menuAllowed || world_.hooks.menuAllowed();
-  if (input && input->IsTriggered(TGameButton::Cancel) && menuAllowed && !world_.Ask(world_.hooks.messageShown) &&
-      !world_.Ask(world_.hooks.interpreterRunning)) {
+  bool menuAllowed = world_.hooks.menuAllowed();
+  if (input && input->IsTriggered(TGameButton::Cancel) && menuAllowed && !world_.hooks.messageShown() &&
+      !world_.hooks.interpreterRunning()) {
     MenuRequested = true;
   }
 }
@@ -420,7 +416,8 @@ void TLcfgParty::StandStill() {
 
 void TLcfgParty::RefreshGraphic() {
   TLctDataBase& dataBase = world_.DataBase();
-  int32_t heroId = world_.hooks.leaderHeroId ? world_.hooks.leaderHeroId() : dataBase.System.InitialPartyAt(0);
+  int32_t heroId = world_.hooks.leaderHeroId();
+  if (heroId == TWorldHooks::kLeaderFromDataBase) heroId = dataBase.System.InitialPartyAt(0);
   const TLcfPlayerItem* hero = heroId > 0 ? dataBase.Heroes.Find(heroId) : nullptr;
   if (!hero) {
     GraphicName.clear();
@@ -500,7 +497,7 @@ bool TLcfgParty::LeaveBoatOrShip() {
   TLcfgCharacter::Move(Direction);
   Through = RouteThrough;
   Vehicle = vkNone;
-  if (world_.hooks.playMapMusic) world_.hooks.playMapMusic();
+  world_.hooks.playMapMusic();
   return true;
 }
 
@@ -538,8 +535,7 @@ bool TLcfgParty::BoardBoatOrShip() {
 }
 
 void TLcfgParty::RideAway(int32_t vehicle) {
-  if (world_.hooks.memoriseMapMusic) world_.hooks.memoriseMapMusic();
-  if (!world_.hooks.playMusic) return;
+  world_.hooks.memoriseMapMusic();
   const TLcfSystem& system = world_.DataBase().System;
   const TLcfMusic& music = vehicle == vkBoat ? system.BoatMusic : vehicle == vkShip ? system.ShipMusic : system.AirshipMusic;
   world_.hooks.playMusic(music);
@@ -565,7 +561,7 @@ bool TLcfgParty::AirshipRiseLand() {
   MoveSpeed = SavedSpeed;
   Boarded = airship->Boarded = false;
   airship->ParkFacingLeft();
-  if (world_.hooks.playMapMusic) world_.hooks.playMapMusic();
+  world_.hooks.playMapMusic();
   return true;
 }
 
@@ -592,7 +588,7 @@ void TLcfgParty::LeaveVehicleAtOnce() {
   Vehicle = vkNone;
   MoveSpeed = SavedSpeed;
   Boarded = airship->Boarded = false;
-  if (world_.hooks.playMapMusic) world_.hooks.playMapMusic();
+  world_.hooks.playMapMusic();
 }
 
 // --- Vehicles ----------------------------------------------------------------------
@@ -720,7 +716,7 @@ void TLcfgShip::Draw(TVesperBoard& board) {
   // it rises and, as the games have it, fades again while it lands.
   int32_t x = ScreenX(), y = ScreenY() - JumpHeight();
   int32_t height = LandCount > 0 ? LandCount : kRiseUnits - RiseCount;
-  if (world_.hooks.drawShadow) world_.hooks.drawShadow(board, x - 8, y - 16, height);
+  world_.hooks.drawShadow(board, x - 8, y - 16, height);
   y -= height / 16;
   DrawAt(board, x + world_.ShakeX, y + world_.ShakeY);
 }

@@ -82,3 +82,35 @@ TEST(ToolMidiEvents, SmpteSongsAreTimedInSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save made by playing the demo game: a new game, the welcome messages, the menu key
+// (the save screen for now) and slot 1.
+fs::path SaveInACopyOfTheDemo() {
+  fs::path game = FreshFolder("tool_dump_save") / "Demo";
+  fs::copy(DemoGame(), game, fs::copy_options::recursive);
+  const fs::path input = game.parent_path() / "input.txt";
+  std::ofstream(input) << "60 Z down\n62 Z up\n240 Z down\n242 Z up\n300 Z down\n302 Z up\n"
+                          "470 Escape down\n472 Escape up\n540 Z down\n542 Z up\n";
+  ProgramResult r = RunProgram(PlayerPath(), "--game '" + game.string() + "' --headless --frames 620 --seed 1 --input '" +
+                                                 input.string() + "' TestPlay HideTitle Window");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return game / "Save01.lsd";
+}
+
+}  // namespace
+
+// The dump reads a save as the player does, with the interpreter's and the common
+// events' records and the game's own database beside it.
+TEST(ToolDump, ASaveOfTheDemoGameShowsEveryRecord) {
+  const fs::path save = SaveInACopyOfTheDemo();
+  ASSERT_TRUE(fs::exists(save));
+  ProgramResult r = RunProgram(ToolPath(), "dump '" + save.string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* expected : {"\"Interpreter\": {", "\"CommonEvents\": [", "\"PartyWalker\": {", "\"MapId\": 2"}) {
+    EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
+  }
+  EXPECT_EQ(r.out.find("\"Interpreter\": null"), std::string::npos);
+  EXPECT_EQ(r.out.find("\"CommonEvents\": null"), std::string::npos);
+}

@@ -117,7 +117,7 @@ TEST_F(ScripterFlowTest, EveryKindOfConditionAnswers) {
     EXPECT_EQ(variables_[1], c.holds ? 1 : 2) << c.what;
   }
   // The hook of the music system unset, the frame not started by the action key.
-  context_.hooks.musicLooped = nullptr;
+  context_.hooks.musicLooped = TScripterHooks{}.musicLooped;
   for (const std::vector<int32_t>& condition : {std::vector<int32_t>{9}, std::vector<int32_t>{8}}) {
     Run(Branch(condition));
     EXPECT_EQ(variables_[1], 2) << condition[0];

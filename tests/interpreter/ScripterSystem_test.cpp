@@ -141,7 +141,7 @@ TEST_F(ScripterSystemTest, VariablesReadTheSaveCountAndTheMusicPosition) {
 
 TEST_F(ScripterSystemTest, WithoutTheSystemEveryCommandPassesQuietly) {
   context_.hooks.system = nullptr;
-  context_.hooks.closeMessage = nullptr;
+  context_.hooks.closeMessage = TScripterHooks{}.closeMessage;
   Run({{10660, 0}, {10670, 0}, {10680, 0}, {10690, 0, 1}, {11010, 0}, {11020, 0}, {11510}, {11520}, {11530},
        {11540}, {11550}, {11560}, {11910}, {11930, 1}, {11960, 1}, {12420}, {12510}, SetVar(1, 5)});
   EXPECT_EQ(variables_[1], 5);

@@ -89,10 +89,12 @@ TEST_F(WorldSavesTest, DumpsNameTheWorldFields) {
   const std::string json = SaveFileToJson(ReadFileBytes(saveData->SlotPath(3)));
   for (const char* expected : {"\"PartyWalker\": {", "\"X\": 25", "\"CameraOffsetX\": 2304", "\"Boat\": {",
                                "\"VehicleKind\": 3", "\"DestMapId\": 7", "\"PanoramaOverride\": \"Sky\"",
-                               "\"Events\": []", "\"Gold\": 70", "\"LowerSubstitution\": [0, 1, 2"}) {
+                               "\"Events\": []", "\"Gold\": 70", "\"LowerSubstitution\": [0, 1, 2",
+                               "\"Interpreter\": {\n    \"Frames\": []"}) {
     EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
   }
-  EXPECT_EQ(json, SaveDataToJson(*saveData));
+  // A dump reads the save with every record a game plugs, not only those of this test.
+  EXPECT_EQ(json.find("\"Interpreter\": null"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+#include "scenes/GameAssembly.h"
+
+#include <filesystem>
+
+#include "assets/AssetFinder.h"
+#include "platform/Error.h"
+#include "scenes/LS_Field.h"
+#include "scenes/LS_SaveFile.h"
+#include "scenes/LS_Title.h"
+#include "scenes/PlaceholderScenes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The scenes still to be written show their name until they exist.
+const char* const kSceneNames[kSceneCount] = {"field",     "main menu", "battle",    "shop", "name input",
+                                              "save/load", "title",     "game over", "debug"};
+
+constexpr const char* kMapTreeFile = "Yarrow.lmt";
+constexpr const char* kDataBaseFile = "Yarrow.ldb";
+
+}  // namespace
+
+TGameAssembly::TGameAssembly(const TGameAssemblyLinks& links)
+    : links(links),
+      graphic(links.assets, links.glyphs),
+      saveData(TLcfgSaveDataServices{
+          TLcfgSystemServices{dataBase, links.assets, graphic, links.resync, links.loadPictures}, mapTree,
+          links.saveFolder, links.saveClock}),
+      system(saveData.System()),
+      context{links.draw, links.input, random, system, dataBase, mapTree, saveData} {}
+
+TGameAssembly::~TGameAssembly() = default;
+
+void TGameAssembly::LoadProject() {
+  for (const char* name : {kMapTreeFile, kDataBaseFile}) {
+    std::error_code error;
+    if (!fs::is_regular_file(links.assets.FindGameFile(name), error)) {
+      throw EGameError("Cannot open file \"" + links.gameFolder + name + "\".");
+    }
+  }
+  mapTree.LoadFromFile(links.assets.FindGameFile(kMapTreeFile));
+  dataBase.LoadFromFile(links.assets.FindGameFile(kDataBaseFile));
+}
+
+void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
+  showLogo_ = flags.showLogo;
+  auto field = std::make_unique<TLcfFieldScene>(context, links.assets, links.gameFolder);
+  field_ = field.get();
+  field_->testPlay = flags.testPlay;
+  field_->Messages().testPlay = flags.testPlay;
+  field_->endScriptKeyHeld = flags.endScriptKeyHeld ? flags.endScriptKeyHeld : [] { return false; };
+  field_->PlugInto(saveData, !flags.recordsOnly);
+  scenes_[kSceneField] = std::move(field);
+  MakeSaveFileScene();
+  MakeTitleScene(flags);
+  scenes_[kSceneGameOver] = std::make_unique<TLcfGameOverScene>(context, TGameOverLinks{dataBase, links.assets});
+  for (int i = 0; i < kSceneCount; ++i) {
+    if (!scenes_[i]) scenes_[i] = std::make_unique<TPlaceholderScene>(context, kSceneNames[i]);
+  }
+  field_->SystemCommands().battleScene = scenes_[kSceneBattle].get();
+}
+
+void TGameAssembly::MakeSaveFileScene() {
+  auto scene = std::make_unique<TLcfSaveFileScene>(context, TSaveFileLinks{dataBase, links.assets, saveData, *field_});
+  saveFile_ = scene.get();
+  // Until the main menu exists, the field's menu key opens the save screen.
+  field_->openMenu = [this] {
+    saveFile_->OpenForSaving(false);
+    system.SceneIndex = kSceneSaveFile;
+  };
+  field_->SystemCommands().prepareSaveScreen = [this] { saveFile_->OpenForSaving(false); };
+  scenes_[kSceneSaveFile] = std::move(scene);
+}
+
+void TGameAssembly::MakeTitleScene(const TSceneFlags& flags) {
+  if (flags.testCard) {
+    scenes_[kSceneTitle] = std::make_unique<TPlaceholderTitleScene>(context);
+    return;
+  }
+  TTitleLinks titleLinks{dataBase,
+                         links.assets,
+                         *field_,
+                         [this](int32_t slot) { return saveData.ReadHeader(slot) && saveData.Header().SavedAt > 0; },
+                         [this] { saveData.NewGame(); },
+                         [this] { saveFile_->OpenForLoading(); },
+                         showLogo_,
+                         flags.showTitle};
+  scenes_[kSceneTitle] = std::make_unique<TLcfTitleScene>(context, titleLinks);
+}
