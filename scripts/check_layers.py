@@ -31,6 +31,7 @@ PLATFORM_ONLY_HEADERS = [
     ("FFmpeg", re.compile(r"^lib(avformat|avcodec|avutil|avdevice|avfilter|swscale|swresample|postproc)/")),
     ("FreeType", re.compile(r"^(ft2build\.h$|freetype2?/)")),
     ("iconv", re.compile(r"^iconv\.h$")),
+    ("X11", re.compile(r"^X11/")),
     ("POSIX", re.compile(
         r"^(unistd|fcntl|dirent|pthread|poll|dlfcn|termios|sched|semaphore|spawn|netdb|pwd|grp|glob|"
         r"fnmatch|libgen|strings|syslog|utime|wordexp|aio|mqueue|regex|langinfo|ftw|nl_types|utmpx|"

@@ -204,23 +204,29 @@ void TVesperDraw::SetLowResolution(bool low) {
 
 void TVesperDraw::ApplyScreenMode() {
   if (!initialized_) return;  // a mode set before initialisation is only stored
-  if (screenMode_ == smFullScreen) {
-    if (lowResolution_) {
-      if (display_.ShowFullScreen(kScreenWidth, kScreenHeight)) {
-        displayRect_ = {0, 0, kScreenWidth, kScreenHeight};
-      } else {
-        lowResolution_ = false;  // refused: 640 x 480 for the rest of the run
-      }
-    }
-    if (!lowResolution_) {
-      if (!display_.ShowFullScreen(640, 480)) throw EGameError("Display Error\r(full screen 640 x 480 refused)");
-      displayRect_ = screenZoom_ ? platform::Rect{0, 0, 640, 480} : platform::Rect{160, 120, 480, 360};
-    }
-  } else {
+  // Without full screen the game stays in (or goes back to) its window, whole, rather
+  // than drawing for a screen it does not have.
+  if (screenMode_ == smFullScreen && !ShowFullScreenMode()) screenMode_ = smWindow;
+  if (screenMode_ == smWindow) {
     displayRect_ = screenZoom_ ? platform::Rect{0, 0, 640, 480} : platform::Rect{0, 0, kScreenWidth, kScreenHeight};
     display_.ShowWindow(displayRect_.right, displayRect_.bottom);
   }
   if (onModeChange) onModeChange();
+}
+
+bool TVesperDraw::ShowFullScreenMode() {
+  if (lowResolution_) {
+    if (display_.ShowFullScreen(kScreenWidth, kScreenHeight)) {
+      if (!display_.FullScreenHeld()) return false;
+      displayRect_ = {0, 0, kScreenWidth, kScreenHeight};
+      return true;
+    }
+    lowResolution_ = false;  // refused: 640 x 480 for the rest of the run
+  }
+  if (!display_.ShowFullScreen(640, 480)) throw EGameError("Display Error\r(full screen 640 x 480 refused)");
+  if (!display_.FullScreenHeld()) return false;
+  displayRect_ = screenZoom_ ? platform::Rect{0, 0, 640, 480} : platform::Rect{160, 120, 480, 360};
+  return true;
 }
 
 void TVesperDraw::PlayMovie(const std::string& path, int left, int top, int width, int height) {

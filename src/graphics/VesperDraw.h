@@ -108,6 +108,8 @@ class TVesperDraw {
   double FrameDue() const { return count_ * frameLength_; }
   int64_t SinceBase();
   void ApplyScreenMode();
+  // False when the window system gave no full screen.
+  bool ShowFullScreenMode();
   void HandleKey(const platform::KeyPress& press);
   bool CanShow();
   void PresentBoard(const TVesperBoard& board);

@@ -26,6 +26,10 @@ class Display {
   // Full screen on the desktop, drawn as an output of width x height scaled to fit.
   // Returns false when that output size is refused.
   virtual bool ShowFullScreen(int width, int height) = 0;
+  // Whether the last ShowFullScreen really gave full screen. A window system may ignore
+  // the request (an X server without a window manager does); the window is then as it
+  // was, and the game goes back to it.
+  virtual bool FullScreenHeld() const { return true; }
   // Shows a 5-6-5 picture (rows top first, stride in pixels) in the display rectangle
   // of the current output; the rest of the output is black.
   virtual void Present(const uint16_t* pixels, int width, int height, int stride, const Rect& where) = 0;
@@ -46,6 +50,11 @@ struct SdlDisplayOptions {
   // them off and keep the message on standard error only.
   bool showMessageBoxes = true;
 };
+
+// Raised by MakeSdlDisplay when SDL finds no screen to show a window on, only an
+// off-screen or dummy driver that nobody asked for: the game would run unseen.
+inline constexpr char kNoDisplayMessage[] =
+    "no display found; run it on a desktop, or use --headless for a run without a window";
 
 std::unique_ptr<Display> MakeSdlDisplay(InputState& input, const SdlDisplayOptions& options);
 std::unique_ptr<Display> MakeNullDisplay(InputState& input);

@@ -16,6 +16,7 @@ extern "C" {
 
 #include "platform/FfmpegHandles.h"
 #include "platform/MovieDecoder.h"
+#include "platform/LibraryMessages.h"
 
 namespace platform {
 namespace {
@@ -317,8 +318,8 @@ class FfmpegMovieDecoder final : public MovieDecoder {
 
 std::unique_ptr<MovieDecoder> OpenFfmpegMovie(const std::string& path) {
   // A damaged movie is the game's problem, reported by the player's own error; the
-  // library's notes about it would only flood standard error.
-  av_log_set_level(AV_LOG_QUIET);
+  // library's notes about it would only flood standard error (unless asked for).
+  av_log_set_level(LibraryMessagesShown() ? AV_LOG_WARNING : AV_LOG_QUIET);
   auto decoder = std::make_unique<FfmpegMovieDecoder>();
   if (!decoder->Open(path)) return nullptr;
   return decoder;

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/LibraryMessages.h"
+
 namespace platform {
 namespace {
 
@@ -28,8 +30,14 @@ constexpr ChannelHandler kChannelHandlers[] = {
     [](fluid_synth_t* s, int ch, int d1, int d2) { fluid_synth_pitch_bend(s, ch, d1 | d2 << 7); },
 };
 
-void QuietLibraryChatter() {
-  for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
+// The synthesiser's log: nothing unless library messages are shown, and then only what
+// went wrong, not its running commentary.
+void RouteLibraryLog() {
+  const bool shown = LibraryMessagesShown();
+  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) {
+    fluid_set_log_function(level, shown ? fluid_default_log_function : nullptr, nullptr);
+  }
+  for (int level : {FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
 }
 
 class FluidSynthMidiOut final : public MidiOut, public AudioSource {
@@ -40,7 +48,7 @@ class FluidSynthMidiOut final : public MidiOut, public AudioSource {
 
   int Open() override {
     Close();
-    QuietLibraryChatter();
+    RouteLibraryLog();
     settings_.reset(new_fluid_settings());
     if (!settings_) return kMidiNoMemory;
     fluid_settings_setnum(settings_.get(), "synth.sample-rate", device_.SampleRate());

@@ -8,6 +8,8 @@
 
 #include <mpg123.h>
 
+#include "platform/LibraryMessages.h"
+
 namespace platform {
 namespace {
 
@@ -56,7 +58,7 @@ class Mpg123Decoder final : public Mp3Decoder {
     handle_.reset(mpg123_new(nullptr, &error));
     if (!handle_) return false;
     mpg123_handle* h = handle_.get();
-    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    if (!LibraryMessagesShown()) mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     if (mpg123_replace_reader_handle(h, ReadMemory, SeekMemory, nullptr) != MPG123_OK) return false;
     if (mpg123_open_handle(h, &file_) != MPG123_OK) return false;
     long rate = 0;

@@ -8,6 +8,8 @@
 
 #include "platform/AudioDevice.h"
 #include "platform/Error.h"
+#include "platform/LibraryMessages.h"
+#include "platform/SdlMessages.h"
 
 namespace platform {
 namespace {
@@ -19,16 +21,11 @@ std::string SoundFailure() { return std::string("DirectSound Error\r(") + SDL_Ge
 class SdlAudioDevice final : public AudioDevice {
  public:
   SdlAudioDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw EGameError(SoundFailure());
-    device_ = Open(SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device_ != 0 && rate_ != 44100 && rate_ != 48000) {
-      // Any other rate is left to SDL's converter rather than to our resampler.
-      SDL_CloseAudioDevice(device_);
-      device_ = Open(0);
-    }
+    RouteSdlLog();
+    OpenQuietly();
     if (device_ == 0) {
       std::string failure = SoundFailure();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
       throw EGameError(failure);
     }
     SDL_PauseAudioDevice(device_, 0);
@@ -55,6 +52,20 @@ class SdlAudioDevice final : public AudioDevice {
   }
 
  private:
+  // Without a sound card the sound servers and ALSA each say so on standard error, at
+  // length; the caller says it once.
+  void OpenQuietly() {
+    QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    initialised_ = true;
+    device_ = Open(SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_ != 0 && rate_ != 44100 && rate_ != 48000) {
+      // Any other rate is left to SDL's converter rather than to our resampler.
+      SDL_CloseAudioDevice(device_);
+      device_ = Open(0);
+    }
+  }
+
   SDL_AudioDeviceID Open(int allowedChanges) {
     SDL_AudioSpec want{};
     want.freq = 44100;
@@ -80,6 +91,7 @@ class SdlAudioDevice final : public AudioDevice {
   }
 
   SDL_AudioDeviceID device_ = 0;
+  bool initialised_ = false;
   int rate_ = 44100;
   std::vector<AudioSource*> sources_;
 };

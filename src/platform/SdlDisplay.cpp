@@ -6,12 +6,16 @@
 #include <array>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "platform/Error.h"
 #include "platform/InputState.h"
 #include "platform/Keys.h"
+#include "platform/LibraryMessages.h"
+#include "platform/SdlMessages.h"
+#include "platform/SdlX11.h"
 
 namespace platform {
 namespace {
@@ -55,7 +59,7 @@ Uint32 JoystickWithBackgroundEvents() {
 // gives it back when it goes.
 class SubsystemShare {
  public:
-  explicit SubsystemShare(Uint32 flags) : flags_(SDL_InitSubSystem(flags) == 0 ? flags : 0) {}
+  explicit SubsystemShare(Uint32 flags) : flags_(InitQuietly(flags)) {}
   ~SubsystemShare() {
     if (flags_) SDL_QuitSubSystem(flags_);
   }
@@ -64,6 +68,13 @@ class SubsystemShare {
   bool Held() const { return flags_ != 0; }
 
  private:
+  // The video drivers SDL tries and rejects on the way complain on standard error.
+  static Uint32 InitQuietly(Uint32 flags) {
+    RouteSdlLog();
+    QuietStandardError quiet;
+    return SDL_InitSubSystem(flags) == 0 ? flags : 0;
+  }
+
   Uint32 flags_;
 };
 
@@ -138,6 +149,28 @@ bool HasScreen() {
   std::string name = driver;
   return name != "dummy" && name != "offscreen";
 }
+
+// SDL_VIDEODRIVER may name one driver or a comma-separated list.
+bool DriverAskedFor(const char* driver) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!asked || !driver) return false;
+  std::string list = asked;
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = std::min(list.find(',', start), list.size());
+    if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// With no display SDL falls back to a driver that draws nowhere, and the game would run
+// for ever unseen. Tests and measurements that want exactly that ask for it by name.
+void RequireScreen() {
+  if (!HasScreen() && !DriverAskedFor(SDL_GetCurrentVideoDriver())) throw EGameError(kNoDisplayMessage);
+}
+
+// How long a window manager may take to make the window full screen.
+constexpr Uint32 kFullScreenWaitMs = 1000;
 
 // The first joystick SDL finds, opened again whenever one is plugged in while none is
 // open; its state is mirrored into the input state on every event.
@@ -227,6 +260,7 @@ class SdlDisplay final : public Display {
         joystickSystem_(JoystickWithBackgroundEvents()),
         joystick_(input) {
     if (!video_.Held()) ThrowDisplayError();
+    RequireScreen();
     // Typing never goes through text input, and an input method window must not pop up.
     SDL_StopTextInput();
     if (joystickSystem_.Held()) {
@@ -249,11 +283,20 @@ class SdlDisplay final : public Display {
   bool ShowFullScreen(int width, int height) override {
     if (options_.refuseLowResolution && width == 320 && height == 240) return false;
     EnsureWindow(width, height);
-    CheckDisplay(SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP));
-    SetOutputSize(width, height);
-    SDL_ShowWindow(window_.get());
+    // No window manager: the request would be ignored while SDL goes on drawing for the
+    // whole desktop, so it is not made at all.
+    fullScreenHeld_ = X11WindowManagerPresent(window_.get());
+    if (fullScreenHeld_) {
+      CheckDisplay(SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP));
+      SDL_ShowWindow(window_.get());
+      fullScreenHeld_ = WaitForRealOutputSize();
+      if (!fullScreenHeld_) CheckDisplay(SDL_SetWindowFullscreen(window_.get(), 0));
+    }
+    if (fullScreenHeld_) SetOutputSize(width, height);
     return true;
   }
+
+  bool FullScreenHeld() const override { return fullScreenHeld_; }
 
   void Present(const uint16_t* pixels, int width, int height, int stride, const Rect& where) override {
     if (!renderer_) return;
@@ -305,6 +348,7 @@ class SdlDisplay final : public Display {
  private:
   void EnsureWindow(int width, int height) {
     if (window_) return;
+    QuietStandardError quiet;  // graphics drivers tell what they tried on the way
     window_.reset(CheckDisplay(SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                                 height, SDL_WINDOW_HIDDEN)));
     // No vsync: the game paces itself.
@@ -325,6 +369,22 @@ class SdlDisplay final : public Display {
   // The output is width x height whatever the window's real size: full screen scales it
   // to fit the desktop, with black bars.
   void SetOutputSize(int width, int height) { CheckDisplay(SDL_RenderSetLogicalSize(renderer_.get(), width, height)); }
+
+  // The renderer draws for the size SDL believes the window has; full screen holds only
+  // once the window system has given the window that size. A window manager does so a
+  // little after the request; one that never does has refused.
+  bool WaitForRealOutputSize() {
+    const Uint32 start = SDL_GetTicks();
+    for (;;) {
+      std::optional<WindowSize> real = X11RealWindowSize(window_.get());
+      if (!real) return true;  // a window system that tells SDL the truth
+      WindowSize drawn;
+      CheckDisplay(SDL_GetRendererOutputSize(renderer_.get(), &drawn.width, &drawn.height));
+      if (*real == drawn) return true;
+      if (SDL_GetTicks() - start >= kFullScreenWaitMs) return false;
+      SDL_Delay(10);
+    }
+  }
 
   void Redraw() {
     CheckDisplay(SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, SDL_ALPHA_OPAQUE));
@@ -425,6 +485,7 @@ class SdlDisplay final : public Display {
   RendererPtr renderer_;
   TexturePtr texture_;
   int textureWidth_ = 0, textureHeight_ = 0;
+  bool fullScreenHeld_ = false;
   Rect shownAt_;
   std::string title_;
   std::set<std::string> reported_;

@@ -196,7 +196,7 @@ void TLcfFieldScene::PerformTeleport() {
   TVesperBoard& screen = context_.draw.Screen();
   const bool wasShown = screen.brightness > 0;
   const uint8_t erase = context_.system.Transition(TTransitionKind::TeleportErase);
-  if (wasShown && erase != kTransitionNone) {
+  if (wasShown && erase != ttNone) {
     party.StandStill();
     EraseScreen(erase);
   }

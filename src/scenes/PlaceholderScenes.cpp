@@ -13,10 +13,10 @@ void TPlaceholderScene::Reset() {
 void TPlaceholderScene::Update() {
   if (!entered_) {
     entered_ = true;
-    ShowScreen(0);
+    ShowScreen(ttFade);
   }
   if (context_.input.IsTriggered(TGameButton::Decision) || context_.input.IsTriggered(TGameButton::Cancel)) {
-    EraseScreen(0);
+    EraseScreen(ttFade);
     Reset();
     context_.system.SceneIndex = kSceneTitle;
   }
@@ -66,7 +66,7 @@ void TPlaceholderTitleScene::Reset() {
 void TPlaceholderTitleScene::Update() {
   if (!entered_) {
     entered_ = true;
-    ShowScreen(0);
+    ShowScreen(ttFade);
     return;
   }
   TMultiInput& input = context_.input;

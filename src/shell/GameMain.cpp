@@ -11,6 +11,7 @@
 #include "graphics/BuiltinResources.h"
 #include "platform/Error.h"
 #include "platform/Keys.h"
+#include "platform/LibraryMessages.h"
 #include "scenes/HeadlessRuntime.h"
 #include "scenes/LS_Field.h"
 #include "shell/ScriptedRun.h"
@@ -352,6 +353,7 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& programPa
     std::printf("yarrow %s\n", kVersion);
     return 0;
   }
+  platform::ShowLibraryMessages(options.verbose);
   fs::path folder = ChooseGameFolder(options, programPath);
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {

@@ -62,6 +62,7 @@ const std::map<std::string, OptionSpec>& OptionTable() {
       {"--window", {false, [](TOptions& o, const std::string&) { o.window = true; }}},
       {"--always-active", {false, [](TOptions& o, const std::string&) { o.alwaysActive = true; }}},
       {"--stats", {false, [](TOptions& o, const std::string&) { o.stats = true; }}},
+      {"--verbose", {false, [](TOptions& o, const std::string&) { o.verbose = true; }}},
       {"--start-map", {true, [](TOptions& o, const std::string& v) { o.startMap = ParseStartPlace(v); }}},
       {"--test-card", {false, [](TOptions& o, const std::string&) { o.testCard = true; }}},
       {"--version", {false, [](TOptions& o, const std::string&) { o.showVersion = true; }}},
@@ -129,6 +130,8 @@ options:
   --soundfont FILE       the General MIDI sound font for MIDI music
   --always-active        treat the window as focused
   --stats                print frame statistics at the end
+  --verbose              let the window, sound and decoding libraries print their
+                         own messages (without it, only the player's own lines)
   --start-map ID:X:Y     skip the title: every start and reset begins a new game
                          on map ID at tile (X, Y), for measuring and tests
   --test-card            a test card instead of the title: Decision runs the next

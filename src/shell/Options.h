@@ -36,6 +36,7 @@ struct TOptions {
   bool mute = false;
   std::optional<std::string> soundFont;
   bool stats = false;
+  bool verbose = false;  // the libraries' own messages on standard error
   std::optional<TStartPlace> startMap;  // a new game on this map instead of the title
   bool testCard = false;  // the stand-in title with every screen transition, for display checks
   bool showVersion = false;

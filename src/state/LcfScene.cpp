@@ -138,7 +138,7 @@ void TLcfScene::Flash() {
 
 void TLcfScene::ShowScreen(uint8_t type) {
   TVesperBoard& screen = context_.draw.Screen();
-  if (type != 0) screen.brightness = 100;
+  if (type != ttFade) screen.brightness = 100;
   fromBoard_.CopyFrom(0, 0, FullScreen(), screen);
   Draw();
   toBoard_.CopyFrom(0, 0, FullScreen(), screen);
@@ -161,23 +161,23 @@ void TLcfScene::EraseScreen(uint8_t type) {
 void TLcfScene::RunTransition(bool showing, uint8_t type) {
   TVesperDraw& draw = context_.draw;
   TVesperBoard& screen = draw.Screen();
-  if (type == 0) {
+  if (type == ttFade) {
     if (!showing) FadeOut(3);
     else if (screen.brightness >= 100) CrossFade();
     else FadeIn(3);
     return;
   }
-  if (type == kTransitionInstant) {
+  if (type == ttInstant) {
     screen.CopyFrom(0, 0, FullScreen(), toBoard_);
     draw.Present();
     return;
   }
   std::vector<int> order;
-  if (type >= 1 && type <= 3) Dissolve(type, order);
+  if (type >= ttRandomDissolve && type <= ttDissolveUpward) Dissolve(type, order);
   for (int i = 0; i < kTransitionFrames; ++i) {
     bool notLate = NotLate();
-    if (type <= 8) PaintAccumulating(showing, type, i, order);  // accumulates: paint even when late
-    else if (type <= 18 && notLate) PaintWhole(showing, type, i);
+    if (type <= ttOpeningRectangle) PaintAccumulating(showing, type, i, order);  // accumulates: paint even when late
+    else if (type <= ttWave && notLate) PaintWhole(showing, type, i);
     if (notLate) draw.Present();
     draw.WaitFrame();
   }
@@ -186,9 +186,9 @@ void TLcfScene::RunTransition(bool showing, uint8_t type) {
 void TLcfScene::Dissolve(uint8_t type, std::vector<int>& order) {
   order.resize(kBlockCount);
   std::iota(order.begin(), order.end(), 0);
-  if (type == 3) std::reverse(order.begin(), order.end());
+  if (type == ttDissolveUpward) std::reverse(order.begin(), order.end());
   TRandom& random = context_.random;
-  if (type == 1) {
+  if (type == ttRandomDissolve) {
     for (int p = 0; p < kBlockCount; ++p) std::swap(order[p], order[random.Random(kBlockCount)]);
   } else {
     // A local shuffle keeps the blocks roughly in screen order: the dissolve travels.
@@ -199,9 +199,9 @@ void TLcfScene::Dissolve(uint8_t type, std::vector<int>& order) {
 void TLcfScene::PaintAccumulating(bool showing, uint8_t type, int i, const std::vector<int>& order) {
   TVesperBoard& screen = context_.draw.Screen();
   switch (type) {
-    case 1:
-    case 2:
-    case 3:
+    case ttRandomDissolve:
+    case ttDissolveDownward:
+    case ttDissolveUpward:
       if (i < kBlockCount / kBlocksPerFrame) {
         for (int k = kBlocksPerFrame * i; k < kBlocksPerFrame * (i + 1); ++k) {
           int n = order[k];
@@ -209,27 +209,27 @@ void TLcfScene::PaintAccumulating(bool showing, uint8_t type, int i, const std::
         }
       }
       break;
-    case 4:
+    case ttBlinds:
       for (int k = 0; k < 60; ++k) {
         int row = showing ? 8 * k + 7 - i / 5 : 8 * k + i / 5;
         if (row >= 0 && row < kHeight) CopyInPlace(screen, toBoard_, Rows(row, row + 1));
       }
       break;
-    case 5:
+    case ttStripesVertical:
       CopyInPlace(screen, toBoard_, Rows(6 * i, 6 * i + 3));
       CopyInPlace(screen, toBoard_, Rows(237 - 6 * i, 240 - 6 * i));
       break;
-    case 6:
+    case ttStripesHorizontal:
       CopyInPlace(screen, toBoard_, Columns(8 * i, 8 * i + 4));
       CopyInPlace(screen, toBoard_, Columns(316 - 8 * i, 320 - 8 * i));
       break;
-    case 7:
+    case ttClosingBorder:
       CopyInPlace(screen, toBoard_, Rows(3 * i, 3 * i + 3));
       CopyInPlace(screen, toBoard_, Rows(240 - 3 * i, 243 - 3 * i));
       CopyInPlace(screen, toBoard_, Columns(4 * i, 4 * i + 4));
       CopyInPlace(screen, toBoard_, Columns(320 - 4 * i, 324 - 4 * i));
       break;
-    case 8:
+    case ttOpeningRectangle:
       CopyInPlace(screen, toBoard_, TRect::FromSize(160 - 4 * i, 120 - 3 * i, 8 * i, 6 * i));
       break;
   }
@@ -243,23 +243,23 @@ void TLcfScene::PaintWhole(bool showing, uint8_t type, int i) {
   const TRect upper = Rows(0, 120), lower = Rows(120, 240);
   const TRect leftHalf = Columns(0, 160), rightHalf = Columns(160, 320);
   switch (type) {
-    case 9:
+    case ttScrollUp:
       screen.CopyFrom(0, -6 * i, all, from);
       screen.CopyFrom(0, 240 - 6 * i, all, to);
       break;
-    case 10:
+    case ttScrollDown:
       screen.CopyFrom(0, 6 * i - 240, all, to);
       screen.CopyFrom(0, 6 * i, all, from);
       break;
-    case 11:
+    case ttScrollLeft:
       screen.CopyFrom(-8 * i, 0, all, from);
       screen.CopyFrom(320 - 8 * i, 0, all, to);
       break;
-    case 12:
+    case ttScrollRight:
       screen.CopyFrom(8 * i - 320, 0, all, to);
       screen.CopyFrom(8 * i, 0, all, from);
       break;
-    case 13:
+    case ttVerticalSplit:
       if (showing) {
         screen.CopyFrom(0, 3 * i - 120, upper, to);
         screen.CopyFrom(0, 240 - 3 * i, lower, to);
@@ -270,7 +270,7 @@ void TLcfScene::PaintWhole(bool showing, uint8_t type, int i) {
         screen.CopyFrom(0, 120 - 3 * i, Rows(120 - 3 * i, 120 + 3 * i), to);
       }
       break;
-    case 14:
+    case ttHorizontalSplit:
       if (showing) {
         screen.CopyFrom(4 * i - 160, 0, leftHalf, to);
         screen.CopyFrom(320 - 4 * i, 0, rightHalf, to);
@@ -281,7 +281,7 @@ void TLcfScene::PaintWhole(bool showing, uint8_t type, int i) {
         screen.CopyFrom(160 - 4 * i, 0, Columns(160 - 4 * i, 160 + 4 * i), to);
       }
       break;
-    case 15: {
+    case ttFourWaySplit: {
       const TRect quarters[4] = {{0, 0, 160, 120}, {160, 0, 320, 120}, {0, 120, 160, 240}, {160, 120, 320, 240}};
       if (showing) {
         screen.CopyFrom(0, 0, all, from);
@@ -295,14 +295,14 @@ void TLcfScene::PaintWhole(bool showing, uint8_t type, int i) {
       }
       break;
     }
-    case 16:
+    case ttZoom:
       Zoom(screen, showing ? to : from, showing, i, TransitionFocus());
       break;
-    case 17:
+    case ttMosaic:
       if (showing) Mosaic(screen, to, 41 - i, context_.random);
       else Mosaic(screen, from, i + 1, context_.random);
       break;
-    case 18:
+    case ttWave:
       Wave(screen, showing ? to : from, showing ? 41 - i : i + 1);
       break;
   }

@@ -8,15 +8,37 @@
 #include "graphics/VesperSheet.h"
 #include "state/GameContext.h"
 
+// The screen transitions, by the number the database and scripts store.
+enum TTransitionType : uint8_t {
+  ttFade,
+  ttRandomDissolve,
+  ttDissolveDownward,
+  ttDissolveUpward,
+  ttBlinds,
+  ttStripesVertical,
+  ttStripesHorizontal,
+  ttClosingBorder,
+  ttOpeningRectangle,
+  ttScrollUp,
+  ttScrollDown,
+  ttScrollLeft,
+  ttScrollRight,
+  ttVerticalSplit,
+  ttHorizontalSplit,
+  ttFourWaySplit,
+  ttZoom,
+  ttMosaic,
+  ttWave,
+  ttInstant,
+  ttNone,  // and every number above: nothing is painted
+};
+
 struct TPoint {
   int32_t x = 0, y = 0;
 };
 
 class TLcfScene {
  public:
-  static constexpr uint8_t kTransitionInstant = 19;
-  static constexpr uint8_t kTransitionNone = 20;
-
   explicit TLcfScene(TGameContext& context);
   virtual ~TLcfScene() = default;
   TLcfScene(const TLcfScene&) = delete;

@@ -1,12 +1,16 @@
 // The player program as a person or a script starts it: options, errors, headless runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/Display.h"
 #include "support/RunPlayer.h"
+#include "support/TestPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +96,53 @@ TEST(Player, StartMapOutsideTheGameIsRefused) {
     EXPECT_EQ(r.exitCode, 1) << c.place;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+// The player under env with variables taken away or set, and a time limit, so that a
+// player that never ends fails the test instead of hanging it.
+ProgramResult RunPlayerIn(const std::string& environment, const std::string& args) {
+  return RunProgram("/usr/bin/env", environment + " timeout 20 '" + PlayerPath() + "' " + args);
+}
+
+long Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+TEST(Player, WithoutADisplayItSaysSoAndEndsAtOnce) {
+  const std::string noDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+  for (const char* args : {"", " --window", " --window --mute TestPlay HideTitle"}) {
+    const auto start = std::chrono::steady_clock::now();
+    ProgramResult r = RunPlayerIn(noDisplay, Game() + args);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.exitCode, 1) << "args:" << args;
+    EXPECT_EQ(r.err, "yarrow: " + std::string(platform::kNoDisplayMessage) + "\n") << "args:" << args;
+    EXPECT_LT(took.count(), 2.0) << "args:" << args;
+  }
+  ProgramResult headless = RunPlayerIn(noDisplay, Game() + " --headless --frames 5");
+  EXPECT_EQ(headless.exitCode, 0) << headless.err;
+  EXPECT_EQ(headless.err, "");
+
+  // The play script says the same before it installs or builds anything.
+  const std::string playScript = (ProjectSourceDir() / "play").string();
+  ProgramResult play = RunProgram("/usr/bin/env", noDisplay + " timeout 20 '" + playScript + "'");
+  EXPECT_EQ(play.exitCode, 1);
+  EXPECT_EQ(play.err, "yarrow: " + std::string(platform::kNoDisplayMessage) + "\n");
+}
+
+TEST(Player, WithoutSoundItSaysSoInOneLine) {
+  // ALSA asked for a device that does not exist complains at length, as it does on a
+  // machine without a sound card.
+  const std::string noAlsaDevice = "SDL_AUDIODRIVER=alsa AUDIODEV=yarrow-no-such-device";
+  const std::string run = Game() + " --window --always-active --frames 30";
+  for (const std::string& sound : {noAlsaDevice, std::string("SDL_AUDIODRIVER=yarrow-no-such-driver")}) {
+    ProgramResult r = RunPlayerIn("SDL_VIDEODRIVER=dummy " + sound, run);
+    EXPECT_EQ(r.exitCode, 0) << sound << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind("yarrow: no sound: DirectSound Error (", 0), 0u) << sound << "\n" << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << sound << "\n" << r.err;
+  }
+  // The libraries' own lines are there for the asking, beside ours.
+  ProgramResult verbose = RunPlayerIn("SDL_VIDEODRIVER=dummy " + noAlsaDevice, run + " --verbose");
+  EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+  EXPECT_NE(verbose.err.find("yarrow: no sound: "), std::string::npos) << verbose.err;
+  EXPECT_GT(Lines(verbose.err), 1) << verbose.err;
 }
 
 }  // namespace

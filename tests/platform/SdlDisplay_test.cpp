@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Display.h"
@@ -253,6 +256,57 @@ TEST_F(SdlDisplayTest, TheFirstJoystickIsFollowedThroughPlugging) {
   SDL_JoystickDetachVirtual(index);
   display_->PumpEvents();
   EXPECT_FALSE(input_.JoystickRangeIfPresent());
+}
+
+// Sets or removes environment variables for one scope and puts them back afterwards.
+class ScopedEnvironment {
+ public:
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+  void Set(const std::string& name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name.c_str());
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) setenv(name.c_str(), value, 1);
+    else unsetenv(name.c_str());
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// Without a display SDL falls back to a driver that draws nowhere; only a run that asks
+// for such a driver by name gets one, anything else would play unseen for ever.
+TEST(SdlDisplayDriver, ADriverThatDrawsNowhereMustBeAskedFor) {
+  struct Case {
+    const char* asked;  // SDL_VIDEODRIVER, or none
+    bool allowed;
+  };
+  ScopedEnvironment environment;
+  environment.Set("DISPLAY", nullptr);
+  environment.Set("WAYLAND_DISPLAY", nullptr);
+  const Case cases[] = {{nullptr, false}, {"dummy", true}, {"offscreen", true}, {"x11,offscreen", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked ? c.asked : "no driver asked for");
+    environment.Set("SDL_VIDEODRIVER", c.asked);
+    InputState input;
+    try {
+      std::unique_ptr<Display> display = MakeSdlDisplay(input, SdlDisplayOptions{});
+      const std::string driver = SDL_GetCurrentVideoDriver();
+      if (!c.allowed && driver != "offscreen" && driver != "dummy") {
+        GTEST_SKIP() << "this machine has a screen without a display variable: " << driver;
+      }
+      EXPECT_TRUE(c.allowed) << "the game would run unseen on " << driver;
+    } catch (const EGameError& e) {
+      EXPECT_FALSE(c.allowed) << e.what();
+      EXPECT_STREQ(e.what(), kNoDisplayMessage);
+    }
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 TEST(Options, OptionsComeBeforeThePositionalArguments) {
   TOptions o = ParseOptions({"--game", "g", "--headless", "--frames=300", "--dump", "12:a.png", "--dump", "40:b.png",
-                             "--seed", "7", "TestPlay", "HideTitle", "Window"});
+                             "--seed", "7", "--verbose", "TestPlay", "HideTitle", "Window"});
   EXPECT_EQ(o.gameFolder, "g");
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.frameLimit, 300u);
@@ -17,13 +17,15 @@ TEST(Options, OptionsComeBeforeThePositionalArguments) {
   EXPECT_EQ(o.dumps[1].frame, 40u);
   EXPECT_EQ(o.dumps[1].path, "b.png");
   EXPECT_EQ(o.seed, 7u);
+  EXPECT_TRUE(o.verbose);
+  EXPECT_FALSE(ParseOptions({}).verbose);
   EXPECT_EQ(o.positional, (std::vector<std::string>{"TestPlay", "HideTitle", "Window"}));
 }
 
 TEST(Options, WrongOptionsAndValuesAreRefused) {
   const std::vector<std::vector<std::string>> bad = {
       {"--nonsense"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--dump", "12"},
-      {"--dump", "x:a.png"}, {"--seed", "1e3"}, {"--headless=yes"},
+      {"--dump", "x:a.png"}, {"--seed", "1e3"}, {"--headless=yes"}, {"--verbose=1"},
       {"--start-map", "6:20"}, {"--start-map", "6:20:x"}, {"--start-map", "6::17"}, {"--start-map", "0:1:1"},
       {"--start-map", "6:-1:17"}, {"--start-map", "6:20:17:3"},
   };

@@ -66,6 +66,7 @@ class RecordingDisplay final : public platform::Display {
     log.push_back("full " + std::to_string(w) + "x" + std::to_string(h));
     return !(refuseLow && w == 320);
   }
+  bool FullScreenHeld() const override { return fullScreenHeld; }
   void Present(const uint16_t*, int, int, int, const platform::Rect& r) override { lastRect = r; }
   int DesktopBitsPerPixel() override { return 32; }
   void PumpEvents() override {}
@@ -75,6 +76,7 @@ class RecordingDisplay final : public platform::Display {
   std::vector<std::string> log;
   platform::Rect lastRect;
   bool refuseLow = false;
+  bool fullScreenHeld = true;
 };
 
 TEST(VesperDrawModes, DisplayRectanglesFollowModeAndZoom) {
@@ -97,6 +99,49 @@ TEST(VesperDrawModes, DisplayRectanglesFollowModeAndZoom) {
   EXPECT_EQ(draw.DisplayRect(), (platform::Rect{0, 0, 640, 480}));
   draw.Present();
   EXPECT_EQ(display.lastRect, (platform::Rect{0, 0, 640, 480}));
+}
+
+// A window system that ignores full-screen requests (an X server without a window
+// manager): every way into full screen ends in the window, with the picture whole.
+TEST(VesperDrawModes, WithoutFullScreenTheGameStaysInItsWindow) {
+  struct Case {
+    const char* name;
+    TScreenMode startMode;
+    bool refuseLow;
+    std::vector<std::string> log;  // what the display was asked, from initialisation on
+    bool lowResolutionAfter;
+  };
+  const Case cases[] = {
+      {"start in full screen", smFullScreen, false, {"full 320x240", "window 640x480"}, true},
+      {"start in full screen, low resolution refused",
+       smFullScreen,
+       true,
+       {"full 320x240", "full 640x480", "window 640x480"},
+       false},
+      {"toggle from the window", smWindow, false, {"window 640x480", "full 320x240", "window 640x480"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::SimulatedClock clock;
+    platform::InputState devices;
+    RecordingDisplay display;
+    display.refuseLow = c.refuseLow;
+    display.fullScreenHeld = false;
+    TVesperDraw draw(clock, display, devices);
+    draw.SetScreenZoom(true);
+    draw.SetScreenMode(c.startMode);
+    draw.Initialize();
+    if (c.startMode == smWindow) draw.ToggleScreenMode();
+    EXPECT_EQ(display.log, c.log);
+    EXPECT_EQ(draw.ScreenMode(), smWindow);
+    EXPECT_EQ(draw.LowResolution(), c.lowResolutionAfter);
+    draw.Present();
+    EXPECT_EQ(display.lastRect, (platform::Rect{0, 0, 640, 480}));
+    // Once full screen can be had, the next toggle takes it.
+    display.fullScreenHeld = true;
+    draw.ToggleScreenMode();
+    EXPECT_EQ(draw.ScreenMode(), smFullScreen);
+  }
 }
 
 struct KeyTest : ::testing::Test, HeadlessFixture {

@@ -67,11 +67,11 @@ TEST_F(SceneTest, FlashRunsTwentyBrightFramesThenNormal) {
 
 TEST_F(SceneTest, ShowAfterEraseFadesInFromBlack) {
   ShowRed();
-  red.EraseScreen(0);
+  red.EraseScreen(ttFade);
   EXPECT_EQ(frames, 34u);
   EXPECT_TRUE(ScreenIs(draw, 0));
   frames = 0;
-  blue.ShowScreen(0);
+  blue.ShowScreen(ttFade);
   EXPECT_EQ(frames, 34u);
   EXPECT_TRUE(ScreenIs(draw, kBlue));
 }
@@ -80,7 +80,7 @@ TEST_F(SceneTest, ShowAtFullBrightnessCrossFades) {
   ShowRed();
   std::set<uint16_t> colors;
   draw.hooks.presented = [&](const TVesperBoard& screen) { colors.insert(screen.Row(120)[160]); };
-  blue.ShowScreen(0);
+  blue.ShowScreen(ttFade);
   EXPECT_EQ(frames, 41u);
   EXPECT_TRUE(ScreenIs(draw, kBlue));
   EXPECT_GT(colors.size(), 10u) << "a cross-fade passes through blends of both colours";
@@ -88,10 +88,10 @@ TEST_F(SceneTest, ShowAtFullBrightnessCrossFades) {
 
 TEST_F(SceneTest, InstantTransitionTakesNoFrame) {
   ShowRed();
-  red.EraseScreen(TLcfScene::kTransitionInstant);
+  red.EraseScreen(ttInstant);
   EXPECT_EQ(frames, 0u);
   EXPECT_TRUE(ScreenIs(draw, 0));
-  blue.ShowScreen(TLcfScene::kTransitionInstant);
+  blue.ShowScreen(ttInstant);
   EXPECT_EQ(frames, 0u);
   EXPECT_TRUE(ScreenIs(draw, kBlue));
 }
@@ -116,7 +116,7 @@ TEST_F(SceneTest, EveryTransitionLastsFortyOneFramesAndEndsOnTheNewPicture) {
 
 TEST_F(SceneTest, NoTransitionLeavesThePictureForFortyOneFrames) {
   ShowRed();
-  blue.ShowScreen(TLcfScene::kTransitionNone);
+  blue.ShowScreen(ttNone);
   EXPECT_EQ(frames, 41u);
   EXPECT_TRUE(ScreenIs(draw, kRed));
 }
@@ -140,7 +140,7 @@ TEST_F(SceneTest, LateTransitionFramesSkipPaintingButStillCount) {
   draw.hooks.presented = [&](const TVesperBoard&) { ++presents; };
   // Fall 15 frames behind: late (Lag >= 10) yet not so late that the schedule gives up.
   clock.Advance(250);
-  blue.ShowScreen(11);
+  blue.ShowScreen(ttScrollLeft);
   EXPECT_EQ(frames, 41u);
   EXPECT_LT(presents, 41);
 }
