@@ -9,7 +9,7 @@ class TLcfMapTree;
 
 namespace demo::game {
 
-enum Map : int { kWorld = 1, kTown, kCave, kMeadow, kTerrace, kMarket, kHollow };
+enum Map : int { kWorld = 1, kTown, kCave, kMeadow, kTerrace, kMarket, kHollow, kInnHall };
 enum Hero : int { kAlden = 1, kMira, kLark, kBrom };
 enum Item : int { kPotion = 1, kEther, kAntidote, kShortSword, kOakStaff, kHuntingBow, kLongSword,
                   kLeatherArmour, kBuckler, kIronHelm, kLuckyCharm, kCaveKey };

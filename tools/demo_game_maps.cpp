@@ -30,7 +30,8 @@ struct Place {
 };
 constexpr Place kTownGate{14, 20}, kWorldTown{12, 10}, kWorldCave{28, 8}, kCaveStairs{4, 17}, kWorldMeadow{8, 20},
                 kMeadowPost{10, 7}, kTownTower{23, 5}, kTerraceStairs{10, 12}, kTownMarketLane{29, 9},
-                kMarketLane{0, 14}, kCaveHollowMouth{9, 19}, kHollowArrival{kHollowArrivalX, kHollowArrivalY}, kHollowExit{5, 4};
+                kMarketLane{0, 14}, kCaveHollowMouth{9, 19}, kHollowArrival{kHollowArrivalX, kHollowArrivalY}, kHollowExit{5, 4},
+                kTownInnDoor{5, 7}, kInnHallDoor{10, 11};
 
 struct PageLooks {
   std::string sheet;  // empty: no picture
@@ -73,9 +74,9 @@ TLcfEventPageItem& Person(TLcfMap& map, const std::string& name, Place at, int s
 }
 
 // An invisible spot that moves the party when stepped on.
-void Doorway(TLcfMap& map, const std::string& name, Place at, int toMap, Place to, int facing) {
-  SetPage(AddEvent(map, name, at), 1, {}, kTouched, kBelow,
-          Script().PlaySound("Stairs").Teleport(toMap, to.x, to.y, facing));
+void Doorway(TLcfMap& map, const std::string& name, Place at, int toMap, Place to, int facing,
+             const std::string& sound = "Stairs") {
+  SetPage(AddEvent(map, name, at), 1, {}, kTouched, kBelow, Script().PlaySound(sound).Teleport(toMap, to.x, to.y, facing));
 }
 
 TLcfMap NewMap(int id, const std::string& panorama = {}) {
@@ -137,9 +138,6 @@ void AddTownPeople(TLcfMap& map) {
   Person(map, "Merchant", {13, 8}, kMerchant,
          Script().Face("People", kMerchant).Say("Fine wares, fair prices!").NoFace().Shop(
              {kPotion, kEther, kAntidote, kShortSword, kHuntingBow, kLeatherArmour, kBuckler, kIronHelm}));
-  Person(map, "Innkeeper", {5, 8}, kInnkeeper,
-         Script().Inn(10, [](Script& s) { s.PlayMusic("Inn").Tint(40, 40, 60, 100, 10, true).Wait(10).Tint(100, 100, 100, 100, 10, true).PlayMusic("Town"); },
-                      [](Script& s) { s.Say("Come back any time."); }));
 }
 
 // A guessing game: number input, random numbers, labels, loops and comparisons.
@@ -211,6 +209,10 @@ void AddTownObjects(TLcfMap& map) {
               .Say("Found 100 gold and the Cave Key!").SetSwitch(kChestOpened, true).SetSwitch(kKeyFound, true));
   auto& opened = SetPage(chest, 2, {"Objects", kChest, kUp}, kActionKey, kSameAsHero, Script().Say("The chest is empty."));
   OnlyWhen(opened, kChestOpened);
+  // The inn's door creaks open; inside, the inn's own music plays (the map's).
+  SetPage(AddEvent(map, "Inn Door", kTownInnDoor), 1, {"Objects", kDoor}, kActionKey, kSameAsHero,
+          Script().PlaySound("Door").MoveRoute(kTargetThisEvent, {14, 15, 12}).WaitForMovement()
+              .Teleport(kInnHall, kInnHallDoor.x, kInnHallDoor.y - 1, kUp));
   SetPage(AddEvent(map, "Tower Door", {kTownTower.x, kTownTower.y}), 1, {"Objects", kDoor}, kActionKey, kSameAsHero,
           Script().PlaySound("Door").MoveRoute(kTargetThisEvent, {14, 15, 12}).WaitForMovement()
               .Teleport(kTerrace, kTerraceStairs.x, kTerraceStairs.y - 1, kUp));
@@ -253,6 +255,36 @@ TLcfMap Town() {
   AddTownSights(map);
   AddTownObjects(map);
   AddTownParade(map);
+  return map;
+}
+
+// --- Inn hall: a house to walk into, with music of its own --------------------------------------
+
+TLcfMap InnHall() {
+  // A room of 12 x 9 in the middle of a screen-sized map of nothing.
+  constexpr int kLeft = 4, kTop = 3;
+  MapLayout layout(20, 15, kVoid);
+  layout.Fill({kLeft, kTop, 12, 9}, kHouseWall);
+  layout.Fill({kLeft + 1, kTop + 2, 10, 6}, kWoodFloor);
+  layout.Lower(kLeft + 3, kTop + 1, kHouseWindow);
+  layout.Lower(kLeft + 8, kTop + 1, kHouseWindow);
+  layout.Lower(kInnHallDoor.x, kInnHallDoor.y, kHouseDoor);
+  layout.Fill({kLeft + 5, kTop + 2, 3, 6}, kCarpet);
+  layout.Fill({kLeft + 1, kTop + 4, 3, 1}, kCounter);
+  layout.Lower(kLeft + 9, kTop + 2, kHearth);
+  layout.Lower(kLeft + 9, kTop + 4, kBedHead);
+  layout.Lower(kLeft + 9, kTop + 5, kBedFoot);
+  layout.Lower(kLeft + 1, kTop + 2, kShelf);
+  layout.Lower(kLeft + 2, kTop + 6, kTable);
+  layout.Upper(kLeft + 1, kTop + 6, kStool);
+  layout.Upper(kLeft + 3, kTop + 6, kStool);
+  TLcfMap map = NewMap(kInnHall);
+  layout.Finish(map, false, false);
+  Doorway(map, "Way Out", kInnHallDoor, kTown, {kTownInnDoor.x, kTownInnDoor.y + 1}, kDown, "Door");
+  Person(map, "Innkeeper", {6, 6}, kInnkeeper,
+         Script().Inn(10, [](Script& s) { s.PlayMusic("Inn").Tint(40, 40, 60, 100, 10, true).Wait(10).Tint(100, 100, 100, 100, 10, true).PlayMusic("Inn"); },
+                      [](Script& s) { s.Say("Come back any time."); }));
+  Person(map, "Traveller", {11, 8}, kWoman, Script().Say("The inn's songs are\nthe best in the land."), kRandom);
   return map;
 }
 
@@ -468,6 +500,7 @@ const std::vector<TreeRow> kTree = {
     {kTerrace, "Sky Terrace", kTown, "Title", "", {}},
     {kMarket, "Market Square", kTown, "Town", "", {}},
     {kHollow, "Shifting Hollow", kCave, "Dungeon", "Cave", {kSkeletons}},
+    {kInnHall, "Inn Hall", kTown, "Inn", "", {}},
 };
 
 int DepthOf(int id) {
@@ -512,7 +545,7 @@ void BuildMapTree(TLcfMapTree& tree) {
 }
 
 void WriteMaps(const std::filesystem::path& dir) {
-  for (TLcfMap (*make)() : {World, Town, Cave, Meadow, Terrace, Market, Hollow}) {
+  for (TLcfMap (*make)() : {World, Town, Cave, Meadow, Terrace, Market, Hollow, InnHall}) {
     TLcfMap map = make();
     map.SaveToFile(dir / MapFileName(map.Index));
   }

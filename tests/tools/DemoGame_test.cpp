@@ -151,7 +151,7 @@ TEST(DemoGame, EveryProjectFileLoadsAndDumps) {
   EXPECT_EQ(game.db.Monsters.Count(), 6);
   EXPECT_EQ(game.db.BattleAnimations.Count(), 6);
   EXPECT_EQ(game.db.Terms.Term(tmNewGame), "New Game");
-  ASSERT_EQ(game.maps.size(), 7u);
+  ASSERT_EQ(game.maps.size(), 8u);
   std::vector<std::string> files{"Yarrow.ldb", "Yarrow.lmt"};
   for (const auto& [id, map] : game.maps) {
     EXPECT_GT(map.Events.Count(), 0) << MapFileName(id);
