@@ -4,6 +4,8 @@
 
 #include "assets/AssetFinder.h"
 #include "platform/Error.h"
+#include "world/LGD_Event.h"
+#include "scenes/LS_Debug.h"
 #include "scenes/LS_Field.h"
 #include "scenes/LS_SaveFile.h"
 #include "scenes/LS_Title.h"
@@ -50,12 +52,17 @@ void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
   field_ = field.get();
   field_->testPlay = flags.testPlay;
   field_->Messages().testPlay = flags.testPlay;
-  field_->endScriptKeyHeld = flags.endScriptKeyHeld ? flags.endScriptKeyHeld : [] { return false; };
+  if (flags.endScriptKeyHeld) field_->endScriptKeyHeld = flags.endScriptKeyHeld;
+  if (flags.debugKeyHeld) field_->debugKeyHeld = flags.debugKeyHeld;
   field_->PlugInto(saveData, !flags.recordsOnly);
   scenes_[kSceneField] = std::move(field);
   MakeSaveFileScene();
   MakeTitleScene(flags);
   scenes_[kSceneGameOver] = std::make_unique<TLcfGameOverScene>(context, TGameOverLinks{dataBase, links.assets});
+  // Until battles exist no monster party has members, so the editor always returns to
+  // the field.
+  scenes_[kSceneDebug] = std::make_unique<TLcfDebugScene>(
+      context, TDebugLinks{dataBase, [] { return false; }, [this] { TLcfgEvent(field_->World().Map()).RefreshPages(); }});
   for (int i = 0; i < kSceneCount; ++i) {
     if (!scenes_[i]) scenes_[i] = std::make_unique<TPlaceholderScene>(context, kSceneNames[i]);
   }

@@ -47,6 +47,7 @@ struct TSceneFlags {
   bool showLogo = true;
   bool showTitle = true;
   std::function<bool()> endScriptKeyHeld;  // F10 as the keyboard has it, for test play
+  std::function<bool()> debugKeyHeld;      // F9 likewise
   // Only read and write saves, never load their maps (looking into a save file).
   bool recordsOnly = false;
 };

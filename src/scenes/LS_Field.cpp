@@ -178,6 +178,8 @@ void TLcfFieldScene::Update() {
   if (context_.system.SceneIndex != kSceneField) {
     FadeOut(kFadeStep);
     Entered = false;
+  } else if (testPlay && debugKeyHeld()) {
+    context_.system.SceneIndex = kSceneDebug;  // over the field, no fades either way
   }
 }
 

@@ -57,7 +57,9 @@ class TLcfFieldScene : public TLcfScene {
   // Test play: F10 held ends the running script, Ctrl held walks through everything.
   bool testPlay = false;
   // Whether F10 is held now (the keyboard's own state, not a game button).
-  std::function<bool()> endScriptKeyHeld;
+  std::function<bool()> endScriptKeyHeld = [] { return false; };
+  // Whether F9 is held now: test play's switch and variable editor.
+  std::function<bool()> debugKeyHeld = [] { return false; };
 
   bool Entered = false;
   bool TeleportPending = false;

@@ -107,6 +107,7 @@ void TFormLcfGameMain::FormShow() {
   sceneFlags.showLogo = flags_.ShowLogo;
   sceneFlags.showTitle = flags_.ShowTitle;
   sceneFlags.endScriptKeyHeld = [this] { return devices_.input.IsKeyDown(vk::F10); };
+  sceneFlags.debugKeyHeld = [this] { return devices_.input.IsKeyDown(vk::F9); };
   game_->MakeScenes(sceneFlags);
 }
 
