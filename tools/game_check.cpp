@@ -9,6 +9,7 @@
 #include "files/LD_Map.h"
 #include "files/LD_MapTree.h"
 #include "files/LcfMusic.h"
+#include "interpreter/LGD_Scripter.h"
 
 namespace fs = std::filesystem;
 
@@ -148,6 +149,10 @@ const TBlockKind* BlockContinuedBy(int32_t code) {
   }
   return nullptr;
 }
+
+// A block whose closing line is no command of the player's: any line the player passes
+// over closes it as well, as the player reads blocks by indent alone.
+bool ClosesByAnyLine(const TBlockKind& kind) { return FindCommand(kind.closer) == nullptr; }
 
 std::string Quoted(const std::string& name) { return name.empty() ? "" : " \"" + name + "\""; }
 
@@ -354,11 +359,18 @@ class TGameChecker {
       const TLcfEventScriptLine& line = lines[i];
       const std::string where = owner + ", line " + std::to_string(i + 1);
       const TBlockKind* continued = BlockContinuedBy(line.Code);
+      bool closedByAnyLine = false;
       while (!open.empty() && (open.back().indent > line.Indent ||
                                (open.back().indent == line.Indent && continued != open.back().kind))) {
+        if (open.back().indent == line.Indent && ClosesByAnyLine(*open.back().kind) && FindCommand(line.Code) == nullptr) {
+          open.pop_back();  // the player passes over it like the usual closing line
+          closedByAnyLine = true;
+          break;
+        }
         unclosed(open.back());
         open.pop_back();
       }
+      if (closedByAnyLine) continue;
       if (continued) {
         if (open.empty() || open.back().indent != line.Indent || open.back().kind != continued) {
           Report(where, "command " + std::to_string(line.Code) + " belongs to a " + continued->name + " but follows none at its indent");

@@ -179,6 +179,20 @@ TEST_F(ScripterFlowTest, AnElseLineReachedAfterItsBlockRanIsSkipped) {
   EXPECT_EQ(variables_[2], 0);
 }
 
+// Blocks are read by indent: whichever line the player does not run closes a branch.
+TEST_F(ScripterFlowTest, ABranchClosedByAnyUnlistedLineRunsTheSame) {
+  for (int32_t closer : {kCloseBlock, 22011, 9999}) {
+    for (bool holds : {true, false}) {
+      switches_[1] = holds;
+      variables_[1] = variables_[2] = 0;
+      Run({Line(scConditionalBranch, 0, {0, 1, 0}), SetVar(1, 1, 1), Line(closer, 1), Line(scElseBranch, 0),
+           SetVar(1, 2, 1), Line(closer, 1), Line(closer, 0), AddVar(2, 1, 0)});
+      EXPECT_EQ(variables_[1], holds ? 1 : 2) << closer;
+      EXPECT_EQ(variables_[2], 1) << closer;
+    }
+  }
+}
+
 TEST_F(ScripterFlowTest, LoopsRepeatUntilABreak) {
   Run({Line(scLoop, 0),
        AddVar(1, 1, 1),

@@ -111,6 +111,17 @@ TEST(ToolCheck, EachFaultIsNamedWithWhereItIs) {
   }
 }
 
+// The player reads blocks by indent: a branch, battle, shop or inn block may be closed by
+// any line it does not run, not only by the usual closing line.
+TEST(ToolCheck, BlocksClosedByAnyLineThePlayerPassesOverAreClean) {
+  const fs::path game = CopyOfDemoGame("tool_check_closers");
+  WithLines({Line(12010, {0, 1, 0}), Line(10, {}, 1), Line(10, {}, 0), Line(12010, {0, 1, 0}), Line(10, {}, 1),
+             Line(22010, {}), Line(10, {}, 1), Line(9999, {}, 0), Line(10730, {0, 10, 1}), Line(20730, {}),
+             Line(10, {}, 1), Line(20731, {}), Line(10, {}, 1), Line(22011, {}, 0)})(game);
+  const ProgramResult result = RunProgram(ToolPath(), "check " + Quote(game));
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+}
+
 TEST(ToolCheck, AFolderThatIsNoGameIsRefused) {
   const fs::path empty = FreshFolder("tool_check_empty");
   const ProgramResult result = RunProgram(ToolPath(), "check " + Quote(empty));
