@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/BuiltinResources.h"
 #include "platform/Error.h"
 #include "platform/Keys.h"
+#include "fuzz/FuzzDemoGame.h"
 #include "scenes/HeadlessRuntime.h"
 #include "state/SaveData.h"
 #include "tools/demo_game.h"
@@ -22,29 +22,6 @@
 namespace {
 
 constexpr int kFrames = 240;
-
-std::filesystem::path MakeDemoFolder() {
-  std::random_device entropy;
-  auto folder = std::filesystem::temp_directory_path() / ("yarrow-fuzz-game-" + std::to_string(entropy()));
-  std::filesystem::create_directories(folder);
-  WriteDemoGame(folder);  // the project files and maps; pictures and sounds are not needed
-  return folder;
-}
-
-// Made once: making the game is far slower than playing a save for a few frames.
-struct TFuzzGame {
-  TFuzzGame() {
-    RegisterBuiltinResources();
-    runtime.game.LoadProject();
-    runtime.game.MakeScenes({});
-  }
-  ~TFuzzGame() {
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-  }
-  std::filesystem::path folder = MakeDemoFolder();
-  THeadlessRuntime runtime{folder.string() + "/", {}, false};
-};
 
 std::vector<uint8_t> Save(TLcfgSaveData& saveData) {
   TMemoryStream out;
@@ -76,7 +53,7 @@ void Play(THeadlessRuntime& runtime) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TFuzzGame game;
+  static TFuzzDemoGame game("yarrow-fuzz-game-");
   THeadlessRuntime& runtime = game.runtime;
   TLcfgSaveData& saveData = runtime.saveData;
   saveData.HeaderOnly = false;

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "files/LD_Map.h"
-#include "graphics/BuiltinResources.h"
 #include "platform/Error.h"
 #include "platform/Keys.h"
+#include "fuzz/FuzzDemoGame.h"
 #include "scenes/HeadlessRuntime.h"
 #include "scenes/LS_Field.h"
 #include "tools/demo_game.h"
@@ -24,28 +24,6 @@ constexpr int kFrames = 60;
 // The map the input replaces: the demo's town, which the map tree knows.
 constexpr int32_t kMapId = demo::game::kTown;
 
-std::filesystem::path MakeDemoFolder() {
-  std::random_device entropy;
-  auto folder = std::filesystem::temp_directory_path() / ("yarrow-fuzz-map-" + std::to_string(entropy()));
-  std::filesystem::create_directories(folder);
-  WriteDemoGame(folder);
-  return folder;
-}
-
-struct TFuzzGame {
-  TFuzzGame() {
-    RegisterBuiltinResources();
-    runtime.game.LoadProject();
-    runtime.game.MakeScenes({});
-  }
-  ~TFuzzGame() {
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-  }
-  std::filesystem::path folder = MakeDemoFolder();
-  THeadlessRuntime runtime{folder.string() + "/", {}, false};
-};
-
 void WriteInputAsTheMap(const std::filesystem::path& folder, const uint8_t* data, size_t size) {
   std::ofstream out(folder / MapFileName(kMapId), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -54,7 +32,7 @@ void WriteInputAsTheMap(const std::filesystem::path& folder, const uint8_t* data
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TFuzzGame game;
+  static TFuzzDemoGame game("yarrow-fuzz-map-");
   THeadlessRuntime& runtime = game.runtime;
   WriteInputAsTheMap(game.folder, data, size);
   runtime.saveData.ResetAll();

@@ -141,9 +141,9 @@ TLcfDebugScene::TLcfDebugScene(TGameContext& context, const TDebugLinks& links)
       links_(links),
       entries_{context.system, links.dataBase},
       windowServices_(context.system, links.dataBase),
-      rangeList_({context.draw.Screen(), context.input, context.system.Graphic(), windowServices_}, positions_),
-      entryList_({context.draw.Screen(), context.input, context.system.Graphic(), windowServices_}, positions_, entries_),
-      valueEditor_({context.draw.Screen(), context.input, context.system.Graphic(), windowServices_}) {}
+      rangeList_(WindowContextOf(context, windowServices_), positions_),
+      entryList_(WindowContextOf(context, windowServices_), positions_, entries_),
+      valueEditor_(WindowContextOf(context, windowServices_)) {}
 
 TMultiInput& TLcfDebugScene::Input() { return context_.input; }
 
@@ -268,9 +268,7 @@ void TLcfDebugScene::Leave() {
 
 void TLcfDebugScene::Draw() {
   if (!Entered) return;
-  const TVesperPaletteEntry color = context_.system.Graphic().BackgroundColor();
-  context_.draw.Screen().FillRect({0, 0, TVesperDraw::kScreenWidth, TVesperDraw::kScreenHeight}, color.red,
-                                  color.green, color.blue);
+  FillBackground(context_);
   rangeList_.Draw();
   entryList_.Draw();
   valueEditor_.Draw();

@@ -133,9 +133,9 @@ TLcfNameScene::TLcfNameScene(TGameContext& context, const TNameLinks& links)
     : TLcfScene(context),
       links_(links),
       windowServices_(context.system, links.dataBase),
-      faceWindow_({context.draw.Screen(), context.input, context.system.Graphic(), windowServices_}),
-      nameView_({context.draw.Screen(), context.input, context.system.Graphic(), windowServices_}),
-      grid_({context.draw.Screen(), context.input, context.system.Graphic(), windowServices_}) {
+      faceWindow_(WindowContextOf(context, windowServices_)),
+      nameView_(WindowContextOf(context, windowServices_)),
+      grid_(WindowContextOf(context, windowServices_)) {
   face_.transparent = true;
 }
 
@@ -232,9 +232,7 @@ void TLcfNameScene::Leave() {
 
 void TLcfNameScene::Draw() {
   if (!Entered) return;
-  const TVesperPaletteEntry color = context_.system.Graphic().BackgroundColor();
-  context_.draw.Screen().FillRect({0, 0, TVesperDraw::kScreenWidth, TVesperDraw::kScreenHeight}, color.red,
-                                  color.green, color.blue);
+  FillBackground(context_);
   faceWindow_.Draw();
   nameView_.Draw();
   grid_.Draw();

@@ -22,15 +22,6 @@ constexpr int32_t kLogoLeadIn = 10;     // idle frames before the logo
 constexpr int32_t kLogoHold = 20;       // frames the logo stays at least
 constexpr int32_t kLogoSkippable = 60;  // further frames, cut short by holding Decision
 
-TWindowContext WindowContextOf(TGameContext& context, TWindowServices& services) {
-  return {context.draw.Screen(), context.input, context.system.Graphic(), services};
-}
-
-void FillBackground(TGameContext& context) {
-  TVesperPaletteEntry color = context.system.Graphic().BackgroundColor();
-  context.draw.Screen().FillRect({0, 0, kScreenWidth, kScreenHeight}, color.red, color.green, color.blue);
-}
-
 }  // namespace
 
 // ---- title --------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "scenes/SceneWindows.h"
 
 #include "files/LD_DataBase.h"
+#include "gamegfx/GR_System.h"
 #include "graphics/VesperDraw.h"
 #include "state/GameContext.h"
 #include "state/LcfgSystem.h"
@@ -33,4 +34,14 @@ void LeaveForTheGame(TGameContext& context, const std::function<void()>& leave) 
   for (int i = 0; i < 48; ++i) context.draw.WaitFrame();
   system.StopMusic();
   for (int i = 0; i < 16; ++i) context.draw.WaitFrame();
+}
+
+TWindowContext WindowContextOf(TGameContext& context, TWindowServices& services) {
+  return {context.draw.Screen(), context.input, context.system.Graphic(), services};
+}
+
+void FillBackground(TGameContext& context) {
+  const TVesperPaletteEntry color = context.system.Graphic().BackgroundColor();
+  context.draw.Screen().FillRect({0, 0, TVesperDraw::kScreenWidth, TVesperDraw::kScreenHeight}, color.red,
+                                 color.green, color.blue);
 }

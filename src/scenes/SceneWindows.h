@@ -25,6 +25,11 @@ class TSystemWindowServices : public TWindowServices {
 
 struct TGameContext;
 
+// A window drawn on the game's screen with the game's system graphic and input.
+TWindowContext WindowContextOf(TGameContext& context, TWindowServices& services);
+// The whole screen in the system graphic's background colour.
+void FillBackground(TGameContext& context);
+
 // Starting a game, new or loaded: the decision sound, the music fading over 800 ms while
 // the scene leaves, and a silent second before the game comes in.
 void LeaveForTheGame(TGameContext& context, const std::function<void()>& leave);

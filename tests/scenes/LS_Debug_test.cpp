@@ -31,10 +31,7 @@ struct DebugSceneTest : ::testing::Test, HeadlessFixture {
     }
   }
   void Frame(std::initializer_list<uint8_t> held = {}) {
-    devices.ReleaseAllKeys();
-    for (uint8_t key : held) devices.SetKey(key, true);
-    clock.Sleep(10);
-    input.Poll();
+    Hold(held);
     scene.Update();
   }
   // Opens the value editor on the first variable of the current page, holding `value`.

@@ -22,10 +22,7 @@ struct NameSceneTest : ::testing::Test, HeadlessFixture {
   }
 
   void Frame(std::initializer_list<uint8_t> held = {}) {
-    devices.ReleaseAllKeys();
-    for (uint8_t key : held) devices.SetKey(key, true);
-    clock.Sleep(10);
-    input.Poll();
+    Hold(held);
     scene.Update();
   }
   void Press(uint8_t key, int times = 1) {

@@ -18,10 +18,7 @@ struct SaveFileTest : ::testing::Test, HeadlessFixture {
   SaveFileTest() { system.SceneIndex = kSceneSaveFile; }
 
   void Frame(std::initializer_list<uint8_t> held = {}) {
-    devices.ReleaseAllKeys();
-    for (uint8_t key : held) devices.SetKey(key, true);
-    clock.Sleep(10);
-    input.Poll();
+    Hold(held);
     scene.Update();
   }
   void Damage(int32_t slot) {

@@ -38,10 +38,7 @@ struct TitleTest : ::testing::Test, HeadlessFixture {
 
   // One pass of the main loop with the keys held.
   void Frame(TLcfScene& scene, std::initializer_list<uint8_t> held = {}) {
-    devices.ReleaseAllKeys();
-    for (uint8_t key : held) devices.SetKey(key, true);
-    clock.Sleep(10);
-    input.Poll();
+    Hold(held);
     scene.Update();
   }
   // A key pressed for one frame; the next frame releases it.

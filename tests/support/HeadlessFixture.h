@@ -3,6 +3,7 @@
 // of the scene helpers and the frame schedule.
 
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,14 @@ struct HeadlessFixture : THeadlessRuntime {
                          testing::TempDir() + "yarrow-shell-" +
                              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "/") {
     draw.hooks.frameEnded = [this](uint64_t) { ++frames; };
+  }
+
+  // The keys held from now on, as the input samples them 10 ms later; the rest released.
+  void Hold(std::initializer_list<uint8_t> keys) {
+    devices.ReleaseAllKeys();
+    for (uint8_t key : keys) devices.SetKey(key, true);
+    clock.Sleep(10);
+    input.Poll();
   }
 };
 
