@@ -221,7 +221,7 @@ void AddTownObjects(TLcfMap& map) {
   // The welcome: runs once on the first visit, then the clock starts.
   auto& intro = AddEvent(map, "Welcome", {1, 1});
   SetPage(intro, 1, {}, kAutoStart, kBelow,
-          Script().PlayMusic("Town").Tint(0, 0, 0, 100, 0, false).Tint(100, 100, 100, 100, 15, true)
+          Script().PlayMusic("Town").Tint(0, 0, 0, 100, 0, false).Tint(100, 100, 100, 100, 15, false)
               .Face("Heroes", 0).Say("Alden: Home at last, Mira.").Face("Heroes", 1, true).Say("Mira: Let's rest, then see\nwhat the elder wants.")
               .NoFace().Timer(600).SetSwitch(kClockRunning, true).SetSwitch(kIntroDone, true));
   auto& done = SetPage(intro, 2, {}, kActionKey, kBelow, Script());
