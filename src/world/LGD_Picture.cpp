@@ -21,7 +21,11 @@ constexpr double kMaxPercent = 1e5;
 // A multiple of 256: the wave and the rotation use only their remainders by 256.
 constexpr int32_t kPhaseWrap = 1 << 30;
 
-int32_t Rounded(double value) { return static_cast<int32_t>(std::lround(value)); }
+// Values come from 32-bit script parameters and variables and drift with the map scroll;
+// held to the 32-bit range so that the conversion is always defined.
+int32_t Rounded(double value) {
+  return static_cast<int32_t>(std::clamp(std::round(value), -2147483648.0, 2147483647.0));
+}
 
 // The angle as the drawing takes it: rounded, 256 to the turn.
 uint8_t AngleOf(double rotation) {
@@ -242,7 +246,7 @@ void TLcfgPictureItem::DrawSheet(TVesperBoard& board, TVesperSheet& sheet, doubl
   // Zoom 0 or below shows nothing (and would turn the picture inside out).
   if (!(Magnify > 0)) return;
   sheet.opacity = Rounded(255 - transparency * 255 / 100);
-  const double cx = Rounded(X) + screen_.ShakeX, cy = Rounded(Y) + screen_.ShakeY;
+  const double cx = std::round(X) + screen_.ShakeX, cy = std::round(Y) + screen_.ShakeY;
   const double halfWidth = sheet.Width() / 2, halfHeight = sheet.Height() / 2;
   const double zoom = Magnify / 100;
   const uint8_t angle = AngleOf(RotationAngle);

@@ -409,6 +409,29 @@ TEST_F(EffectsTest, PictureOfMagnifyZeroOrLessDrawsNothing) {
   }
 }
 
+// Script values at the ends of the 32-bit range: drawn (or not) without overflow.
+TEST_F(EffectsTest, PicturesAtTheEndsOfTheRangeDrawWithoutHarm) {
+  MakeMap(60, 40);
+  constexpr double kMax = 2147483647.0, kMin = -2147483648.0;
+  for (double value : {kMax, kMin}) {
+    TPictureLook look = LookAt(value, value);
+    look.magnify = value;
+    look.topTransparency = look.bottomTransparency = value;
+    look.red = look.saturation = value;
+    look.effect = peRotation;
+    look.effectPower = value;
+    Picture(6).Show("card", look, true, true);
+    Picture(6).MoveTo(LookAt(-value, value), 3);
+    world_.Map().ScrollRight(256);
+    TVesperBoard board(320, 240);
+    for (int i = 0; i < 4; ++i) {
+      world_.Pictures().UpdateAll();
+      world_.Pictures().DrawAll(board);
+    }
+    EXPECT_TRUE(std::isfinite(Picture(6).X));
+  }
+}
+
 TEST_F(EffectsTest, PicturesGolden) {
   TVesperBoard board(320, 240);
   board.FillRect(board.Bounds(), 60, 60, 70);
