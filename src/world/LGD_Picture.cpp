@@ -14,10 +14,10 @@ using R = TLcfgPictureItem;
 using F = TFieldRows<R>;
 
 constexpr int32_t kWavePeriod = 32;
-// Positions, zooms and tones past these show nothing more; a damaged save could hold
-// values whose rounding overflows.
-constexpr double kMaxCoordinate = 1e6;
-constexpr double kMaxPercent = 1e5;
+// Positions start as script values and drift with the map scroll; a rotation grows by
+// its power every frame. Far beyond anything a game reaches, short of overflow.
+constexpr double kMaxCoordinate = 1e12;
+constexpr double kMaxAngle = 1e15;
 // A multiple of 256: the wave and the rotation use only their remainders by 256.
 constexpr int32_t kPhaseWrap = 1 << 30;
 
@@ -97,9 +97,13 @@ void TLcfgPictureItem::KeepSavedValuesInRange() {
   MoveFrames = std::max(MoveFrames, 0);
   if (Effect < peNone || Effect > peWave) Effect = peNone;
   for (double* v : {&BaseX, &BaseY, &X, &Y, &TargetX, &TargetY}) *v = FiniteIn(*v, -kMaxCoordinate, kMaxCoordinate, 0);
-  for (double* v : {&Magnify, &Red, &Green, &Blue, &Saturation}) *v = FiniteIn(*v, -kMaxPercent, kMaxPercent, 100);
-  for (double* v : {&TopTransparency, &BottomTransparency, &EffectPower}) *v = FiniteIn(*v, -kMaxPercent, kMaxPercent, 0);
-  RotationAngle = std::fmod(FiniteIn(RotationAngle, -kMaxCoordinate, kMaxCoordinate, 0), 256.0);
+  for (double* v : {&Magnify, &Red, &Green, &Blue, &Saturation}) {
+    *v = FiniteIn(*v, kScriptValueMin, kScriptValueMax, 100);
+  }
+  for (double* v : {&TopTransparency, &BottomTransparency, &EffectPower}) {
+    *v = FiniteIn(*v, kScriptValueMin, kScriptValueMax, 0);
+  }
+  RotationAngle = FiniteIn(RotationAngle, -kMaxAngle, kMaxAngle, 0);
   WavePhase %= kPhaseWrap;
 }
 
@@ -252,7 +256,8 @@ void TLcfgPictureItem::DrawSheet(TVesperBoard& board, TVesperSheet& sheet, doubl
   const uint8_t angle = AngleOf(RotationAngle);
   const TRect source = sheet.Bounds();
   if (Effect == peWave) {
-    board.WaveBlit(cx, cy, zoom, WavePhase, kWavePeriod, Rounded(EffectPower * 4), halfHeight, halfWidth, source, sheet);
+    const int32_t amplitude = Rounded(EffectPower * 4);
+    board.WaveBlit(cx, cy, zoom, WavePhase, kWavePeriod, amplitude, halfHeight, halfWidth, source, sheet);
   } else if (Effect == peRotation || angle != 0) {
     board.RotateBlit(cx, cy, zoom, angle, halfHeight, halfWidth, source, sheet);
   } else {
@@ -263,7 +268,9 @@ void TLcfgPictureItem::DrawSheet(TVesperBoard& board, TVesperSheet& sheet, doubl
 // --- The hundred pictures -------------------------------------------------------------
 
 TLcfgPicture::TLcfgPicture(TAssetFinder& assets, const TLcfgScreen& screen) : assets_(assets), screen_(screen) {
-  for (int32_t i = 0; i < kPictureCount; ++i) items_[static_cast<size_t>(i)] = std::make_unique<TLcfgPictureItem>(i + 1, assets, screen);
+  for (int32_t i = 0; i < kPictureCount; ++i) {
+    items_[static_cast<size_t>(i)] = std::make_unique<TLcfgPictureItem>(i + 1, assets, screen);
+  }
 }
 
 TLcfgPictureItem* TLcfgPicture::Picture(int32_t n) {

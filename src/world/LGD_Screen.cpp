@@ -23,8 +23,6 @@ constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kWeatherTileHeight = 160;
 // A shake beyond a screen's width shows nothing more; a damaged save could hold any.
 constexpr int32_t kMaxShakeOffset = 320;
-constexpr double kMaxTint = 200.0;
-constexpr double kMaxFlash = 32.0;
 
 constexpr uint32_t kWeatherSeed = 20261213;
 
@@ -44,7 +42,9 @@ constexpr TRgb kWhiteFog[] = {{255, 255, 255}, {240, 240, 240}, {230, 230, 230}}
 constexpr TRgb kYellowFog[] = {{240, 240, 180}, {230, 230, 170}, {220, 220, 160}, {255, 255, 240},
                                {255, 255, 32},  {255, 180, 32},  {255, 32, 32}};
 
-int32_t Rounded(double value) { return static_cast<int32_t>(std::lround(value)); }
+int32_t Rounded(double value) {
+  return static_cast<int32_t>(std::clamp(std::round(value), kScriptValueMin, kScriptValueMax));
+}
 
 }  // namespace
 
@@ -149,8 +149,10 @@ void TLcfgScreen::KeepSavedValuesInRange() {
   WeatherStrength = std::clamp(WeatherStrength, 0, kStrongest);
   WeatherScrollX = Wrapped(WeatherScrollX, kWeatherWidth);
   WeatherScrollY = Wrapped(WeatherScrollY, kWeatherHeight);
-  for (double* tint : {&CurrentRed, &CurrentGreen, &CurrentBlue, &CurrentGray}) *tint = FiniteIn(*tint, 0, kMaxTint, 100);
-  FlashLevel = FiniteIn(FlashLevel, 0, kMaxFlash, 0);
+  for (double* tint : {&CurrentRed, &CurrentGreen, &CurrentBlue, &CurrentGray}) {
+    *tint = FiniteIn(*tint, kScriptValueMin, kScriptValueMax, 100);
+  }
+  FlashLevel = FiniteIn(FlashLevel, kScriptValueMin, kScriptValueMax, 0);
   ShakeX = std::clamp(ShakeX, -kMaxShakeOffset, kMaxShakeOffset);
   ShakeY = std::clamp(ShakeY, -kMaxShakeOffset, kMaxShakeOffset);
 }

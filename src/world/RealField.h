@@ -13,6 +13,11 @@ TFieldRow<R> RealRow(int32_t id, const char* name) {
   });
 }
 
+// The range of values a script can give: a save the game wrote never holds more, so
+// holding a read value to it changes nothing in a sound save.
+inline constexpr double kScriptValueMin = -2147483648.0;
+inline constexpr double kScriptValueMax = 2147483647.0;
+
 // A damaged save may hold NaN or infinity in a double: such a value becomes `fallback`,
 // and any other is held to the given range.
 inline double FiniteIn(double value, double low, double high, double fallback) {

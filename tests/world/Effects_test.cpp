@@ -85,7 +85,6 @@ class EffectsTest : public testing::Test {
         world_(dataBase_, mapTree_, assets_, folder_, nullptr) {
     fs::create_directories(folder_ / "Picture");
     fs::create_directories(folder_ / "Panorama");
-    world_.hooks.random = [this](int32_t n) { return n > 0 ? static_cast<int32_t>(random_() % static_cast<uint32_t>(n)) : 0; };
     SavePictureFile((folder_ / "Picture" / "card.png").string(), TVesperPng::Encode(TestPicture()));
     assets_.ForgetListings();
   }
@@ -116,7 +115,6 @@ class EffectsTest : public testing::Test {
   TAssetFinder assets_;
   TWorld world_;
   std::unique_ptr<TLcfMap> file_;
-  std::minstd_rand random_{7};
 };
 
 // --- Screen -----------------------------------------------------------------------------
@@ -235,7 +233,8 @@ TEST_F(EffectsTest, DamagedScreenValuesAreKeptInRange) {
       {41, NumberBody(99999), [](const TLcfgScreen& s) { return s.WeatherScrollX >= 0 && s.WeatherScrollX < 5120; }},
       {42, NumberBody(-1), [](const TLcfgScreen& s) { return s.WeatherScrollY == 2559; }},
       {11, DoubleBody(NAN), [](const TLcfgScreen& s) { return s.CurrentRed == 100.0; }},
-      {24, DoubleBody(1e300), [](const TLcfgScreen& s) { return s.FlashLevel == 32.0; }},
+      {24, DoubleBody(1e300), [](const TLcfgScreen& s) { return s.FlashLevel == 2147483647.0; }},
+      {14, DoubleBody(-INFINITY), [](const TLcfgScreen& s) { return s.CurrentGray == 100.0; }},
       {33, NumberBody(2000000000), [](const TLcfgScreen& s) { return s.ShakeX == 320; }},
   };
   for (const auto& c : cases) {
@@ -471,13 +470,19 @@ TEST_F(EffectsTest, PictureRecordsReadBackWhatTheyWroteAndReloadTheirPictures) {
   Picture(7).MoveTo(LookAt(40, 50), 30);
   Picture(7).Update();
   Picture(100).Show("card", LookAt(1, 2), false, false);
+  TPictureLook turning = LookAt(3, 4);
+  turning.effect = peRotation;
+  turning.effectPower = 100;
+  Picture(8).Show("card", turning, false, false);
+  for (int i = 0; i < 5; ++i) Picture(8).Update();  // past a whole turn, kept as it is
   const Bytes bytes = Write(world_.Pictures());
   TLcfgPicture copy(assets_, Screen());
   Read(copy, bytes);
   EXPECT_EQ(Write(copy), bytes);
   EXPECT_TRUE(copy.Picture(7)->Shown());
   EXPECT_TRUE(copy.Picture(100)->Shown());
-  EXPECT_FALSE(copy.Picture(8)->Shown());
+  EXPECT_DOUBLE_EQ(copy.Picture(8)->RotationAngle, 500);
+  EXPECT_FALSE(copy.Picture(9)->Shown());
 }
 
 TEST_F(EffectsTest, DamagedPictureRecordsAreKeptInRange) {
