@@ -2,7 +2,9 @@
 // wander around the standing party while the map is drawn in both tile layers. One
 // iteration is one frame; the counters give the mean and worst update and draw times in
 // milliseconds and the frames per second update plus draw would allow. The goal is a
-// tenth of the 1000/60 ms frame budget: update + draw under 1.67 ms.
+// tenth of the 1000/60 ms frame budget: update + draw under 1.67 ms. The same frame with
+// fifty pictures shown (zoomed, faded, turning and waving) and the strongest rain gives
+// what the screen effects cost over the plain field.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -81,6 +83,24 @@ class TFieldBench {
   }
   size_t EventCount() const { return field_->World().Map().Events.size(); }
 
+  // The strongest rain and fifty moons, every fourth one plain, then zoomed and faded,
+  // turning and waving in turn.
+  void ShowEffects() {
+    TWorld& world = field_->World();
+    world.Screen().SetWeather(wtRain, TLcfgScreen::kStrongest);
+    for (int32_t n = 1; n <= 50; ++n) {
+      TPictureLook look;
+      look.x = 20 + (n * 37) % 280;
+      look.y = 20 + (n * 53) % 200;
+      look.effect = n % 4 == 2 ? peRotation : (n % 4 == 3 ? peWave : peNone);
+      look.effectPower = 4;
+      look.magnify = n % 4 == 1 ? 150 : 60;
+      look.topTransparency = look.bottomTransparency = n % 4 == 1 ? 40 : 0;
+      world.Pictures().Picture(n)->Show("Moon", look, false, n % 2 == 0);
+    }
+    WarmUp();
+  }
+
  private:
   // The crowd spreads out from where the map puts it before the measuring starts.
   void WarmUp() {
@@ -96,8 +116,7 @@ const fs::path& DemoGame() {
   return folder.path;
 }
 
-void BM_FieldFrame(benchmark::State& state) {
-  TFieldBench bench(DemoGame());
+void MeasureFrames(benchmark::State& state, TFieldBench& bench) {
   double updateTotal = 0, updateMax = 0, drawTotal = 0, drawMax = 0, frameMax = 0, frameCpuMax = 0;
   int64_t stepping = 0;
   for (auto _ : state) {
@@ -127,7 +146,19 @@ void BM_FieldFrame(benchmark::State& state) {
   state.counters["frame_cpu_ms_max"] = frameCpuMax;
   state.counters["fps"] = frames * 1000.0 / std::max(updateTotal + drawTotal, 1e-9);
 }
+
+void BM_FieldFrame(benchmark::State& state) {
+  TFieldBench bench(DemoGame());
+  MeasureFrames(state, bench);
+}
 BENCHMARK(BM_FieldFrame)->Unit(benchmark::kMillisecond)->Iterations(3000);
+
+void BM_FieldFrameWithPicturesAndRain(benchmark::State& state) {
+  TFieldBench bench(DemoGame());
+  bench.ShowEffects();
+  MeasureFrames(state, bench);
+}
+BENCHMARK(BM_FieldFrameWithPicturesAndRain)->Unit(benchmark::kMillisecond)->Iterations(3000);
 
 void BM_FieldUpdate(benchmark::State& state) {
   TFieldBench bench(DemoGame());

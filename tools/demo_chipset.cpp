@@ -420,7 +420,7 @@ const TileArt kPlainTiles[] = {
       for (int j = 0; j < 2; ++j)
         for (int i = 0; i < 2; ++i) c.Fill({x + 8 * i, y + 8 * j, 8, 8}, (i + j) & 1 ? Shade(Ramp::Grey, 1) : Shade(Ramp::Bone, 6));
     },
-    [](Canvas& c, int x, int y) { c.Fill({x, y, 16, 16}, kBlack); },  // kVoid
+    [](Canvas& c, int x, int y) { c.Fill({x, y, 16, 16}, kClear); },  // kVoid: the panorama shows through
     [](Canvas& c, int x, int y) {                                      // kStairsUp
       for (int i = 0; i < 4; ++i) {
         c.Fill({x, y + 4 * i, 16, 4}, Shade(Ramp::Stone, 6 - i));

@@ -18,7 +18,7 @@ namespace {
 using namespace demo::tiles;
 
 enum Facing : int { kUp = 0, kRight = 1, kDown = 2, kLeft = 3 };
-enum Trigger : uint8_t { kActionKey = 0, kTouched = 1, kAutoStart = 3 };
+enum Trigger : uint8_t { kActionKey = 0, kTouched = 1, kAutoStart = 3, kParallel = 4 };
 enum Layer : uint8_t { kBelow = 0, kSameAsHero = 1 };
 enum MoveType : uint8_t { kStay = 0, kRandom = 1, kRoute = 6 };
 enum Sprite : int { kOldMan = 0, kWoman, kBoy, kGirl, kMerchant, kGuard, kInnkeeper, kPriest };
@@ -140,6 +140,9 @@ void AddTownPeople(TLcfMap& map) {
              {kPotion, kEther, kAntidote, kShortSword, kHuntingBow, kLeatherArmour, kBuckler, kIronHelm}));
 }
 
+// Picture numbers of the events.
+enum PictureNumber : int32_t { kSageMoonPicture = 1, kTitleCardPicture = 2, kTurningMoonPicture = 3, kWavingMoonPicture = 4 };
+
 // A guessing game: number input, random numbers, labels, loops and comparisons.
 Script GuessingGame() {
   Script s;
@@ -157,7 +160,8 @@ Script GuessingGame() {
 Script SageShow() {
   Script s;
   s.Face("Heroes", 7).Say("Behold the wonders of the sky!").NoFace();
-  s.MemoriseMusic().FadeOutMusic(1000).Tint(60, 60, 90, 100, 10, true).Weather(1, 1).Wait(20);
+  // Night falls and it rains over the town.
+  s.MemoriseMusic().FadeOutMusic(1000).Tint(40, 45, 90, 60, 10, true).Weather(1, 2).Wait(20);
   s.ShowPicture(1, "Moon", 160, 120, 50, 50).MovePicture(1, 160, 100, 100, 0, 20, true);
   s.PlaySound("Magic").Flash(31, 31, 31, 31, 5, true).Shake(4, 6, 10, true).MapAnimation(kThunder, kTargetPartyWalker, true);
   s.Weather(2, 2).Wait(20).Weather(0, 0).ErasePicture(1).Tint(100, 100, 100, 100, 10, true).PlayMemorisedMusic();
@@ -221,8 +225,13 @@ void AddTownObjects(TLcfMap& map) {
   // The welcome: runs once on the first visit, then the clock starts.
   auto& intro = AddEvent(map, "Welcome", {1, 1});
   SetPage(intro, 1, {}, kAutoStart, kBelow,
-          Script().PlayMusic("Town").Tint(0, 0, 0, 100, 0, false).Tint(100, 100, 100, 100, 15, true)
-              .Face("Heroes", 0).Say("Alden: Home at last, Mira.").Face("Heroes", 1, true).Say("Mira: Let's rest, then see\nwhat the elder wants.")
+          Script().PlayMusic("Town").Tint(0, 0, 0, 100, 0, false).Tint(100, 100, 100, 100, 15, false)
+              .ShowPicture(kTitleCardPicture, "Title Card", 160, 84, 100, 100)
+              .MovePicture(kTitleCardPicture, 160, 60, 100, 0, 15, false)
+              .Face("Heroes", 0).Say("Alden: Home at last, Mira.")
+              .MovePicture(kTitleCardPicture, 160, 36, 80, 100, 10, false)
+              .Face("Heroes", 1, true).Say("Mira: Let's rest, then see\nwhat the elder wants.")
+              .ErasePicture(kTitleCardPicture)
               .NoFace().Timer(600).SetSwitch(kClockRunning, true).SetSwitch(kIntroDone, true));
   auto& done = SetPage(intro, 2, {}, kActionKey, kBelow, Script());
   OnlyWhen(done, kIntroDone);
@@ -311,6 +320,9 @@ TLcfMap Cave() {
   SetPage(lever, 1, {"Objects", kCrystal}, kActionKey, kSameAsHero,
           Script().IfHasItem(kCaveKey, [](Script& s) { s.PlaySound("Door").Shake(3, 5, 5, true).SetSwitch(kLeverPulled, true).Say("Somewhere, a gate grinds open."); },
                              [](Script& s) { s.PlaySound("Buzzer").Say("The lever is locked. A key is needed."); }));
+  // Thunder rolls over the cave now and then: a white flash and a shake.
+  SetPage(AddEvent(map, "Thunder", {1, 1}), 1, {}, kParallel, kBelow,
+          Script().Wait(40).PlaySound("Collapse").Flash(28, 28, 31, 28, 4, false).Shake(5, 7, 6, false).Wait(30));
   auto& gate = AddEvent(map, "Gate", {20, 5});
   SetPage(gate, 1, {"Objects", kDoor}, kActionKey, kSameAsHero, Script().Say("The gate is shut fast."));
   auto& open = SetPage(gate, 2, {}, kActionKey, kBelow, Script());
@@ -360,6 +372,10 @@ TLcfMap Terrace() {
   TLcfMap map = NewMap(kTerrace, "Sky");
   layout.Finish(map, false, false);
   Doorway(map, "Stairs Down", {kTerraceStairs.x, kTerraceStairs.y + 1}, kTown, {kTownTower.x, kTownTower.y + 1}, kDown);
+  // Two moons over the sky: one turning, one waving; they go when the party leaves.
+  SetPage(AddEvent(map, "Moons", {0, 0}), 1, {}, kParallel, kBelow,
+          Script().ShowPictureWithEffect(kTurningMoonPicture, "Moon", 40, 48, 60, 1, 4)
+              .ShowPictureWithEffect(kWavingMoonPicture, "Moon", 276, 60, 70, 2, 2).EraseEvent());
   // The airship is called here; the party rides it back to the world.
   Person(map, "Pilot", {9, 5}, kGuard,
          Script().Say("Shall I bring the airship round?").Choices(

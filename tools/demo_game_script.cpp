@@ -172,6 +172,11 @@ Script& Script::MovePicture(int32_t number, int32_t x, int32_t y, int32_t magnif
                              tenths, wait ? 1 : 0, transparency});
 }
 Script& Script::ErasePicture(int32_t number) { return Line(kErasePicture, {number, 0}); }
+Script& Script::ShowPictureWithEffect(int32_t number, const std::string& file, int32_t x, int32_t y,
+                                      int32_t magnify, int32_t effect, int32_t power) {
+  return Line(kShowPicture, {number, 0, x, y, 0, magnify, 0, 1, kNormal, kNormal, kNormal, kNormal, effect, power, 0, 0},
+              file);
+}
 Script& Script::MapAnimation(int32_t animation, int32_t target, bool wait) {
   return Line(kMapAnimation, {animation, target, wait ? 1 : 0, 0});
 }

@@ -83,6 +83,9 @@ class Script {
   Script& ShowPicture(int32_t number, const std::string& file, int32_t x, int32_t y, int32_t magnify, int32_t transparency);
   Script& MovePicture(int32_t number, int32_t x, int32_t y, int32_t magnify, int32_t transparency, int32_t tenths, bool wait);
   Script& ErasePicture(int32_t number);
+  // A picture turning (effect 1) or waving (effect 2) with the power given.
+  Script& ShowPictureWithEffect(int32_t number, const std::string& file, int32_t x, int32_t y, int32_t magnify,
+                                int32_t effect, int32_t power);
   Script& MapAnimation(int32_t animation, int32_t target, bool wait);
   Script& PlayMusic(const std::string& name, int32_t fadeIn = 0);
   Script& FadeOutMusic(int32_t milliseconds);

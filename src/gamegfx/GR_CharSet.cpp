@@ -101,6 +101,7 @@ void TLcfCharSetGraphic::DrawCharacter(TVesperBoard& board, int32_t x, int32_t y
 
   sheet->transparent = Transparent;
   sheet->colorA.SetTone(100, 100, 100, Grey ? 0 : 100, true);
+  ScreenColors.ApplyTo(*sheet);
   const int32_t opacity = OpacityOfTransparencyLevel(TransparencyLevel);
 
   const int32_t left = x - kFrameWidth / 2;

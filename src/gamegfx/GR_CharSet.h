@@ -17,6 +17,16 @@
 
 class TAssetFinder;
 
+// The screen-wide tone and flash every map sheet takes through its colour control B.
+struct TScreenColors {
+  int32_t red = 100, green = 100, blue = 100, saturation = 100;
+  int32_t flashRed = 0, flashGreen = 0, flashBlue = 0, flashStrength = 0;
+
+  void ApplyTo(TVesperSheet& sheet) const {
+    sheet.colorB.SetColors(red, green, blue, saturation, flashRed, flashGreen, flashBlue, flashStrength, true);
+  }
+};
+
 class TLcfCharSetGraphic {
  public:
   static constexpr int32_t kSheetWidth = 288;
@@ -68,6 +78,7 @@ class TLcfCharSetGraphic {
   bool Transparent = false;
   int32_t TransparencyLevel = 0;  // each level takes 30 from the opacity 255
   bool Grey = false;
+  TScreenColors ScreenColors;
 
  private:
   struct TEntry {

@@ -161,6 +161,8 @@ struct TScripterHooks {
   // holds lines (the interpreter then does nothing else this frame).
   std::function<bool(TLcfgBaseScripter& scripter)> showMessagePool = [](TLcfgBaseScripter&) { return false; };
   std::function<int32_t()> sceneIndex = [] { return 0; };
+  // How many variables the game has: the picture commands read variables only below it.
+  std::function<int32_t()> variableCount = [] { return kHighestVariableId; };
   // The battle scene's mark that scripts may run (cleared by the escape command).
   std::function<bool()> battleContinues = [] { return true; };
   // The last battle ended in an escape.
@@ -250,6 +252,15 @@ void ChangeTransition(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& li
 void EraseScreen(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void ShowScreen(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void PanScreen(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// The screen effect, weather, picture and map animation commands.
+void TintScreen(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void FlashScreen(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ShakeScreen(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void SetWeather(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ShowPicture(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void MovePicture(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ErasePicture(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ShowMapAnimation(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void PlayMusic(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void FadeOutMusic(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void MemoriseMusic(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
@@ -280,7 +291,7 @@ void SetMoveRoute(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void WaitForAllMovement(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void CancelAllMovement(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void ChangeTileset(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
-// Stores the panorama's settings in the map; the drawing follows them once it exists.
+// Sets the map's panorama override; the panorama follows at once.
 void ChangePanorama(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void ChangeEncounterRate(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void SubstituteTiles(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);

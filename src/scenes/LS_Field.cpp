@@ -102,6 +102,7 @@ void TLcfFieldScene::ConnectScripts() {
   TScripterHooks& scripts = scripts_.hooks;
   scripts.setVariable = [&system](int32_t id, int32_t value) { system.SetVariable(id, value); };
   scripts.sceneIndex = [&system] { return static_cast<int32_t>(system.SceneIndex); };
+  scripts.variableCount = [&system] { return system.VariableCount(); };
   messages_.Connect(scripts);
   hooks.messageShown = [this] { return messages_.Shown(); };
   scripts.requestTeleport = [this](int32_t mapId, int32_t x, int32_t y, int32_t facing) {
@@ -131,6 +132,12 @@ void TLcfFieldScene::Reset() {
 void TLcfFieldScene::PlugInto(TLcfgSaveData& saveData, bool loadMaps) {
   PlugWorldRecords(saveData, world_, teleports_, loadMaps);
   PlugPartyRecord(saveData, partyInfo_);
+  TLcfgScreen& screen = world_.Screen();
+  saveData.Plug(kSaveScreenChunk, &screen, [&screen] { screen.Reset(); });
+  TLcfgPicture& pictures = world_.Pictures();
+  saveData.Plug(kSavePicturesChunk, &pictures, [&pictures] { pictures.Reset(); });
+  TLcfgPanorama& panorama = world_.Panorama();
+  saveData.Plug(kSavePanoramaChunk, &panorama, [&panorama] { panorama.Reset(); });
   saveData.Plug(kSaveInterpreterChunk, &interpreter_, [this] { interpreter_.Clear(); });
   TLcfgCommonEvent& commonEvents = world_.CommonEvents();
   saveData.Plug(kSaveCommonEventsChunk, &commonEvents, [&commonEvents] { commonEvents.Reset(); });
@@ -144,6 +151,18 @@ void TLcfFieldScene::AfterLoad() {
   Entered = TeleportPending = false;
   partyInfo_.ReloadFaces();
   world_.Party().RefreshGraphic();
+}
+
+void TLcfFieldScene::UpdateScreenEffectsAndPictures() {
+  world_.Screen().Update();
+  world_.Pictures().UpdateAll();
+}
+
+void TLcfFieldScene::DrawWeatherPicturesAndAnimation() {
+  TVesperBoard& screen = context_.draw.Screen();
+  world_.Screen().DrawWeather(screen);
+  world_.Pictures().DrawAll(screen);
+  world_.Screen().DrawMapAnimation(screen);
 }
 
 // A timer whose shown seconds changed may switch event pages that wait for it.
@@ -206,9 +225,13 @@ void TLcfFieldScene::PerformTeleport() {
   // ever from hanging the frame.
   for (int32_t pass = 0; TeleportPending && pass < 100; ++pass) {
     TeleportPending = false;
+    const bool newMap = TeleportMap != party.MapId;
     party.SetPosition(TeleportMap, TeleportX, TeleportY);
-    // A new map would stop the screen flash, erase the pictures and stop a battle
-    // animation on the map; none of them is kept yet.
+    if (newMap) {
+      world_.Screen().StartFlash(0, 0, 0, 0, 0, 0);
+      world_.Pictures().EraseAll();
+      world_.Screen().StopMapAnimation();
+    }
     if (screen.brightness <= 0) party.StandStill();
     if (TeleportFacing >= 1 && TeleportFacing <= 4) party.Direction = kTeleportFacing[TeleportFacing];
     party.UpdateFacing();
@@ -255,6 +278,8 @@ void TLcfFieldScene::DrawTiles(int32_t firstX, int32_t firstY, int32_t offsetX, 
   TLcfChipSetGraphic& tiles = map.TilesetGraphic();
   const TChipSetSettings& settings = map.Tiles();
   TVesperBoard& screen = context_.draw.Screen();
+  TLcfgPanorama& panorama = world_.Panorama();
+  const TLcfgScreen& effects = world_.Screen();
   uint32_t counter = world_.FrameCounter;
   for (int32_t row = -1; row < kGridRows - 1; ++row) {
     for (int32_t column = -1; column < kGridColumns - 1; ++column) {
@@ -264,6 +289,7 @@ void TLcfFieldScene::DrawTiles(int32_t firstX, int32_t firstY, int32_t offsetX, 
       int32_t x = 16 * column - offsetX, y = 16 * row - offsetY;
       bool lowerStar = (settings.LowerFlagsOf(lower) & kStarTile) != 0;
       bool upperStar = upper >= 0 && settings.IsStarTile(upper);
+      if (!stars && !tiles.IsSolid(lower)) panorama.DrawCell(screen, x, y, effects.ShakeX, effects.ShakeY);
       if (lowerStar == stars) tiles.DrawTile(screen, x, y, lower, 16, counter);
       if (upper >= 0 && upperStar == stars) tiles.DrawTile(screen, x, y, upper, 16, counter);
     }
@@ -277,7 +303,12 @@ void TLcfFieldScene::Draw() {
   TVesperBoard& screen = context_.draw.Screen();
   screen.Clear();
   TLcfgMap& map = world_.Map();
-  int32_t sx = map.ScrollX - world_.ShakeX * 16, sy = map.ScrollY - world_.ShakeY * 16;
+  const TLcfgScreen& effects = world_.Screen();
+  int32_t sx = map.ScrollX - effects.ShakeX * 16, sy = map.ScrollY - effects.ShakeY * 16;
+  const TScreenColors colors = effects.Colors();
+  colors.ApplyTo(map.TilesetGraphic().Sheet());
+  colors.ApplyTo(world_.Panorama().Sheet());
+  map.SheetCache().ScreenColors = colors;
   int32_t firstX = FloorDiv(sx, 256), firstY = FloorDiv(sy, 256);
   // Pixel offsets within the first tile, positive also left of or above the map's origin.
   int32_t offsetX = FloorDiv(sx, 16) - 16 * firstX, offsetY = FloorDiv(sy, 16) - 16 * firstY;

@@ -1,8 +1,7 @@
 #pragma once
 // The map screen, scene 0: one frame of the world in a fixed order, the map drawn in
-// layers with the timers and the screen frame over them, and the teleport with the
-// system's transitions. The parts of the frame whose owners are still to come (screen
-// effects, pictures, panorama, battles) are named steps that do nothing yet.
+// layers with the panorama behind see-through ground, the weather, pictures, timers and
+// the screen frame over them, and the teleport with the system's transitions.
 
 #include <cstdint>
 #include <filesystem>
@@ -78,9 +77,9 @@ class TLcfFieldScene : public TLcfScene {
   // Steps of the frame that other parts of the player will fill in.
   void UpdateMessageWindow() { messages_.Update(); }
   void TickTimers();
-  void UpdateScreenEffectsAndPictures() {}
-  void UpdatePanorama() {}
-  void DrawWeatherPicturesAndAnimation() {}
+  void UpdateScreenEffectsAndPictures();
+  void UpdatePanorama() { world_.Panorama().Update(); }
+  void DrawWeatherPicturesAndAnimation();
   void DrawMessageWindowAndTimers();
   void DrawScreenFrame();
 

@@ -639,7 +639,7 @@ void TLcfgCharacter::SetHidden(bool hidden) {
 
 void TLcfgCharacter::Draw(TVesperBoard& board) {
   if (!Active) return;
-  DrawAt(board, ScreenX() + world_.ShakeX, ScreenY() + world_.ShakeY - JumpHeight());
+  DrawAt(board, ScreenX() + world_.Screen().ShakeX, ScreenY() + world_.Screen().ShakeY - JumpHeight());
 }
 
 void TLcfgCharacter::DrawAt(TVesperBoard& board, int32_t x, int32_t y) {

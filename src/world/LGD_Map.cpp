@@ -108,6 +108,8 @@ void TLcfgMap::LoadFromStream(TStream& stream) {
   if (TilesetOverride != 0 && !world_.DataBase().TileSets.Find(TilesetOverride)) TilesetOverride = 0;
   SetScrollX(ScrollX);
   SetScrollY(ScrollY);
+  // The image is loaded again when the panorama's own record is read.
+  world_.Panorama().Configure(PanoramaSettings());
   // The map load took the map file's tile set; an override replaces it.
   if (TilesetOverride != 0) UseTileset();
 }
@@ -223,12 +225,76 @@ void TLcfgMap::SetScrollY(int32_t value) {
   else ScrollY = std::clamp(value, 0, std::max(0, span - kScreenTilesY * kTileUnits));
 }
 
-// The panorama, pictures and screen effects follow the scroll once they exist.
+// The panorama, the pictures and the weather are told the delta asked for whenever the
+// position really changed.
 bool TLcfgMap::ScrollBy(int32_t dx, int32_t dy) {
   int32_t oldX = ScrollX, oldY = ScrollY;
   if (dx != 0) SetScrollX(ScrollX + dx);
   if (dy != 0) SetScrollY(ScrollY + dy);
-  return ScrollX != oldX || ScrollY != oldY;
+  if (ScrollX == oldX && ScrollY == oldY) return false;
+  TLcfgPanorama& panorama = world_.Panorama();
+  TLcfgPicture& pictures = world_.Pictures();
+  TLcfgScreen& screen = world_.Screen();
+  if (dy > 0) {
+    panorama.MapScrolledDown(dy);
+    pictures.MapScrolledDown(dy);
+    screen.MapScrolledDown(dy);
+  } else if (dy < 0) {
+    panorama.MapScrolledUp(-dy);
+    pictures.MapScrolledUp(-dy);
+    screen.MapScrolledUp(-dy);
+  }
+  if (dx > 0) {
+    panorama.MapScrolledRight(dx);
+    pictures.MapScrolledRight(dx);
+    screen.MapScrolledRight(dx);
+  } else if (dx < 0) {
+    panorama.MapScrolledLeft(-dx);
+    pictures.MapScrolledLeft(-dx);
+    screen.MapScrolledLeft(-dx);
+  }
+  return true;
+}
+
+TPanoramaSettings TLcfgMap::PanoramaSettings() const {
+  TPanoramaSettings s;
+  if (!PanoramaOverride.empty()) {
+    s.name = PanoramaOverride;
+    s.enabled = true;
+    s.repeatX = PanoramaHScroll != 0;
+    s.repeatY = PanoramaVScroll != 0;
+    s.autoX = PanoramaHAuto != 0;
+    s.autoY = PanoramaVAuto != 0;
+    s.speedX = PanoramaHSpeed;
+    s.speedY = PanoramaVSpeed;
+  } else {
+    s.name = file_.PanoramaFile;
+    s.enabled = file_.PanoramaEnabled != 0;
+    s.repeatX = file_.PanoramaLoopX != 0;
+    s.repeatY = file_.PanoramaLoopY != 0;
+    s.autoX = file_.PanoramaAutoX != 0;
+    s.autoY = file_.PanoramaAutoY != 0;
+    s.speedX = file_.PanoramaSpeedX;
+    s.speedY = file_.PanoramaSpeedY;
+  }
+  s.mapLoopsX = LoopsHorizontally();
+  s.mapLoopsY = LoopsVertically();
+  s.areaWidth = Width();
+  s.areaHeight = Height();
+  return s;
+}
+
+void TLcfgMap::SetPanorama(const std::string& name) {
+  PanoramaOverride = name;
+  TLcfgPanorama& panorama = world_.Panorama();
+  const bool changed = panorama.Settings().name != PanoramaSettings().name;
+  panorama.Configure(PanoramaSettings());
+  if (changed) panorama.LoadImage();
+}
+
+void TLcfgMap::SetUpPanorama() {
+  world_.Panorama().Configure(PanoramaSettings());
+  world_.Panorama().LoadImage();
 }
 
 int32_t TLcfgMap::CharacterCount() const {
@@ -322,6 +388,7 @@ void TLcfgMap::LoadMap(bool reset) {
   mapLoaded_ = true;
   party.RefreshGraphic();
   PlaceCamera();
+  SetUpPanorama();
   CreateEvents();
 }
 
@@ -331,6 +398,7 @@ void TLcfgMap::UseMap(TLcfMap& map, TChipSetSettings tiles) {
   tiles_ = std::move(tiles);
   mapLoaded_ = true;
   PlaceCamera();
+  SetUpPanorama();
   CreateEvents();
 }
 

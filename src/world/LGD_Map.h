@@ -16,6 +16,7 @@
 #include "files/LD_Map.h"
 #include "gamegfx/GR_CharSet.h"
 #include "gamegfx/GR_ChipSet.h"
+#include "world/LGD_Panorama.h"
 
 class TWorld;
 class TLcfgCharacter;
@@ -102,7 +103,12 @@ class TLcfgMap : public TTableRecord<TLcfgMap, TCatalogBaseItem> {
   void SetTileset(int32_t id);
   int32_t TilesetId() const { return TilesetOverride != 0 ? TilesetOverride : file_.ChipSetId; }
 
-  void SetPanorama(const std::string& name) { PanoramaOverride = name; }
+  // Sets the override, sets the panorama up again and loads its image when the name
+  // changed.
+  void SetPanorama(const std::string& name);
+  // The panorama the map shows: the override's settings while one is set, else the map
+  // file's.
+  TPanoramaSettings PanoramaSettings() const;
   int32_t EncounterSteps() const;
   void SetEncounterSteps(int32_t steps) { EncounterOverride = steps; }
 
@@ -157,6 +163,7 @@ class TLcfgMap : public TTableRecord<TLcfgMap, TCatalogBaseItem> {
 
   void CreateEvents();
   void PlaceCamera();
+  void SetUpPanorama();
   bool ScrollBy(int32_t dx, int32_t dy);
   void KeepSavedValuesInRange();
   void UseTileset();

@@ -339,6 +339,10 @@ void TLcfgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
     // The position as held, not as given: a far coordinate times 256 would overflow.
     map.SetScrollX(X * 256 - CameraOffsetX);
     map.SetScrollY(Y * 256 - CameraOffsetY);
+    TLcfgPanorama& panorama = world_.Panorama();
+    panorama.SetOffsetX(map.ScrollX);
+    panorama.SetOffsetY(map.ScrollY);
+    panorama.Align();
   } else {
     StandStill();
     map.LoadMap(true);
@@ -718,7 +722,7 @@ void TLcfgShip::Draw(TVesperBoard& board) {
   int32_t height = LandCount > 0 ? LandCount : kRiseUnits - RiseCount;
   world_.hooks.drawShadow(board, x - 8, y - 16, height);
   y -= height / 16;
-  DrawAt(board, x + world_.ShakeX, y + world_.ShakeY);
+  DrawAt(board, x + world_.Screen().ShakeX, y + world_.Screen().ShakeY);
 }
 
 void TLcfgShip::FollowParty(const TLcfgParty& walker) {

@@ -10,6 +10,9 @@ TWorld::TWorld(TLctDataBase& dataBase, TLcfMapTree& mapTree, TAssetFinder& asset
   party_ = std::make_unique<TLcfgParty>(*this);
   for (int32_t kind = vkBoat; kind <= vkAirship; ++kind) vehicles_[kind - 1] = std::make_unique<TLcfgShip>(*this, kind);
   commonEvents_ = std::make_unique<TLcfgCommonEvent>(*this);
+  screen_ = std::make_unique<TLcfgScreen>(*this);
+  pictures_ = std::make_unique<TLcfgPicture>(assets_, *screen_);
+  panorama_ = std::make_unique<TLcfgPanorama>(assets_, *map_);
   map_->makeEvent = [](TWorld& world, const TLcfEventItem& event) -> std::unique_ptr<TLcfgCharacter> {
     return std::make_unique<TLcfgEventItem>(world, event.Index);
   };
@@ -27,6 +30,9 @@ void TWorld::Reset() {
   party_->Clear();
   for (auto& vehicle : vehicles_) vehicle->Clear();
   commonEvents_->Reset();
+  screen_->Reset();
+  pictures_->Reset();
+  panorama_->Reset();
   FrameCounter = 0;
 }
 

@@ -14,7 +14,10 @@
 #include "files/LcfMusic.h"
 #include "world/LGD_EventRunner.h"
 #include "world/LGD_Map.h"
+#include "world/LGD_Panorama.h"
 #include "world/LGD_Party.h"
+#include "world/LGD_Picture.h"
+#include "world/LGD_Screen.h"
 
 class TAssetFinder;
 class TLcfgCommonEvent;
@@ -110,6 +113,10 @@ class TWorld {
   TLcfgMap& Map() { return *map_; }
   TLcfgParty& Party() { return *party_; }
   TLcfgCommonEvent& CommonEvents() { return *commonEvents_; }
+  // The screen effects, the pictures and the panorama, told every scroll of the map.
+  TLcfgScreen& Screen() { return *screen_; }
+  TLcfgPicture& Pictures() { return *pictures_; }
+  TLcfgPanorama& Panorama() { return *panorama_; }
   // 1 boat, 2 ship, 3 airship; null for another kind.
   TLcfgShip* Vehicle(int32_t kind);
 
@@ -117,7 +124,6 @@ class TWorld {
 
   TWorldHooks hooks;
   uint32_t FrameCounter = 0;
-  int32_t ShakeX = 0, ShakeY = 0;  // pixels, until screen effects exist
 
  private:
   TLctDataBase& dataBase_;
@@ -128,5 +134,8 @@ class TWorld {
   std::unique_ptr<TLcfgMap> map_;
   std::unique_ptr<TLcfgParty> party_;
   std::unique_ptr<TLcfgCommonEvent> commonEvents_;
+  std::unique_ptr<TLcfgScreen> screen_;
+  std::unique_ptr<TLcfgPicture> pictures_;
+  std::unique_ptr<TLcfgPanorama> panorama_;
   std::array<std::unique_ptr<TLcfgShip>, kVehicleCount> vehicles_;
 };

@@ -7,9 +7,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "support/SaveFixture.h"
 #include "files/LD_Map.h"
+#include "graphics/ImageLoader.h"
+#include "graphics/VesperPng.h"
+#include "state/SaveData.h"
 #include "interpreter/ScripterFixture.h"
 #include "platform/Keys.h"
 #include "scenes/HeadlessRuntime.h"
@@ -281,6 +285,84 @@ TEST_F(FieldSceneTest, ReturnToTitleStopsTheMusicAndUnwindsToTheReset) {
   Run({{11510, {0, 100, 100, 50}, 0, "Town"}});
   EXPECT_THROW(Run({{12510}}), EVesperDrawReset);
   EXPECT_EQ(system.MusicStopped, 1);
+}
+
+
+// --- Screen effects and pictures -------------------------------------------------------------
+
+// A picture of 8 x 8 in the game's "Picture" folder.
+void WriteCard(const std::string& gameFolder) {
+  TVesperImage image;
+  image.Resize(8, 8, TVesperPixelFormat::Indexed8);
+  image.palette[1] = {200, 100, 50, 0};
+  image.pixels.assign(64, 1);
+  std::filesystem::create_directories(std::filesystem::path(gameFolder) / "Picture");
+  SavePictureFile((std::filesystem::path(gameFolder) / "Picture" / "card.png").string(), TVesperPng::Encode(image));
+}
+
+TEST_F(FieldSceneTest, ATeleportToAnotherMapErasesPicturesAndStopsTheFlashButKeepsTheTint) {
+  WriteCard(gameFolder);
+  assets.ForgetListings();
+  TWorld& world = field->World();
+  auto showAll = [&] {
+    world.Pictures().Picture(3)->Show("card", TPictureLook{}, false, false);
+    world.Screen().StartFlash(31, 31, 31, 20, 60, 1);
+    world.Screen().SetTint(50, 50, 50, 50, 0);
+  };
+  showAll();
+  system.SetTransition(TTransitionKind::TeleportErase, 19);
+  system.SetTransition(TTransitionKind::TeleportShow, 19);
+  field->RequestTeleport(1, 7, 7, 0);
+  field->PerformTeleport();
+  EXPECT_TRUE(world.Pictures().Picture(3)->Shown());
+  EXPECT_EQ(world.Screen().FlashMode, 1);
+  field->RequestTeleport(2, 3, 3, 0);
+  field->PerformTeleport();
+  EXPECT_FALSE(world.Pictures().Picture(3)->Shown());
+  EXPECT_EQ(world.Screen().FlashStrength(), 0);
+  EXPECT_EQ(world.Screen().FlashMode, 0);
+  EXPECT_EQ(world.Screen().Tint(0), 50);
+}
+
+// The first line where two dumps differ, both ways, or empty when they are equal.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::istringstream left(a), right(b);
+  std::string x, y;
+  for (int line = 1;; ++line) {
+    x.clear();
+    y.clear();
+    const bool more = static_cast<bool>(std::getline(left, x));
+    if (static_cast<bool>(std::getline(right, y)) != more) return "line " + std::to_string(line) + ": one dump ends";
+    if (!more) break;
+    if (x != y) return "line " + std::to_string(line) + ": " + x + " | " + y;
+  }
+  return "";
+}
+
+// Saved in the middle of a tint, a picture's move and rain, and loaded: the game goes on
+// as if it had never stopped.
+TEST_F(FieldSceneTest, ALoadInTheMiddleOfEffectsGoesOnAsTheUninterruptedRun) {
+  WriteCard(gameFolder);
+  assets.ForgetListings();
+  field->PlugInto(saveData);
+  field->World().CommonEvents().Reset();  // as a new game has them
+  Run({{11030, 30, 60, 160, 50, 20, 0},
+       {11070, 1, 2},
+       {11110, {5, 0, 40, 50, 0, 100, 0, 0, 100, 100, 100, 100, 1, 6}, 0, "card"},
+       {11120, 5, 0, 200, 150, 0, 180, 40, 0, 50, 100, 100, 100, 1, 3, 30, 0}});
+  for (int i = 0; i < 40; ++i) field->Update();
+  TMemoryStream saved;
+  saveData.SaveToStream(saved);
+  auto bytes = saved.Bytes();
+  const std::vector<uint8_t> file(bytes.begin(), bytes.end());
+  for (int i = 0; i < 50; ++i) field->Update();
+  const std::string uninterrupted = SaveDataToJson(saveData);
+  saveData.LoadFromBytes(file);
+  EXPECT_EQ(field->World().Screen().WeatherType, wtRain);
+  EXPECT_TRUE(field->World().Pictures().Picture(5)->Shown());
+  for (int i = 0; i < 50; ++i) field->Update();
+  EXPECT_EQ(FirstDifference(SaveDataToJson(saveData), uninterrupted), "");
+  EXPECT_NE(uninterrupted.find("\"CurrentRed\""), std::string::npos);
 }
 
 }  // namespace
