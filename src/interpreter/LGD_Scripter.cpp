@@ -4,6 +4,7 @@
 
 #include "files/LD_DataBase.h"
 #include "input/MultiInput.h"
+#include "party/LGD_PartyInfo.h"
 #include "platform/Error.h"
 #include "world/LGD_Event.h"
 #include "world/LGD_World.h"
@@ -233,6 +234,10 @@ bool TLcfgBaseScripter::WaitsAreOver() {
       return false;
     }
   }
+  if (PendingInn) {
+    if (context_.hooks.messageShown()) return false;
+    TakeInnAnswer();
+  }
   if (WaitingForRoutes) {
     bool moving = false;
     World().Map().ForEachCharacter([&](TLcfgCharacter& c) { moving = moving || (c.ForcedRouteActive && !c.ForcedRouteDone); });
@@ -248,6 +253,16 @@ bool TLcfgBaseScripter::WaitsAreOver() {
     WaitingForKeyPress = 0;
   }
   return true;
+}
+
+// Staying costs the price and rests the party; leaving costs nothing.
+void TLcfgBaseScripter::TakeInnAnswer() {
+  const TInnOffer offer = *PendingInn;
+  PendingInn.reset();
+  if (Frames.Count() < offer.depth || offer.depth < 1) return;
+  if (Frames.ItemAt(offer.depth - 1)->BranchEntry(offer.indent) != 0) return;
+  if (context_.hooks.party) context_.hooks.party->LoseGold(offer.price);
+  if (context_.hooks.system) context_.hooks.system->Rest();
 }
 
 bool TLcfgBaseScripter::MessageLetsLineRun(int32_t code) const {

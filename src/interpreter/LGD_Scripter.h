@@ -86,6 +86,8 @@ class TScripterMessages {
   // Where the window writes the option chosen.
   virtual void SetChoiceTarget(std::function<void(int32_t)> target) = 0;
   virtual void SetNumberInput(int32_t digits, int32_t variableId) = 0;
+  // The first option (stay at the inn) is refused with the buzzer while gold is below.
+  virtual void SetInnCheck(int32_t price) = 0;
   virtual bool Shown() const = 0;
   // The closing state: 0 while shown and not closing.
   virtual int32_t Phase() const = 0;
@@ -117,6 +119,10 @@ class TScripterSystem {
   virtual void EraseScreen(std::optional<uint8_t> type) = 0;
   virtual void ShowScreen(std::optional<uint8_t> type) = 0;
   virtual void OpenSaveScreen() = 0;
+  // The inn's night: the fades, the inn music and every member's full recovery.
+  virtual void Rest() = 0;
+  // The name input scene for the hero, on grid page 0 or 1, with the current name or empty.
+  virtual void OpenNameInput(int32_t heroId, int32_t page, bool showCurrentName) = 0;
   // The permissions a script may give or take: saving, the main menu, and the menu's
   // teleport and escape.
   virtual void SetSavingAllowed(bool allowed) = 0;
@@ -234,6 +240,10 @@ void MessageOptions(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line
 void MessageFace(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void ShowChoices(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void ChoiceBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void InnOffer(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// The blocks of an outcome (stayed or left, bought or not, won, escaped or lost).
+void OutcomeBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void NameInput(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void InputNumber(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 // The party commands: timers, gold, items and members.
 void TimerOperation(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
@@ -400,6 +410,15 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   int32_t KeyTimeCount = 0;
   uint8_t KeyNumbers = 0, KeyArithmetic = 0, KeyShift = 0, KeyDown = 0, KeyLeft = 0, KeyRight = 0, KeyUp = 0;
 
+  // An inn offer waiting for its answer, which the window writes into the branch entry of
+  // the offer's line; not saved, as no save is made while the offer is on screen.
+  struct TInnOffer {
+    int32_t price = 0;
+    int32_t depth = 0;  // the frame count when the offer was made
+    int32_t indent = 0;
+  };
+  std::optional<TInnOffer> PendingInn;
+
  protected:
   // A run begins the count of work over when the world is in a new frame.
   void StartFrameWork() const;
@@ -410,6 +429,7 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   // The waits Step checks before a line; true when the interpreter may run one.
   bool WaitsAreOver();
   bool KeyInputArrived();
+  void TakeInnAnswer();
   bool MessageLetsLineRun(int32_t code) const;
 
   // Keeps the script of an ended frame, whose line the running command may still read.

@@ -150,7 +150,7 @@ constexpr TCommandEntry kCommands[] = {
     {10610, kNotBuilt}, {10620, kNotBuilt}, {10630, kNotBuilt}, {10640, kNotBuilt},
     {10650, &ChangeVehicleGraphic},
     {10660, &ChangeSystemMusic}, {10670, &ChangeSystemSound}, {10680, &ChangeSystemGraphic}, {10690, &ChangeTransition},
-    {10710, kNotBuilt}, {10720, kNotBuilt}, {10730, kNotBuilt}, {10740, kNotBuilt},
+    {10710, kNotBuilt}, {10720, kNotBuilt}, {10730, &InnOffer}, {10740, &NameInput},
     {scTeleport, &Teleport}, {scMemorisePosition, &MemorisePosition}, {scReturnToPosition, &ReturnToPosition},
     {10840, &BoardOrLeaveVehicle}, {10850, &SetVehiclePosition}, {10860, &SetEventPosition},
     {10870, &SwapEventPositions}, {10910, &StoreTerrainId}, {10920, &StoreEventId},
@@ -174,7 +174,7 @@ constexpr TCommandEntry kCommands[] = {
     {13110, kNotBuilt}, {13120, kNotBuilt}, {13130, kNotBuilt}, {13150, kNotBuilt}, {13210, kNotBuilt},
     {13260, kNotBuilt}, {13310, kNotBuilt}, {13410, kNotBuilt},
     {scChoiceBranch, &ChoiceBranch}, {20710, kNotBuilt}, {20711, kNotBuilt}, {20712, kNotBuilt},
-    {20720, kNotBuilt}, {20721, kNotBuilt}, {20730, kNotBuilt}, {20731, kNotBuilt},
+    {20720, kNotBuilt}, {20721, kNotBuilt}, {20730, &OutcomeBranch}, {20731, &OutcomeBranch},
     {scElseBranch, &ElseBranch}, {scEndOfLoop, &EndOfLoop}, {23310, kNotBuilt},
 };
 

@@ -2,8 +2,13 @@
 // options and face, choices and number input.
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "interpreter/LGD_Scripter.h"
+#include "files/LD_DataBase.h"
+#include "party/LGD_PartyInfo.h"
+#include "world/LGD_World.h"
 
 namespace {
 
@@ -39,6 +44,17 @@ int32_t CountOptions(const TLcfgScriptData& frame, int32_t from, int32_t indent)
   return count;
 }
 
+// Where the window writes the option chosen: the branch entry of the line's indent in
+// the running frame. The frame, or the whole interpreter, may be gone when the choice is
+// made (the script was ended, the map changed): the answer then goes nowhere.
+std::function<void(int32_t)> BranchEntryOf(TLcfgBaseScripter& s, int32_t indent) {
+  const int32_t depth = s.Frames.Count();
+  return [&s, alive = s.Lifetime(), depth, indent](int32_t chosen) {
+    if (alive.expired() || s.Frames.Count() < depth) return;
+    s.Frames.ItemAt(depth - 1)->BranchEntry(indent) = static_cast<uint8_t>(chosen);
+  };
+}
+
 // Opens a new message unless the choices or number join the one still shown.
 void OpenUnlessShown(TScripterMessages& messages) {
   if (!messages.Shown() || messages.Phase() > 0) messages.Open(true);
@@ -51,14 +67,7 @@ void Choices(TLcfgBaseScripter& s, TScripterMessages& messages, const TLcfEventS
     messages.AddChoice(option.Text);
   });
   s.WaitingForMessage = 1;
-  // The frame, or the whole interpreter, may be gone when the choice is made (the script
-  // was ended, the map changed): the answer then goes nowhere.
-  const int32_t depth = s.Frames.Count();
-  const int32_t indent = line.Indent;
-  messages.SetChoiceTarget([&s, alive = s.Lifetime(), depth, indent](int32_t chosen) {
-    if (alive.expired() || s.Frames.Count() < depth) return;
-    s.Frames.ItemAt(depth - 1)->BranchEntry(indent) = static_cast<uint8_t>(chosen);
-  });
+  messages.SetChoiceTarget(BranchEntryOf(s, line.Indent));
 }
 
 void Number(TLcfgBaseScripter& s, TScripterMessages& messages, const TLcfEventScriptLine& line) {
@@ -127,4 +136,51 @@ void InputNumber(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   if (!messages) return;
   OpenUnlessShown(*messages);
   Number(s, *messages, line);
+}
+
+// The inn's offer: its greeting with the price and the gold window, the question, and
+// the choices to stay (greyed while gold is short) and to leave. Cancel leaves too.
+void InnOffer(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  TLcfgScriptData& frame = s.TopFrame();
+  const int32_t price = std::max(line.Param(1), 0);
+  frame.BranchEntry(line.Indent) = 0;
+  s.PendingInn = TLcfgBaseScripter::TInnOffer{price, s.Frames.Count(), line.Indent};
+  if (price == 0) return;  // rested at once, with no word said
+  TScripterMessages* messages = s.Context().hooks.messages;
+  if (!messages) return;
+  const TLctDataBase& dataBase = s.World().DataBase();
+  // A set other than the two there are is the first.
+  const TLcfVocabularyInn& texts = dataBase.Terms.Inn(line.Param(0) == 1 ? 1 : 0);
+  messages->Open(true);
+  messages->AddLine("\\$" + texts.Text(itGreetingBeforePrice) + '\x01' + std::to_string(price) +
+                    dataBase.Terms.Term(tmCurrency) + texts.Text(itGreetingAfterPrice));
+  if (!texts.Text(itQuestion).empty()) messages->AddLine(texts.Text(itQuestion));
+  const TLcfgPartyInfo* party = s.Context().hooks.party;
+  const bool affordable = party && party->Gold >= price;
+  messages->AddChoice((affordable ? "\\C[0]" : "\\C[3]") + texts.Text(itStay));
+  messages->AddChoice("\\C[0]" + texts.Text(itLeave));
+  messages->SetChoiceCancel(2);
+  messages->SetInnCheck(price);
+  messages->SetChoiceTarget(BranchEntryOf(s, line.Indent));
+  s.WaitingForMessage = 1;
+}
+
+// 20730 runs on outcome 0, 20731 on 1, and so on from the first code of the set.
+void OutcomeBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  static constexpr int32_t kFirstOutcomeCodes[] = {20710, 20720, 20730};
+  int32_t outcome = 0;
+  for (int32_t first : kFirstOutcomeCodes) {
+    if (line.Code >= first && line.Code < first + 10) outcome = line.Code - first;
+  }
+  uint8_t& entry = s.TopFrame().BranchEntry(line.Indent);
+  if (entry == outcome) {
+    entry = kBranchTaken;
+    return;
+  }
+  SkipBlock(s, line.Indent);
+}
+
+void NameInput(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  s.Context().hooks.closeMessage();
+  if (TScripterSystem* system = s.Context().hooks.system) system->OpenNameInput(line.Param(0), line.Param(1), line.Param(2) != 0);
 }

@@ -44,6 +44,7 @@ class TFieldMessages : public TScripterMessages {
   void SetChoiceCancel(uint8_t cancel) override { window_.SetChoiceCancel(cancel); }
   void SetChoiceTarget(std::function<void(int32_t)> target) override { window_.SetChoiceTarget(std::move(target)); }
   void SetNumberInput(int32_t digits, int32_t variableId) override { window_.SetNumberInput(digits, variableId); }
+  void SetInnCheck(int32_t price) override { window_.SetInnCheck(price); }
   bool Shown() const override { return window_.Exists(); }
   int32_t Phase() const override { return window_.ClosingState(); }
 

@@ -68,6 +68,13 @@ void TFieldSystemCommands::OpenSaveScreen() {
   context_.system.SceneIndex = kSceneSaveFile;
 }
 
+void TFieldSystemCommands::Rest() { rest(); }
+
+void TFieldSystemCommands::OpenNameInput(int32_t heroId, int32_t page, bool showCurrentName) {
+  prepareNameInput(heroId, page, showCurrentName);
+  context_.system.SceneIndex = kSceneName;
+}
+
 void TFieldSystemCommands::SetSavingAllowed(bool allowed) { context_.system.SavingAllowed = allowed ? 1 : 0; }
 
 void TFieldSystemCommands::SetMenuAllowed(bool allowed) { context_.system.MenuAllowed = allowed ? 1 : 0; }

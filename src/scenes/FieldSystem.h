@@ -29,6 +29,8 @@ class TFieldSystemCommands : public TScripterSystem {
   void EraseScreen(std::optional<uint8_t> type) override;
   void ShowScreen(std::optional<uint8_t> type) override;
   void OpenSaveScreen() override;
+  void Rest() override;
+  void OpenNameInput(int32_t heroId, int32_t page, bool showCurrentName) override;
   void SetSavingAllowed(bool allowed) override;
   void SetMenuAllowed(bool allowed) override;
   void SetTeleportAllowed(bool allowed) override;
@@ -40,6 +42,9 @@ class TFieldSystemCommands : public TScripterSystem {
 
   // Sets the save scene to saving; empty: only the scene index changes.
   std::function<void()> prepareSaveScreen;
+  // The field's inn rest; gives the name scene its hero and options.
+  std::function<void()> rest = [] {};
+  std::function<void(int32_t heroId, int32_t page, bool showCurrentName)> prepareNameInput = [](int32_t, int32_t, bool) {};
   // Fades out for a game over while a battle is on; null: the field fades.
   TLcfScene* battleScene = nullptr;
 

@@ -110,6 +110,7 @@ void TLcfFieldScene::ConnectScripts() {
   };
   scripts.performTeleport = [this] { PerformTeleport(); };
   scripts.system = &systemCommands_;
+  systemCommands_.rest = [this] { Rest(); };
   scripts.musicLooped = [] { return TunewellMusicLooped(); };
   scripts.endScriptHeld = [this] { return testPlay && endScriptKeyHeld && endScriptKeyHeld(); };
   hooks.walkThrough = [this] { return testPlay && context_.input.IsHeld(TGameButton::Ctrl); };
@@ -343,4 +344,21 @@ void TLcfFieldScene::DrawMessageWindowAndTimers() {
 
 void TLcfFieldScene::DrawScreenFrame() {
   if (context_.dataBase.System.ShowFrame != 0) context_.system.Graphic().DrawFrameOverlay(context_.draw.Screen());
+}
+
+void TLcfFieldScene::Rest() {
+  static constexpr int32_t kMaxRestFrames = 600;
+  TLcfgSystem& system = context_.system;
+  const TLcfMusic kept = system.CurrentMusic;
+  system.FadeOutMusic(800);
+  scripts_.hooks.closeMessage();
+  world_.Party().StandStill();
+  FadeOut(3);
+  system.PlaySystemMusic(TSystemMusicKind::Inn);
+  recoverParty();
+  for (int32_t frame = 0; frame < kMaxRestFrames && TunewellMusicPlaying() && !TunewellMusicLooped(); ++frame) {
+    IdleFrame();
+  }
+  system.PlayMusic(kept);
+  FadeIn(3);
 }

@@ -35,6 +35,9 @@ class TLcfFieldScene : public TLcfScene {
   // A new game's placing of the party (the save data's moveParty).
   void MoveParty(int32_t mapId, int32_t x, int32_t y);
   void RefreshAfterTeleport();
+  // The night at an inn: the music fades, the screen goes dark while the inn's music
+  // plays (ten seconds at most), every member recovers, and the map comes back.
+  void Rest();
 
   // Plugs every record the field owns (world, party, interpreter, common events) into
   // the save data, and the new game's placing of the party; after a save is read the
@@ -53,6 +56,8 @@ class TLcfFieldScene : public TLcfScene {
   TFieldSystemCommands& SystemCommands() { return systemCommands_; }
   // Opens the main menu; until the menu exists, the game sets a stand-in here.
   std::function<void()> openMenu;
+  // Every member of the party recovers fully.
+  std::function<void()> recoverParty = [] {};
   // Test play: F10 held ends the running script, Ctrl held walks through everything.
   bool testPlay = false;
   // Whether F10 is held now (the keyboard's own state, not a game button).

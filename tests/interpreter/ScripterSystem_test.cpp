@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/FakeMessages.h"
 #include "interpreter/ScripterFixture.h"
+#include "party/LGD_PartyInfo.h"
 #include "world/LGD_Party.h"
 
 namespace {
@@ -44,6 +46,10 @@ class RecordingSystem : public TScripterSystem {
   void EraseScreen(std::optional<uint8_t> type) override { Note("erase " + TypeText(type)); }
   void ShowScreen(std::optional<uint8_t> type) override { Note("show " + TypeText(type)); }
   void OpenSaveScreen() override { Note("save screen"); }
+  void Rest() override { Note("rest"); }
+  void OpenNameInput(int32_t hero, int32_t page, bool current) override {
+    Note("name " + Num(hero) + " " + Num(page) + " " + Num(current));
+  }
   void SetSavingAllowed(bool allowed) override { Note("saving " + Num(allowed)); }
   void SetMenuAllowed(bool allowed) override { Note("menu " + Num(allowed)); }
   void SetTeleportAllowed(bool allowed) override { Note("teleport " + Num(allowed)); }
@@ -106,6 +112,7 @@ TEST_F(ScripterSystemTest, EachLineAsksTheSystemForWhatItSays) {
       {"movie at a place", {11560, {0, 10, 20, 160, 120}, 0, "Intro"}, {"movie Intro 10 20 160 120"}},
       {"movie at variables", {11560, {1, 7, 8, 64, 48}, 0, "Intro"}, {"movie Intro 33 -4 64 48"}},
       {"save screen", {11910}, {"save screen"}},
+      {"name input", {10740, {3, 1, 1}}, {"name 3 1 1"}},
       {"forbid saving", {11930, 0}, {"saving 0"}},
       {"allow saving", {11930, 1}, {"saving 1"}},
       {"forbid the menu", {11960, 0}, {"menu 0"}},
@@ -184,6 +191,87 @@ TEST_F(ScripterPanTest, AHugePanStopsAtTheCameraLimit) {
   EXPECT_EQ(Party().CameraTargetY, kLimit);
   Run({{11060, 2, 2, -2147483647 - 1, 1, 0}});
   EXPECT_EQ(Party().CameraTargetY, kLimit);
+}
+
+}  // namespace
+
+namespace {
+
+// The inn: the offer with its price, the answer the window writes, the price paid and
+// the night's rest only for a stay, and the outcome blocks.
+class InnTest : public ScripterSystemTest {
+ protected:
+  InnTest() {
+    WriteMap(1, TLcfEvent(), 4, 4);
+    world_.Party().SetPosition(1, 0, 0);
+    context_.hooks.messages = &messages_;
+    context_.hooks.messageShown = [this] { return messages_.shown; };
+    context_.hooks.party = &party_;
+    TLcfVocabulary& terms = dataBase_.Terms;
+    terms.Term(tmCurrency) = "G";
+    for (int32_t set : {0, 1}) {
+      const std::string n = std::to_string(set + 1);
+      const char* texts[] = {"Rest for", "a night", "Stay?", "Stay", "Leave"};
+      for (int32_t i = 0; i < itCount; ++i) terms.Inn(set).Texts[static_cast<size_t>(i)] = texts[i] + n;
+    }
+    party_.Gold = 100;
+  }
+
+  // The offer, then a block for each outcome and a line after both.
+  static std::vector<TLine> Inn(int32_t set, int32_t price) {
+    return {{10730, 0, "", {set, price}}, {20730, 0}, SetVar(1, 1, 1), {20731, 0}, SetVar(1, 2, 1), {20732, 0},
+            SetVar(2, 1)};
+  }
+  void Start(const std::vector<TLine>& lines) {
+    messages_.Reset();
+    system_.calls.clear();
+    variables_.clear();
+    main_.Start(Script(lines), 0);
+    Frames(2);
+  }
+
+  FakeMessages messages_;
+  TLcfgPartyInfo party_{TPartyInfoServices{dataBase_, {}, {}, {}}};
+};
+
+TEST_F(InnTest, TheOfferShowsThePriceAndWaitsForTheAnswer) {
+  Start(Inn(1, 30));
+  EXPECT_EQ(messages_.lines, (std::vector<std::string>{"\\$Rest for2\x01" "30Ga night2", "Stay?2", "\\C[0]Stay2", "\\C[0]Leave2"}));
+  EXPECT_EQ(messages_.innPrice, 30);
+  EXPECT_EQ(messages_.cancel, 2);  // Cancel leaves
+  EXPECT_EQ(variables_.count(2), 0u);
+
+  Start(Inn(7, 150));  // no such set: the first; too dear: the stay greyed
+  EXPECT_EQ(messages_.lines[0], "\\$Rest for1\x01" "150Ga night1");
+  EXPECT_EQ(messages_.choices[0], "\\C[3]Stay1");
+}
+
+TEST_F(InnTest, OnlyAStayCostsThePriceAndRests) {
+  const struct {
+    const char* what;
+    int32_t price, answer;
+    int32_t gold, block;
+    bool rested;
+  } cases[] = {
+      {"stay", 30, 0, 70, 1, true},
+      {"leave", 30, 1, 100, 2, false},
+      {"free: no offer, a rest at once", 0, -1, 100, 1, true},
+  };
+  for (const auto& c : cases) {
+    party_.Gold = 100;
+    Start(Inn(0, c.price));
+    if (c.answer >= 0) {
+      EXPECT_TRUE(messages_.shown) << c.what;
+      messages_.Answer(c.answer);
+      Frames(2);
+    } else {
+      EXPECT_EQ(messages_.opened, 0) << c.what;
+    }
+    EXPECT_EQ(party_.Gold, c.gold) << c.what;
+    EXPECT_EQ(variables_[1], c.block) << c.what;
+    EXPECT_EQ(variables_[2], 1) << c.what;
+    EXPECT_EQ(system_.calls, c.rested ? std::vector<std::string>{"rest"} : std::vector<std::string>{}) << c.what;
+  }
 }
 
 }  // namespace
