@@ -18,6 +18,7 @@ constexpr char kMovieUnsupported[] = "DirectShow Error\r(VFW_E_UNSUPPORTED_STREA
 // A movie checks for its next picture and for messages at least this often.
 constexpr int64_t kMovieStepMs = 10;
 constexpr int kMaxMovieSide = 4096;
+constexpr int kMaxScale = 6;
 
 // Pictures in the order the decoder gives them, each held until the movie's clock
 // reaches it; pictures that are already late when a newer one is due are skipped.
@@ -167,6 +168,8 @@ void TVesperDraw::HandleKey(const platform::KeyPress& press) {
     SetScreenZoom(!screenZoom_);
   } else if (press.key == vk::F12) {
     RequestReset();
+  } else if (onOtherKey) {
+    onOtherKey(press.key);
   }
 }
 
@@ -196,6 +199,34 @@ void TVesperDraw::SetScreenZoom(bool zoom) {
   Resync();
 }
 
+void TVesperDraw::SetWindowScale(int scale) {
+  if (scale == windowScale_) return;
+  windowScale_ = scale;
+  if (initialized_ && screenMode_ == smWindow) {
+    ApplyScreenMode();
+    Resync();
+  }
+}
+
+// The largest whole scale whose window, with room for its frame, fits the desktop.
+int TVesperDraw::FittingScale() {
+  const std::optional<platform::Rect> desktop = display_.UsableDesktop();
+  if (!desktop) return 2;
+  constexpr int kFrameAllowance = 64;
+  int scale = kMaxScale;
+  while (scale > 1 && (kScreenWidth * scale > desktop->Width() - kFrameAllowance ||
+                       kScreenHeight * scale > desktop->Height() - kFrameAllowance)) {
+    --scale;
+  }
+  return scale;
+}
+
+int TVesperDraw::ShownScale() {
+  const int zoomed = windowScale_ >= 1 && windowScale_ <= kMaxScale ? windowScale_ : FittingScale();
+  if (screenZoom_) return zoomed;
+  return zoomed == 1 ? 2 : 1;
+}
+
 void TVesperDraw::SetLowResolution(bool low) {
   if (low == lowResolution_) return;
   lowResolution_ = low;
@@ -208,7 +239,8 @@ void TVesperDraw::ApplyScreenMode() {
   // than drawing for a screen it does not have.
   if (screenMode_ == smFullScreen && !ShowFullScreenMode()) screenMode_ = smWindow;
   if (screenMode_ == smWindow) {
-    displayRect_ = screenZoom_ ? platform::Rect{0, 0, 640, 480} : platform::Rect{0, 0, kScreenWidth, kScreenHeight};
+    const int scale = ShownScale();
+    displayRect_ = platform::Rect{0, 0, kScreenWidth * scale, kScreenHeight * scale};
     display_.ShowWindow(displayRect_.right, displayRect_.bottom);
   }
   if (onModeChange) onModeChange();

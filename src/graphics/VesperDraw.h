@@ -59,11 +59,19 @@ class TVesperDraw {
   void SetScreenMode(TScreenMode mode);
   bool ScreenZoom() const { return screenZoom_; }
   void SetScreenZoom(bool zoom);
+  // The zoomed window's scale: 1 to 6, or 0 for the largest whole scale that fits the
+  // desktop. F5 toggles between it and the plain size (twice the size when it is 1).
+  int WindowScale() const { return windowScale_; }
+  void SetWindowScale(int scale);
+  // The scale the window has now.
+  int ShownScale();
   bool LowResolution() const { return lowResolution_; }
   void SetLowResolution(bool low);
   bool useMovie = true;
   std::function<void()> onMain;
   std::function<void()> onModeChange;
+  // Every other key that goes down while the game runs (the player's own keys).
+  std::function<void(uint8_t key)> onOtherKey;
   TVesperDrawHooks hooks;
   TMovieServices movies;
   // Treat the application as always active (tests under a window system with no focus).
@@ -108,6 +116,7 @@ class TVesperDraw {
   double FrameDue() const { return count_ * frameLength_; }
   int64_t SinceBase();
   void ApplyScreenMode();
+  int FittingScale();
   // False when the window system gave no full screen.
   bool ShowFullScreenMode();
   void HandleKey(const platform::KeyPress& press);
@@ -130,6 +139,7 @@ class TVesperDraw {
   int maxLag_ = 4;
   TScreenMode screenMode_ = smFullScreen;
   bool screenZoom_ = false;
+  int windowScale_ = 2;
   bool lowResolution_ = true;
   bool initialized_ = false;
   bool inMain_ = false;

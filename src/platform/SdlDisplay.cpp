@@ -315,6 +315,20 @@ class SdlDisplay final : public Display {
     return SDL_BITSPERPIXEL(mode.format);
   }
 
+  std::optional<Rect> UsableDesktop() override {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(DisplayIndex(), &bounds) < 0) return std::nullopt;
+    return Rect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+  }
+
+  void SetSmoothScaling(bool smooth) override {
+    smooth_ = smooth;
+    if (texture_) {
+      CheckDisplay(SDL_SetTextureScaleMode(texture_.get(), smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest));
+      Redraw();
+    }
+  }
+
   void PumpEvents() override {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
@@ -361,7 +375,7 @@ class SdlDisplay final : public Display {
     texture_.reset(CheckDisplay(
         SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height)));
     // Set on the texture rather than by hint, so the environment cannot smooth the pixels.
-    CheckDisplay(SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest));
+    CheckDisplay(SDL_SetTextureScaleMode(texture_.get(), smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest));
     textureWidth_ = width;
     textureHeight_ = height;
   }
@@ -486,6 +500,7 @@ class SdlDisplay final : public Display {
   TexturePtr texture_;
   int textureWidth_ = 0, textureHeight_ = 0;
   bool fullScreenHeld_ = false;
+  bool smooth_ = false;
   Rect shownAt_;
   std::string title_;
   std::set<std::string> reported_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,7 @@ struct TFrameStats {
 
 class TFormLcfGameMain {
  public:
-  TFormLcfGameMain(TProgramFlags flags, TDevices devices, const TOptions& options);
+  TFormLcfGameMain(TProgramFlags flags, TDevices devices, const TOptions& options, TSettingsStore& settings);
   ~TFormLcfGameMain();
 
   // The application's message loop: runs until the window closes, a battle test ends or
@@ -90,11 +91,24 @@ class TFormLcfGameMain {
   // --start-map: a new game on the given map instead of the title.
   void StartOnMap(const TStartPlace& place);
   int ErrorHook(const std::string& message);
+  void ApplySettings(const TPlayerSettings& settings);
+  // The player's own keys, which act in every scene.
+  void PlayerKeyPressed(uint8_t key);
+  bool FastForwardHeld() const;
+  // Whether the pass just run ends a shown frame: always, unless fast-forward runs
+  // more game frames before the next picture.
+  bool EndsShownFrame(int passesThisFrame, uint32_t frameStart);
+  void SaveScreenshot();
+  // A short note in the window title, taken away again after two seconds.
+  void ShowTitleNote(const std::string& note);
+  void ExpireTitleNote();
 
   TProgramFlags flags_;
   TDevices devices_;
   const TOptions& options_;
+  TSettingsStore& settings_;
   std::string gameTitle_ = "Untitled";
+  std::optional<uint32_t> titleNoteEnds_;  // clock milliseconds
   bool closed_ = false;
 
   std::unique_ptr<TVesperDraw> draw_;
