@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Display.h"
+#include "support/Pictures.h"
 #include "support/RunPlayer.h"
 #include "support/TestPaths.h"
 
@@ -105,6 +106,45 @@ ProgramResult RunPlayerIn(const std::string& environment, const std::string& arg
 }
 
 long Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// F11 writes the screen as shown into the pictures folder, named after the game; a
+// second one in the same second gets a name of its own.
+TEST(Player, ScreenshotKeyWritesThePictureShownIntoThePicturesFolder) {
+  fs::path out = FreshFolder("screenshots");
+  fs::path pictures = out / "Pictures";
+  WriteText(out / "input.txt", "100 F11 down\n101 F11 up\n102 F11 down\n103 F11 up\n");
+  ProgramResult r = RunPlayerIn("XDG_PICTURES_DIR='" + pictures.string() + "'",
+                                Game() + " --headless --frames 110 --seed 7 --input '" + (out / "input.txt").string() +
+                                    "' --dump 99:'" + (out / "shown.png").string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<fs::path> shots = FilesIn(pictures);
+  ASSERT_EQ(shots.size(), 2u);
+  for (const fs::path& shot : shots) {
+    EXPECT_EQ(shot.filename().string().rfind("Yarrow Demo 20", 0), 0u) << shot;
+    EXPECT_EQ(shot.extension(), ".png");
+  }
+  EXPECT_EQ(ComparePictures(ReadPicture565((out / "shown.png").string()), ReadPicture565(shots[0].string())), "");
+
+  // Without a pictures folder they go into the home folder.
+  fs::path home = FreshFolder("screenshot_home");
+  r = RunPlayerIn("-u XDG_PICTURES_DIR XDG_CONFIG_HOME='" + (home / "config").string() + "' HOME='" + home.string() + "'",
+                  Game() + " --headless --frames 110 --input '" + (out / "input.txt").string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(FilesIn(home).size(), 2u);
+}
 
 TEST(Player, WithoutADisplayItSaysSoAndEndsAtOnce) {
   const std::string noDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";

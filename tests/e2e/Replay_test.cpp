@@ -1,13 +1,16 @@
 // Replays: each folder of tests/replays is a case. "replay.txt" gives the player's
 // arguments, the frame count, the frames whose screen to dump ("dumps:") and those whose
 // runtime state to dump ("states:"); "input.txt", when present, is the input script;
-// "frame_N.png" and "state_N.json" are the expected screens and states. Each case plays
+// "frame_N.png" and "state_N.json" are the expected screens and states; "same_state: N
+// OTHER/state_M.json" expects frame N's state to be another case's, byte for byte in its
+// fields (never re-recorded from here). Each case plays
 // its own copy of the demo game, so the saves it makes are its own.
 // YARROW_UPDATE_EXPECTED=1 re-records them (review the difference like code).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "support/Pictures.h"
@@ -44,6 +47,7 @@ struct ReplaySpec {
   std::string frames = "600";
   std::vector<std::string> dumps;
   std::vector<std::string> states;
+  std::map<std::string, std::string> sameStates;  // frame -> another case's expected state
 };
 
 std::vector<std::string> Words(const std::string& text) {
@@ -73,6 +77,10 @@ ReplaySpec ReadSpec(const fs::path& file) {
     else if (key == "frames") spec.frames = value;
     else if (key == "dumps") spec.dumps = Words(value);
     else if (key == "states") spec.states = Words(value);
+    else if (key == "same_state") {
+      std::vector<std::string> words = Words(value);
+      if (words.size() == 2) spec.sameStates[words[0]] = words[1];
+    }
   }
   return spec;
 }
@@ -109,11 +117,13 @@ TEST_P(Replay, ScreensMatch) {
   for (const auto& frame : spec.states) {
     SCOPED_TRACE("state " + frame);
     fs::path actualPath = out / ("state_" + frame + ".json");
-    fs::path expectedPath = c.folder / ("state_" + frame + ".json");
+    const auto shared = spec.sameStates.find(frame);
+    const bool isShared = shared != spec.sameStates.end();
+    fs::path expectedPath = isShared ? c.folder.parent_path() / shared->second : c.folder / ("state_" + frame + ".json");
     ASSERT_TRUE(fs::exists(actualPath));
     std::string difference = fs::exists(expectedPath) ? CompareStateDumps(ReadText(expectedPath), ReadText(actualPath))
                                                       : "no expected state\n";
-    if (!difference.empty() && UpdateExpected()) {
+    if (!difference.empty() && UpdateExpected() && !isShared) {
       fs::copy_file(actualPath, expectedPath, fs::copy_options::overwrite_existing);
       continue;
     }
