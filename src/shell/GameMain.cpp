@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 #include "assets/AssetFinder.h"
 #include "audio/AudioTunewell.h"
@@ -80,7 +81,17 @@ void TFormLcfGameMain::ApplySettings(const TPlayerSettings& settings) {
 }
 
 void TFormLcfGameMain::PlayerKeyPressed(uint8_t key) {
+  if (settingsScreen_ && settingsScreen_->KeyPressed(key)) return;
   if (key == settings_.Run().PlayerKey(TPlayerKey::Screenshot)) SaveScreenshot();
+  if (key == settings_.Run().PlayerKey(TPlayerKey::Settings)) settingsKeyPressed_ = true;
+}
+
+void TFormLcfGameMain::RunSettingsFrame() {
+  input_->Poll();
+  settingsScreen_->Update();
+  settingsScreen_->Draw();
+  draw_->Present();
+  draw_->WaitFrame();
 }
 
 bool TFormLcfGameMain::FastForwardHeld() const {
@@ -163,12 +174,17 @@ void TFormLcfGameMain::FormShow() {
   sceneFlags.debugKeyHeld = [this] { return devices_.input.IsKeyDown(vk::F9); };
   game_->MakeScenes(sceneFlags);
   settings_.applied = [this](const TPlayerSettings& settings) { ApplySettings(settings); };
+  settingsServices_ = std::make_unique<TSystemWindowServices>(game_->system, game_->dataBase);
+  settingsScreen_ = std::make_unique<TSettingsScreen>(TSettingsScreenLinks{
+      *draw_, *input_, devices_.input, game_->system.Graphic(), *settingsServices_, settings_});
   ApplySettings(settings_.Run());
 }
 
 void TFormLcfGameMain::ResetGame() {
   TunewellStopMusic();
   TunewellStopSounds();
+  if (settingsScreen_ && settingsScreen_->IsOpen()) settingsScreen_->Close();
+  settingsKeyPressed_ = false;
   TVesperBoard& screen = draw_->Screen();
   screen.Clear();
   screen.brightness = 0;
@@ -209,6 +225,16 @@ void TFormLcfGameMain::VesperDrawMain() {
   int passesThisFrame = 0;
   uint32_t frameStart = draw_->Elapsed();
   while (!flags_.IsBattleTest || game_->system.SceneIndex == kSceneBattle) {
+    if (std::exchange(settingsKeyPressed_, false)) {
+      if (settingsScreen_->IsOpen()) settingsScreen_->Close();
+      else settingsScreen_->Open();
+    }
+    if (settingsScreen_->IsOpen()) {
+      RunSettingsFrame();
+      frameStart = draw_->Elapsed();
+      ExpireTitleNote();
+      continue;
+    }
     uint8_t scene = game_->system.SceneIndex;
     ++game_->system.FrameCounter;
     input_->Poll();

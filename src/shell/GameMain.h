@@ -27,6 +27,8 @@
 #include "platform/Display.h"
 #include "platform/InputState.h"
 #include "scenes/GameAssembly.h"
+#include "scenes/SceneWindows.h"
+#include "scenes/SettingsScreen.h"
 #include "shell/Options.h"
 
 // Set once at start-up from the command line and the game folder.
@@ -99,6 +101,8 @@ class TFormLcfGameMain {
   // more game frames before the next picture.
   bool EndsShownFrame(int passesThisFrame, uint32_t frameStart);
   void SaveScreenshot();
+  // One frame of the settings screen, while the scene behind it stands still.
+  void RunSettingsFrame();
   // A short note in the window title, taken away again after two seconds.
   void ShowTitleNote(const std::string& note);
   void ExpireTitleNote();
@@ -114,6 +118,9 @@ class TFormLcfGameMain {
   std::unique_ptr<TVesperDraw> draw_;
   std::unique_ptr<TMultiInput> input_;
   std::unique_ptr<TGameAssembly> game_;
+  std::unique_ptr<TSystemWindowServices> settingsServices_;
+  std::unique_ptr<TSettingsScreen> settingsScreen_;
+  bool settingsKeyPressed_ = false;
   TFrameStats stats_;
 };
 

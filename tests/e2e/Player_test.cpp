@@ -11,6 +11,7 @@
 #include "platform/Display.h"
 #include "support/Pictures.h"
 #include "support/RunPlayer.h"
+#include "support/StateDiff.h"
 #include "support/TestPaths.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +108,11 @@ ProgramResult RunPlayerIn(const std::string& environment, const std::string& arg
 
 long Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -144,6 +150,37 @@ TEST(Player, ScreenshotKeyWritesThePictureShownIntoThePicturesFolder) {
                   Game() + " --headless --frames 110 --input '" + (out / "input.txt").string() + "'");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(FilesIn(home).size(), 2u);
+}
+
+// The settings_screen replay binds Decision to Q alone; a new run with its settings file
+// goes through the welcome with Q where the welcome replay used Z, and reaches the same state.
+TEST(Player, KeyBoundOnTheSettingsScreenSurvivesARestart) {
+  const fs::path replays = ProjectSourceDir() / "tests" / "replays";
+  const fs::path out = FreshFolder("settings_restart");
+  const std::string settings = " --settings '" + (out / "settings.ini").string() + "'";
+  const std::string game = Game() + " --headless --seed 7" + settings;
+  ProgramResult r = RunProgram(PlayerPath(), game + " --frames 600 --input '" +
+                                                 (replays / "settings_screen" / "input.txt").string() +
+                                                 "' TestPlay HideTitle Window");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  std::ifstream welcome(replays / "welcome" / "input.txt");
+  std::string withQ;
+  for (std::string line; std::getline(welcome, line);) {
+    if (const auto z = line.find(" Z "); z != std::string::npos) line.replace(z, 3, " Q ");
+    withQ += line + "\n";
+  }
+  WriteText(out / "q.txt", withQ);
+  WriteText(out / "z.txt", withQ.substr(0, withQ.find(" Q ")) + " Z down\n");
+  for (const char* input : {"q.txt", "z.txt"}) {
+    const fs::path state = out / (std::string(input) + ".json");
+    r = RunProgram(PlayerPath(), game + " --frames 340 --input '" + (out / input).string() + "' --dump-state 331:'" +
+                                     state.string() + "' TestPlay HideTitle Window");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string difference = CompareStateDumps(ReadText(replays / "welcome" / "state_331.json"), ReadText(state));
+    if (input == std::string("q.txt")) EXPECT_EQ(difference, "");
+    else EXPECT_NE(difference, "");  // Z no longer decides: the title waits
+  }
 }
 
 TEST(Player, WithoutADisplayItSaysSoAndEndsAtOnce) {

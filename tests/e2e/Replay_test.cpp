@@ -3,7 +3,8 @@
 // runtime state to dump ("states:"); "input.txt", when present, is the input script;
 // "frame_N.png" and "state_N.json" are the expected screens and states; "same_state: N
 // OTHER/state_M.json" expects frame N's state to be another case's, byte for byte in its
-// fields (never re-recorded from here). Each case plays
+// fields (never re-recorded from here). Every case has a settings file of its own, which
+// starts missing; "settings_holds: LINE..." names lines it must hold at the end. Each case plays
 // its own copy of the demo game, so the saves it makes are its own.
 // YARROW_UPDATE_EXPECTED=1 re-records them (review the difference like code).
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ struct ReplaySpec {
   std::vector<std::string> dumps;
   std::vector<std::string> states;
   std::map<std::string, std::string> sameStates;  // frame -> another case's expected state
+  std::vector<std::string> settingsLines;
 };
 
 std::vector<std::string> Words(const std::string& text) {
@@ -77,6 +79,7 @@ ReplaySpec ReadSpec(const fs::path& file) {
     else if (key == "frames") spec.frames = value;
     else if (key == "dumps") spec.dumps = Words(value);
     else if (key == "states") spec.states = Words(value);
+    else if (key == "settings_holds") spec.settingsLines = Words(value);
     else if (key == "same_state") {
       std::vector<std::string> words = Words(value);
       if (words.size() == 2) spec.sameStates[words[0]] = words[1];
@@ -97,6 +100,7 @@ TEST_P(Replay, ScreensMatch) {
   if (fs::exists(c.folder / "input.txt")) args += " --input '" + (c.folder / "input.txt").string() + "'";
   for (const auto& frame : spec.dumps) args += " --dump " + frame + ":'" + (out / ("frame_" + frame + ".png")).string() + "'";
   for (const auto& frame : spec.states) args += " --dump-state " + frame + ":'" + (out / ("state_" + frame + ".json")).string() + "'";
+  args += " --settings '" + (out / "settings.ini").string() + "'";
   args += " " + spec.args;
   ProgramResult r = RunProgram(PlayerPath(), args);
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -113,6 +117,12 @@ TEST_P(Replay, ScreensMatch) {
       continue;
     }
     EXPECT_EQ(difference, "") << "expected " << expectedPath << ", got " << actualPath;
+  }
+  if (!spec.settingsLines.empty()) {
+    const std::string settings = ReadText(out / "settings.ini");
+    for (const std::string& line : spec.settingsLines) {
+      EXPECT_NE(settings.find("\n" + line + "\r\n"), std::string::npos) << line << " not in\n" << settings;
+    }
   }
   for (const auto& frame : spec.states) {
     SCOPED_TRACE("state " + frame);
