@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/HeadlessFixture.h"
 #include "platform/Keys.h"
 
 namespace {
+
+constexpr int kFitScaleForTest = 0;  // the settings' "Fit"
 
 struct ScheduleTest : ::testing::Test, HeadlessFixture {};
 
@@ -73,11 +77,48 @@ class RecordingDisplay final : public platform::Display {
   void WaitEvent(uint32_t) override {}
   void SetTitle(const std::string&) override {}
   void ShowMessage(const std::string&, const std::string&) override {}
+  std::optional<platform::Rect> UsableDesktop() override { return desktop; }
   std::vector<std::string> log;
+  std::optional<platform::Rect> desktop;
   platform::Rect lastRect;
   bool refuseLow = false;
   bool fullScreenHeld = true;
 };
+
+// The zoomed window takes the chosen scale; F5's other size is the plain one, or twice
+// it when the chosen scale is 1. Fit takes the largest whole scale the desktop holds.
+TEST(VesperDrawModes, WindowScaleSetsTheZoomedWindow) {
+  platform::SimulatedClock clock;
+  platform::InputState devices;
+  RecordingDisplay display;
+  TVesperDraw draw(clock, display, devices);
+  draw.SetScreenZoom(true);
+  draw.SetScreenMode(smWindow);
+  draw.SetWindowScale(4);
+  draw.Initialize();
+  const struct {
+    int scale;
+    bool zoom;
+    std::optional<platform::Rect> desktop;
+    const char* window;
+  } cases[] = {
+      {4, true, {}, "window 1280x960"},
+      {4, false, {}, "window 320x240"},
+      {1, true, {}, "window 320x240"},
+      {1, false, {}, "window 640x480"},
+      {kFitScaleForTest, true, platform::Rect{0, 0, 1920, 1050}, "window 1280x960"},
+      {kFitScaleForTest, true, platform::Rect{0, 0, 1366, 800}, "window 960x720"},
+      {kFitScaleForTest, true, platform::Rect{0, 0, 300, 200}, "window 320x240"},
+      {kFitScaleForTest, true, {}, "window 640x480"},  // no desktop to measure
+  };
+  for (const auto& c : cases) {
+    display.desktop = c.desktop;
+    draw.SetWindowScale(c.scale == 4 ? 3 : 4);  // a change, so the window is shown again
+    draw.SetScreenZoom(c.zoom);
+    draw.SetWindowScale(c.scale);
+    EXPECT_EQ(display.log.back(), c.window) << c.scale << " " << c.zoom;
+  }
+}
 
 TEST(VesperDrawModes, DisplayRectanglesFollowModeAndZoom) {
   platform::SimulatedClock clock;
