@@ -139,8 +139,21 @@ void TVesperDraw::Present() {
 }
 
 void TVesperDraw::PresentBoard(const TVesperBoard& board) {
-  if (screenMode_ == smFullScreen || display_.DesktopBitsPerPixel() > 15) {
+  // A still scene (a message waiting, a menu, the title) shows the same picture frame
+  // after frame: the window keeps showing it (and redraws it itself when uncovered),
+  // so only a change goes to the display.
+  const bool unchanged = shownValid_ && shownRect_ == displayRect_ && shown_.Width() == board.Width() &&
+                         shown_.Height() == board.Height() &&
+                         std::equal(board.Pixels(), board.Pixels() + static_cast<size_t>(board.Width()) * board.Height(),
+                                    shown_.Pixels());
+  if (unchanged) {
+    ++unchangedPresents_;
+  } else if (screenMode_ == smFullScreen || display_.DesktopBitsPerPixel() > 15) {
     display_.Present(board.Pixels(), board.Width(), board.Height(), board.Width(), displayRect_);
+    shown_ = board;
+    shownRect_ = displayRect_;
+    shownValid_ = true;
+    ++displayPresents_;
   }
   if (hooks.presented) hooks.presented(board);
   ++presentedThisSecond_;
@@ -235,6 +248,7 @@ void TVesperDraw::SetLowResolution(bool low) {
 
 void TVesperDraw::ApplyScreenMode() {
   if (!initialized_) return;  // a mode set before initialisation is only stored
+  shownValid_ = false;  // a new window or output shows nothing until the next picture
   // Without full screen the game stays in (or goes back to) its window, whole, rather
   // than drawing for a screen it does not have.
   if (screenMode_ == smFullScreen && !ShowFullScreenMode()) screenMode_ = smWindow;

@@ -111,6 +111,10 @@ class TVesperDraw {
   platform::MainThreadTimers& MainTimers() { return mainTimers_; }
   const platform::Rect& DisplayRect() const { return displayRect_; }
   uint64_t FrameNumber() const { return frameNumber_; }
+  // Pictures handed to the display, and those left out because the display already
+  // shows them.
+  uint64_t DisplayPresents() const { return displayPresents_; }
+  uint64_t UnchangedPresents() const { return unchangedPresents_; }
 
  private:
   double FrameDue() const { return count_ * frameLength_; }
@@ -155,4 +159,9 @@ class TVesperDraw {
   int presentedThisSecond_ = 0;
   int framesPerSecond_ = 0;
   uint64_t frameNumber_ = 0;
+  // What the display shows now, to leave out presenting the same picture again.
+  TVesperBoard shown_;
+  platform::Rect shownRect_;
+  bool shownValid_ = false;
+  uint64_t displayPresents_ = 0, unchangedPresents_ = 0;
 };

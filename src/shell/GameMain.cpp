@@ -315,7 +315,11 @@ int TFormLcfGameMain::Run() {
     } catch (const std::exception&) {
     }
   }
-  if (options_.stats && draw_) std::printf("%s\n", stats_.Line(draw_->FrameNumber()).c_str());
+  if (options_.stats && draw_) {
+    std::printf("%s presents=%llu unchanged=%llu\n", stats_.Line(draw_->FrameNumber()).c_str(),
+                static_cast<unsigned long long>(draw_->DisplayPresents()),
+                static_cast<unsigned long long>(draw_->UnchangedPresents()));
+  }
   return exitCode;
 }
 

@@ -71,7 +71,10 @@ class RecordingDisplay final : public platform::Display {
     return !(refuseLow && w == 320);
   }
   bool FullScreenHeld() const override { return fullScreenHeld; }
-  void Present(const uint16_t*, int, int, int, const platform::Rect& r) override { lastRect = r; }
+  void Present(const uint16_t*, int, int, int, const platform::Rect& r) override {
+    lastRect = r;
+    ++presents;
+  }
   int DesktopBitsPerPixel() override { return 32; }
   void PumpEvents() override {}
   void WaitEvent(uint32_t) override {}
@@ -80,6 +83,7 @@ class RecordingDisplay final : public platform::Display {
   std::optional<platform::Rect> UsableDesktop() override { return desktop; }
   std::vector<std::string> log;
   std::optional<platform::Rect> desktop;
+  int presents = 0;
   platform::Rect lastRect;
   bool refuseLow = false;
   bool fullScreenHeld = true;
@@ -118,6 +122,33 @@ TEST(VesperDrawModes, WindowScaleSetsTheZoomedWindow) {
     draw.SetWindowScale(c.scale);
     EXPECT_EQ(display.log.back(), c.window) << c.scale << " " << c.zoom;
   }
+}
+
+// The display keeps showing its last picture: the same one again is not sent, a change
+// of a pixel or of the window is.
+TEST(VesperDrawModes, OnlyAChangedPictureGoesToTheDisplay) {
+  platform::SimulatedClock clock;
+  platform::InputState devices;
+  RecordingDisplay display;
+  TVesperDraw draw(clock, display, devices);
+  draw.SetScreenMode(smWindow);
+  draw.Initialize();
+  std::vector<int> presents;
+  auto present = [&] {
+    draw.Present();
+    presents.push_back(display.presents);
+  };
+  present();
+  present();
+  draw.Screen().Row(239)[319] = 0xFFFF;
+  present();
+  present();
+  draw.SetScreenZoom(!draw.ScreenZoom());
+  present();
+  draw.ToggleScreenMode();  // shows the picture three times on the way, then the new output
+  present();
+  EXPECT_EQ(presents, (std::vector<int>{1, 1, 2, 2, 3, 4}));
+  EXPECT_EQ(draw.DisplayPresents(), 4u);
 }
 
 TEST(VesperDrawModes, DisplayRectanglesFollowModeAndZoom) {
