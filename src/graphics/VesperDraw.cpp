@@ -116,9 +116,7 @@ void TVesperDraw::WaitFrame() {
     for (;;) {
       PumpMessages();
       if (static_cast<double>(SinceBase()) > FrameDue()) break;
-      // Sleeping here rather than spinning keeps a core free; the frame still starts
-      // within about a millisecond of its due time.
-      clock_.Sleep(1);
+      WaitTowardFrame();
     }
     if (++count_ >= frameRate_) {
       // Re-anchoring every second keeps fractional frame lengths from drifting.
@@ -131,6 +129,20 @@ void TVesperDraw::WaitFrame() {
     display_.WaitEvent(100);
     Resync();
   }
+}
+
+// Sleeping here rather than spinning keeps a core free; the frame still starts within
+// about a millisecond of its due time. Main-thread timers and requests from the timer
+// threads (which may be waiting for their answer) end the wait early.
+void TVesperDraw::WaitTowardFrame() {
+  if (!sleepUntilDue) {
+    clock_.Sleep(1);
+    return;
+  }
+  const double left = FrameDue() - static_cast<double>(SinceBase());
+  auto wait = static_cast<uint32_t>(std::clamp(left, 1.0, frameLength_));
+  if (const std::optional<uint32_t> timer = mainTimers_.UntilNextDue()) wait = std::clamp(*timer, 1u, wait);
+  mainQueue_.WaitForWork(wait);
 }
 
 void TVesperDraw::Present() {

@@ -76,6 +76,10 @@ class TVesperDraw {
   TMovieServices movies;
   // Treat the application as always active (tests under a window system with no focus).
   bool alwaysActive = false;
+  // On the real clock the wait for the next frame sleeps until it is due (or work for
+  // the main thread arrives) instead of in steps of a millisecond. A simulated clock
+  // keeps the steps, which its timers and replays are timed by.
+  bool sleepUntilDue = false;
 
   // Once, after the properties are set: shows the window or goes full screen.
   void Initialize();
@@ -118,6 +122,8 @@ class TVesperDraw {
 
  private:
   double FrameDue() const { return count_ * frameLength_; }
+  // Waits a little toward the frame's due time: a millisecond, or all of it.
+  void WaitTowardFrame();
   int64_t SinceBase();
   void ApplyScreenMode();
   int FittingScale();

@@ -64,6 +64,7 @@ void TFormLcfGameMain::FormCreate() {
   draw_->useMovie = true;
   draw_->SetScreenMode(flags_.ScreenMode);
   draw_->alwaysActive = options_.alwaysActive;
+  draw_->sleepUntilDue = !options_.headless;
   draw_->Initialize();
 
   // The title lives in the ini named after the program file; "FullPackageFlag" is
