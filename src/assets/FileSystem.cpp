@@ -86,6 +86,13 @@ std::string GetDocumentsFolder(const TEnvironment& environment) {
   return GetTempFolder();
 }
 
+std::string GetPicturesFolder(const TEnvironment& environment) {
+  if (auto pictures = Variable(environment, "XDG_PICTURES_DIR")) return IncludeTrailingDelimiter(*pictures);
+  if (auto pictures = UserDirsEntry(environment, "XDG_PICTURES_DIR")) return IncludeTrailingDelimiter(*pictures);
+  if (auto home = Variable(environment, "HOME")) return IncludeTrailingDelimiter(*home);
+  return GetTempFolder();
+}
+
 bool IsRiffFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   char magic[4] = {};

@@ -26,5 +26,10 @@ std::string GetTempFolder();
 // folder; always with a trailing delimiter.
 std::string GetDocumentsFolder(const TEnvironment& environment);
 
+// Where screenshots go: the user's pictures folder (XDG_PICTURES_DIR, from the
+// environment or user-dirs.dirs), else the home folder, else the temporary folder;
+// always with a trailing delimiter.
+std::string GetPicturesFolder(const TEnvironment& environment);
+
 // Whether the file begins with the four bytes "RIFF"; false when it cannot be read.
 bool IsRiffFile(const std::string& path);

@@ -7,6 +7,7 @@
 
 #include "audio/AudioFile.h"
 #include "audio/MovieSound.h"
+#include "platform/MidiOut.h"
 
 namespace {
 
@@ -48,7 +49,27 @@ bool TAudioTunewell::UseDevices(const TAudioDevices& devices) {
   if (!devices_.Audio || !devices_.Clock || !devices_.MainTimers) return true;
   mixer_ = std::make_unique<TWaveMixer>(*devices_.Audio);
   mp3_ = std::make_unique<TMP3Player>(*mixer_, *devices_.Clock, *devices_.MainTimers, devices_.OpenMp3);
+  SetPlayerVolumes(playerMusic_, playerSound_);
   return true;
+}
+
+namespace {
+// Loudness follows the square of the amplitude closely enough that equal steps of the
+// setting sound like equal steps.
+float PercentGain(int percent) {
+  const float share = static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f;
+  return share * share;
+}
+}  // namespace
+
+void TAudioTunewell::SetPlayerVolumes(int music, int sound) {
+  playerMusic_ = music;
+  playerSound_ = sound;
+  if (mixer_) {
+    mixer_->SetGroupGain(TVoiceGroup::Music, PercentGain(music));
+    mixer_->SetGroupGain(TVoiceGroup::Sound, PercentGain(sound));
+  }
+  if (devices_.Midi) devices_.Midi->SetOutputGain(PercentGain(music));
 }
 
 void TAudioTunewell::OpenMidi() {
@@ -283,6 +304,13 @@ bool TunewellFadeOutMusic(int32_t ms) {
 
 bool TunewellSetMusicVolume(int32_t volume) {
   return WithFront([&](TAudioTunewell& front) { return front.SetMusicVolume(volume); });
+}
+
+void TunewellSetPlayerVolumes(int music, int sound) {
+  WithFront([&](TAudioTunewell& front) {
+    front.SetPlayerVolumes(music, sound);
+    return true;
+  });
 }
 
 bool TunewellSetMusicTempo(int32_t percent) {

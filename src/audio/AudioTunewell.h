@@ -61,6 +61,9 @@ class TAudioTunewell {
   bool FadeInMusic(int32_t ms);
   bool FadeOutMusic(int32_t ms);
   bool SetMusicVolume(int32_t volume);
+  // The player's own volumes in percent, over everything the game sets; kept for the
+  // devices and players made later.
+  void SetPlayerVolumes(int music, int sound);
   bool SetMusicTempo(int32_t percent);
   bool SetMusicBalance(int32_t balance);
   bool MusicPlaying() const;
@@ -96,6 +99,7 @@ class TAudioTunewell {
   std::unique_ptr<TMP3Player> mp3_;
   std::array<bool, kSoundSlots> reserved_{};
   int32_t lastSlot_ = 0;
+  int playerMusic_ = 100, playerSound_ = 100;
 };
 
 bool TunewellCreate();
@@ -110,6 +114,7 @@ bool TunewellPlayMusic(const std::string& fileName);
 bool TunewellFadeInMusic(int32_t ms);
 bool TunewellFadeOutMusic(int32_t ms);
 bool TunewellSetMusicVolume(int32_t volume);
+void TunewellSetPlayerVolumes(int music, int sound);
 bool TunewellSetMusicTempo(int32_t percent);
 bool TunewellSetMusicBalance(int32_t balance);
 bool TunewellStopMusic();

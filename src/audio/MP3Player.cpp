@@ -62,6 +62,7 @@ void TMP3Player::Play(const std::string& fileName) {
   if (!decoder) throw EDirectShowError("DirectShow Error\r(VFW_E_UNSUPPORTED_STREAM)");
   // A new stream starts centred at its own rate, whatever was set for the last one.
   stream_ = std::make_unique<TStreamVoice>(mixer_, std::move(decoder));
+  stream_->SetGroup(TVoiceGroup::Music);
   stream_->SetPan(0);
   stream_->SetFrequency(stream_->SourceRate());
   UpdateVolume();

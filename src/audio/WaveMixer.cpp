@@ -51,6 +51,16 @@ void TMixerVoice::SetPan(int32_t hundredths) {
   UpdateGains();
 }
 
+void TWaveMixer::SetGroupGain(TVoiceGroup group, float gain) {
+  std::lock_guard lock(mutex_);
+  groupGains_[static_cast<int>(group)] = std::clamp(gain, 0.0f, 1.0f);
+}
+
+void TMixerVoice::SetGroup(TVoiceGroup group) {
+  std::lock_guard lock(Lock());
+  group_ = group;
+}
+
 void TMixerVoice::SetFrequency(uint32_t hertz) {
   std::lock_guard lock(Lock());
   frequency_ = hertz;
@@ -106,10 +116,12 @@ void TMixerVoice::Mix(float* stereo, int frames) {
     primed_ = true;
   }
   const double step = static_cast<double>(frequency_) / mixer_.rate_;
+  const float groupGain = mixer_.groupGains_[static_cast<int>(group_)];
+  const float left = gainLeft_ * groupGain, right = gainRight_ * groupGain;
   for (int i = 0; i < frames; ++i) {
     const float weight = static_cast<float>(fraction_);
-    stereo[2 * i] += (current_.Left + (next_.Left - current_.Left) * weight) * gainLeft_;
-    stereo[2 * i + 1] += (current_.Right + (next_.Right - current_.Right) * weight) * gainRight_;
+    stereo[2 * i] += (current_.Left + (next_.Left - current_.Left) * weight) * left;
+    stereo[2 * i + 1] += (current_.Right + (next_.Right - current_.Right) * weight) * right;
     fraction_ += step;
     while (fraction_ >= 1.0) {
       fraction_ -= 1.0;

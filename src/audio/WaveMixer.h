@@ -19,6 +19,9 @@ struct TPcmSound {
 
 class TMixerVoice;
 
+// The player's two volumes: every voice belongs to the music or to the sounds.
+enum class TVoiceGroup : uint8_t { Sound, Music };
+
 class TWaveMixer final : public platform::AudioSource {
  public:
   explicit TWaveMixer(platform::AudioDevice& device);
@@ -28,6 +31,8 @@ class TWaveMixer final : public platform::AudioSource {
 
   int OutputRate() const { return rate_; }
   void Render(float* stereo, int frames) override;
+  // A factor from 0 to 1 over every voice of the group.
+  void SetGroupGain(TVoiceGroup group, float gain);
 
  private:
   friend class TMixerVoice;
@@ -35,6 +40,7 @@ class TWaveMixer final : public platform::AudioSource {
   int rate_;
   std::mutex mutex_;
   std::vector<TMixerVoice*> voices_;
+  float groupGains_[2] = {1.0f, 1.0f};
 };
 
 // One playing stream with a level (hundredths of a decibel, -10000 silent), a pan
@@ -50,6 +56,7 @@ class TMixerVoice {
   void SetVolume(int32_t hundredths);
   void SetPan(int32_t hundredths);
   void SetFrequency(uint32_t hertz);
+  void SetGroup(TVoiceGroup group);
   // Plays from the first frame; a looping voice starts over at its end.
   void Restart(bool loop);
   void Stop();
@@ -103,6 +110,7 @@ class TMixerVoice {
   float gainRight_ = 1;
   bool playing_ = false;
   bool loop_ = false;
+  TVoiceGroup group_ = TVoiceGroup::Sound;
   // Reading state of the audio thread.
   TFrameSpan span_;
   size_t index_ = 0;

@@ -144,7 +144,10 @@ void TWaveBuffer::LoadFromFile(const std::string& fileName) {
   TDecodedWave wave = DecodeWaveFile(ReadAudioFile(fileName));
   sound_ = std::move(wave.Sound);
   format_ = wave.Format;
-  for (auto& voice : voices_) voice = std::make_unique<TSampleVoice>(owner_.Mixer(), sound_);
+  for (auto& voice : voices_) {
+    voice = std::make_unique<TSampleVoice>(owner_.Mixer(), sound_);
+    if (this == &owner_.MusicBuffer()) voice->SetGroup(TVoiceGroup::Music);
+  }
   sampleRate_ = format_.SamplesPerSec;
   bytesPerSecond_ = format_.AvgBytesPerSec;
   SetPan(kAllVoices, 50);

@@ -12,6 +12,7 @@ class TIniFile {
   explicit TIniFile(std::string path);  // loads the file when it exists
 
   void Parse(const std::string& text);
+  bool HasKey(const std::string& section, const std::string& key) const { return Find(section, key) != nullptr; }
   std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
   // The value as an integer by the player's text-to-integer rule; the fallback when the
   // key is missing or not a number.

@@ -18,6 +18,7 @@ constexpr char kMovieUnsupported[] = "DirectShow Error\r(VFW_E_UNSUPPORTED_STREA
 // A movie checks for its next picture and for messages at least this often.
 constexpr int64_t kMovieStepMs = 10;
 constexpr int kMaxMovieSide = 4096;
+constexpr int kMaxScale = 6;
 
 // Pictures in the order the decoder gives them, each held until the movie's clock
 // reaches it; pictures that are already late when a newer one is due are skipped.
@@ -115,9 +116,7 @@ void TVesperDraw::WaitFrame() {
     for (;;) {
       PumpMessages();
       if (static_cast<double>(SinceBase()) > FrameDue()) break;
-      // Sleeping here rather than spinning keeps a core free; the frame still starts
-      // within about a millisecond of its due time.
-      clock_.Sleep(1);
+      WaitTowardFrame();
     }
     if (++count_ >= frameRate_) {
       // Re-anchoring every second keeps fractional frame lengths from drifting.
@@ -132,14 +131,41 @@ void TVesperDraw::WaitFrame() {
   }
 }
 
+// Sleeping here rather than spinning keeps a core free; the frame still starts within
+// about a millisecond of its due time. Main-thread timers and requests from the timer
+// threads (which may be waiting for their answer) end the wait early.
+void TVesperDraw::WaitTowardFrame() {
+  if (!sleepUntilDue) {
+    clock_.Sleep(1);
+    return;
+  }
+  const double left = FrameDue() - static_cast<double>(SinceBase());
+  auto wait = static_cast<uint32_t>(std::clamp(left, 1.0, frameLength_));
+  if (const std::optional<uint32_t> timer = mainTimers_.UntilNextDue()) wait = std::clamp(*timer, 1u, wait);
+  mainQueue_.WaitForWork(wait);
+}
+
 void TVesperDraw::Present() {
   if (!screen_.HasImage()) return;
   PresentBoard(screen_);
 }
 
 void TVesperDraw::PresentBoard(const TVesperBoard& board) {
-  if (screenMode_ == smFullScreen || display_.DesktopBitsPerPixel() > 15) {
+  // A still scene (a message waiting, a menu, the title) shows the same picture frame
+  // after frame: the window keeps showing it (and redraws it itself when uncovered),
+  // so only a change goes to the display.
+  const bool unchanged = shownValid_ && shownRect_ == displayRect_ && shown_.Width() == board.Width() &&
+                         shown_.Height() == board.Height() &&
+                         std::equal(board.Pixels(), board.Pixels() + static_cast<size_t>(board.Width()) * board.Height(),
+                                    shown_.Pixels());
+  if (unchanged) {
+    ++unchangedPresents_;
+  } else if (screenMode_ == smFullScreen || display_.DesktopBitsPerPixel() > 15) {
     display_.Present(board.Pixels(), board.Width(), board.Height(), board.Width(), displayRect_);
+    shown_ = board;
+    shownRect_ = displayRect_;
+    shownValid_ = true;
+    ++displayPresents_;
   }
   if (hooks.presented) hooks.presented(board);
   ++presentedThisSecond_;
@@ -167,6 +193,8 @@ void TVesperDraw::HandleKey(const platform::KeyPress& press) {
     SetScreenZoom(!screenZoom_);
   } else if (press.key == vk::F12) {
     RequestReset();
+  } else if (onOtherKey) {
+    onOtherKey(press.key);
   }
 }
 
@@ -196,6 +224,34 @@ void TVesperDraw::SetScreenZoom(bool zoom) {
   Resync();
 }
 
+void TVesperDraw::SetWindowScale(int scale) {
+  if (scale == windowScale_) return;
+  windowScale_ = scale;
+  if (initialized_ && screenMode_ == smWindow) {
+    ApplyScreenMode();
+    Resync();
+  }
+}
+
+// The largest whole scale whose window, with room for its frame, fits the desktop.
+int TVesperDraw::FittingScale() {
+  const std::optional<platform::Rect> desktop = display_.UsableDesktop();
+  if (!desktop) return 2;
+  constexpr int kFrameAllowance = 64;
+  int scale = kMaxScale;
+  while (scale > 1 && (kScreenWidth * scale > desktop->Width() - kFrameAllowance ||
+                       kScreenHeight * scale > desktop->Height() - kFrameAllowance)) {
+    --scale;
+  }
+  return scale;
+}
+
+int TVesperDraw::ShownScale() {
+  const int zoomed = windowScale_ >= 1 && windowScale_ <= kMaxScale ? windowScale_ : FittingScale();
+  if (screenZoom_) return zoomed;
+  return zoomed == 1 ? 2 : 1;
+}
+
 void TVesperDraw::SetLowResolution(bool low) {
   if (low == lowResolution_) return;
   lowResolution_ = low;
@@ -204,11 +260,13 @@ void TVesperDraw::SetLowResolution(bool low) {
 
 void TVesperDraw::ApplyScreenMode() {
   if (!initialized_) return;  // a mode set before initialisation is only stored
+  shownValid_ = false;  // a new window or output shows nothing until the next picture
   // Without full screen the game stays in (or goes back to) its window, whole, rather
   // than drawing for a screen it does not have.
   if (screenMode_ == smFullScreen && !ShowFullScreenMode()) screenMode_ = smWindow;
   if (screenMode_ == smWindow) {
-    displayRect_ = screenZoom_ ? platform::Rect{0, 0, 640, 480} : platform::Rect{0, 0, kScreenWidth, kScreenHeight};
+    const int scale = ShownScale();
+    displayRect_ = platform::Rect{0, 0, kScreenWidth * scale, kScreenHeight * scale};
     display_.ShowWindow(displayRect_.right, displayRect_.bottom);
   }
   if (onModeChange) onModeChange();

@@ -59,15 +59,27 @@ class TVesperDraw {
   void SetScreenMode(TScreenMode mode);
   bool ScreenZoom() const { return screenZoom_; }
   void SetScreenZoom(bool zoom);
+  // The zoomed window's scale: 1 to 6, or 0 for the largest whole scale that fits the
+  // desktop. F5 toggles between it and the plain size (twice the size when it is 1).
+  int WindowScale() const { return windowScale_; }
+  void SetWindowScale(int scale);
+  // The scale the window has now.
+  int ShownScale();
   bool LowResolution() const { return lowResolution_; }
   void SetLowResolution(bool low);
   bool useMovie = true;
   std::function<void()> onMain;
   std::function<void()> onModeChange;
+  // Every other key that goes down while the game runs (the player's own keys).
+  std::function<void(uint8_t key)> onOtherKey;
   TVesperDrawHooks hooks;
   TMovieServices movies;
   // Treat the application as always active (tests under a window system with no focus).
   bool alwaysActive = false;
+  // On the real clock the wait for the next frame sleeps until it is due (or work for
+  // the main thread arrives) instead of in steps of a millisecond. A simulated clock
+  // keeps the steps, which its timers and replays are timed by.
+  bool sleepUntilDue = false;
 
   // Once, after the properties are set: shows the window or goes full screen.
   void Initialize();
@@ -103,11 +115,18 @@ class TVesperDraw {
   platform::MainThreadTimers& MainTimers() { return mainTimers_; }
   const platform::Rect& DisplayRect() const { return displayRect_; }
   uint64_t FrameNumber() const { return frameNumber_; }
+  // Pictures handed to the display, and those left out because the display already
+  // shows them.
+  uint64_t DisplayPresents() const { return displayPresents_; }
+  uint64_t UnchangedPresents() const { return unchangedPresents_; }
 
  private:
   double FrameDue() const { return count_ * frameLength_; }
+  // Waits a little toward the frame's due time: a millisecond, or all of it.
+  void WaitTowardFrame();
   int64_t SinceBase();
   void ApplyScreenMode();
+  int FittingScale();
   // False when the window system gave no full screen.
   bool ShowFullScreenMode();
   void HandleKey(const platform::KeyPress& press);
@@ -130,6 +149,7 @@ class TVesperDraw {
   int maxLag_ = 4;
   TScreenMode screenMode_ = smFullScreen;
   bool screenZoom_ = false;
+  int windowScale_ = 2;
   bool lowResolution_ = true;
   bool initialized_ = false;
   bool inMain_ = false;
@@ -145,4 +165,9 @@ class TVesperDraw {
   int presentedThisSecond_ = 0;
   int framesPerSecond_ = 0;
   uint64_t frameNumber_ = 0;
+  // What the display shows now, to leave out presenting the same picture again.
+  TVesperBoard shown_;
+  platform::Rect shownRect_;
+  bool shownValid_ = false;
+  uint64_t displayPresents_ = 0, unchangedPresents_ = 0;
 };

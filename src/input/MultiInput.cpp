@@ -55,15 +55,15 @@ constexpr KeyList kAltKeys = {vk::Menu, vk::LMenu, vk::RMenu};
 
 constexpr uint32_t JoystickButton(int n) { return uint32_t{1} << (n - 1); }
 
-struct JoystickButtonRule {
-  uint32_t joystickButtons;
-  TGameButton button;
-};
-constexpr JoystickButtonRule kJoystickButtonRules[] = {
-    {JoystickButton(1) | JoystickButton(3), TGameButton::Decision},
-    {JoystickButton(2), TGameButton::Cancel},
-    {JoystickButton(4) | JoystickButton(5) | JoystickButton(6), TGameButton::Shift},
-};
+constexpr TJoystickTable MakeDefaultJoystickTable() {
+  TJoystickTable table{};
+  table[static_cast<int>(TGameButton::Decision)] = JoystickButton(1) | JoystickButton(3);
+  table[static_cast<int>(TGameButton::Cancel)] = JoystickButton(2);
+  table[static_cast<int>(TGameButton::Shift)] = JoystickButton(4) | JoystickButton(5) | JoystickButton(6);
+  return table;
+}
+
+constexpr TJoystickTable kDefaultJoystickTable = MakeDefaultJoystickTable();
 
 bool IsAnyDown(const platform::KeySet& keys, const KeyList& list) {
   for (uint8_t key : list) {
@@ -105,9 +105,10 @@ platform::KeySet KeysStillDown(const platform::KeySet& pressed, const platform::
 }  // namespace
 
 const TKeyTable& TMultiInput::DefaultKeyTable() { return kDefaultKeyTable; }
+const TJoystickTable& TMultiInput::DefaultJoystickTable() { return kDefaultJoystickTable; }
 
 TMultiInput::TMultiInput(platform::InputState& devices, platform::Timers& timers)
-    : devices_(devices), keyTable_(kDefaultKeyTable) {
+    : devices_(devices), keyTable_(kDefaultKeyTable), joystickTable_(kDefaultJoystickTable) {
   MeasureJoystick();
   try {
     timer_ = timers.StartPeriodic(kSamplePeriodMs, [this] { Sample(); });
@@ -118,6 +119,22 @@ TMultiInput::TMultiInput(platform::InputState& devices, platform::Timers& timers
 }
 
 TMultiInput::~TMultiInput() = default;
+
+TKeyTable TMultiInput::KeyTable() const {
+  std::lock_guard lock(bindingsMutex_);
+  return keyTable_;
+}
+
+TJoystickTable TMultiInput::JoystickTable() const {
+  std::lock_guard lock(bindingsMutex_);
+  return joystickTable_;
+}
+
+void TMultiInput::SetBindings(const TKeyTable& keys, const TJoystickTable& joystick) {
+  std::lock_guard lock(bindingsMutex_);
+  keyTable_ = keys;
+  joystickTable_ = joystick;
+}
 
 // Centre of the axis plus or minus a dead zone of a quarter of the half range.
 void TMultiInput::MeasureJoystick() {
@@ -144,7 +161,8 @@ void TMultiInput::Sample() {
   platform::KeySet down = KeysStillDown(pressed, devices_);
   bool altDown = IsAnyDown(down, kAltKeys);
   uint32_t previous = live_.load(std::memory_order_relaxed);
-  uint32_t live = JoystickButtons() | KeyButtons(keyTable_, down, altDown);
+  std::lock_guard lock(bindingsMutex_);
+  uint32_t live = JoystickButtons(joystickTable_) | KeyButtons(keyTable_, down, altDown);
   // A tap shorter than the sampling period is a press, though it is not down now.
   uint32_t seen = live | KeyButtons(keyTable_, pressed, altDown);
   // The trigger goes out before the live set, so a frame that sees a button held has
@@ -157,7 +175,7 @@ void TMultiInput::ClearEverything() {
   for (auto* set : {&live_, &pending_, &held_, &triggered_, &repeated_}) set->store(0, std::memory_order_relaxed);
 }
 
-uint32_t TMultiInput::JoystickButtons() const {
+uint32_t TMultiInput::JoystickButtons(const TJoystickTable& table) const {
   if (noJoystick_) return 0;
   auto state = devices_.ReadJoystick();
   if (!state) return 0;
@@ -169,7 +187,9 @@ uint32_t TMultiInput::JoystickButtons() const {
   setIf(state->x > joystickX_.high, TGameButton::Right);
   setIf(state->y < joystickY_.low, TGameButton::Up);
   setIf(state->y > joystickY_.high, TGameButton::Down);
-  for (const auto& rule : kJoystickButtonRules) setIf(state->buttons & rule.joystickButtons, rule.button);
+  for (int button = 0; button < kGameButtonCount; ++button) {
+    setIf(state->buttons & table[static_cast<size_t>(button)], static_cast<TGameButton>(button));
+  }
   return buttons;
 }
 

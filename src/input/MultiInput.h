@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace platform {
 class InputState;
@@ -33,6 +34,9 @@ constexpr TGameButton DigitButton(int n) {
 
 // Virtual-key codes per button, 0 for an empty slot.
 using TKeyTable = std::array<std::array<uint32_t, kKeySlotsPerButton>, kGameButtonCount>;
+// Joystick buttons per game button: bit n - 1 is joystick button n. The stick's axes
+// always give the four directions.
+using TJoystickTable = std::array<uint32_t, kGameButtonCount>;
 
 class TMultiInput {
  public:
@@ -57,8 +61,12 @@ class TMultiInput {
   // 0 none, 2 down, 4 left, 6 right, 8 up.
   int Direction() const { return direction_; }
 
-  const TKeyTable& KeyTable() const { return keyTable_; }
+  TKeyTable KeyTable() const;
+  TJoystickTable JoystickTable() const;
+  // The player's own bindings; the sampler uses them from its next sample.
+  void SetBindings(const TKeyTable& keys, const TJoystickTable& joystick);
   static const TKeyTable& DefaultKeyTable();
+  static const TJoystickTable& DefaultJoystickTable();
 
  private:
   struct AxisThresholds {
@@ -68,14 +76,16 @@ class TMultiInput {
   void MeasureJoystick();
   void Sample();
   void ClearEverything();
-  uint32_t JoystickButtons() const;
+  uint32_t JoystickButtons(const TJoystickTable& table) const;
   void UpdateRepeat();
   void UpdateDirection();
 
   static constexpr int kRepeatPeriod = 4;  // frames
 
   platform::InputState& devices_;
+  mutable std::mutex bindingsMutex_;  // the sampler reads the tables on its own thread
   TKeyTable keyTable_;
+  TJoystickTable joystickTable_;
 
   std::atomic<uint32_t> live_{0};      // written by the sampler only
   std::atomic<uint32_t> pending_{0};   // presses since the last Poll

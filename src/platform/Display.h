@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -34,6 +35,10 @@ class Display {
   // of the current output; the rest of the output is black.
   virtual void Present(const uint16_t* pixels, int width, int height, int stride, const Rect& where) = 0;
   virtual int DesktopBitsPerPixel() = 0;
+  // The desktop's width and height less its panels; none where there is no desktop.
+  virtual std::optional<Rect> UsableDesktop() { return std::nullopt; }
+  // Stretched pictures smoothed, or kept to whole pixels (the default).
+  virtual void SetSmoothScaling(bool /*smooth*/) {}
   // Processes pending window events into the input state: keys, focus, close.
   virtual void PumpEvents() = 0;
   // Blocks until a window event arrives or the time-out passes.

@@ -52,7 +52,7 @@ class FluidSynthMidiOut final : public MidiOut, public AudioSource {
     settings_.reset(new_fluid_settings());
     if (!settings_) return kMidiNoMemory;
     fluid_settings_setnum(settings_.get(), "synth.sample-rate", device_.SampleRate());
-    fluid_settings_setnum(settings_.get(), "synth.gain", kSynthGain);
+    fluid_settings_setnum(settings_.get(), "synth.gain", kSynthGain * outputGain_);
     synth_.reset(new_fluid_synth(settings_.get()));
     if (!synth_) return kMidiNoMemory;
     if (!LoadSoundFont()) {
@@ -97,6 +97,11 @@ class FluidSynthMidiOut final : public MidiOut, public AudioSource {
     return "MIDI output error " + std::to_string(code);
   }
 
+  void SetOutputGain(float gain) override {
+    outputGain_ = std::clamp(gain, 0.0f, 1.0f);
+    if (synth_) fluid_synth_set_gain(synth_.get(), static_cast<float>(kSynthGain * outputGain_));
+  }
+
   void Render(float* stereo, int frames) override {
     for (int done = 0; done < frames; done += kRenderChunkFrames) {
       const int count = std::min(kRenderChunkFrames, frames - done);
@@ -130,6 +135,7 @@ class FluidSynthMidiOut final : public MidiOut, public AudioSource {
   std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
   std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
   std::array<float, kRenderChunkFrames * 2> scratch_{};
+  float outputGain_ = 1.0f;
 };
 
 }  // namespace

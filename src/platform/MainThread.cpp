@@ -5,8 +5,16 @@
 namespace platform {
 
 void MainThreadQueue::Post(std::function<void()> task) {
-  std::lock_guard lock(mutex_);
-  if (!shutdown_) items_.push_back({std::move(task), nullptr});
+  {
+    std::lock_guard lock(mutex_);
+    if (!shutdown_) items_.push_back({std::move(task), nullptr});
+  }
+  posted_.notify_all();
+}
+
+void MainThreadQueue::WaitForWork(uint32_t timeoutMs) {
+  std::unique_lock lock(mutex_);
+  posted_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !items_.empty() || shutdown_; });
 }
 
 bool MainThreadQueue::Call(std::function<void()> task) {
@@ -14,6 +22,7 @@ bool MainThreadQueue::Call(std::function<void()> task) {
   std::unique_lock lock(mutex_);
   if (shutdown_) return false;
   items_.push_back({std::move(task), done});
+  posted_.notify_all();
   finished_.wait(lock, [&] { return *done || shutdown_; });
   return *done;
 }
@@ -41,6 +50,7 @@ void MainThreadQueue::Shutdown() {
     items_.clear();
   }
   finished_.notify_all();
+  posted_.notify_all();
 }
 
 class MainThreadTimers::Handle final : public TimerHandle {
@@ -60,6 +70,16 @@ std::unique_ptr<TimerHandle> MainThreadTimers::StartPeriodic(uint32_t periodMs, 
   uint64_t id = nextId_++;
   entries_.push_back({id, period, clock_.Milliseconds() + period, std::move(tick)});
   return std::make_unique<Handle>(*this, id);
+}
+
+std::optional<uint32_t> MainThreadTimers::UntilNextDue() const {
+  std::optional<uint32_t> until;
+  const uint32_t now = clock_.Milliseconds();
+  for (const auto& e : entries_) {
+    const auto left = static_cast<uint32_t>(std::max<int32_t>(static_cast<int32_t>(e.due - now), 0));
+    until = until ? std::min(*until, left) : left;
+  }
+  return until;
 }
 
 void MainThreadTimers::RunDue() {

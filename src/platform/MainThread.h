@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -26,6 +27,8 @@ class MainThreadQueue {
   bool Call(std::function<void()> task);
   // Main thread: runs what is pending.
   void RunPending();
+  // Main thread, on the real clock: waits until work is posted or the time passes.
+  void WaitForWork(uint32_t timeoutMs);
   // Refuses new work and releases every waiting caller.
   void Shutdown();
 
@@ -36,6 +39,7 @@ class MainThreadQueue {
   };
   std::mutex mutex_;
   std::condition_variable finished_;
+  std::condition_variable posted_;
   std::deque<Item> items_;
   bool shutdown_ = false;
 };
@@ -48,6 +52,8 @@ class MainThreadTimers {
   std::unique_ptr<TimerHandle> StartPeriodic(uint32_t periodMs, std::function<void()> tick);
   // Main thread: runs every timer that is due (once each, however late).
   void RunDue();
+  // Milliseconds until the next timer is due (0 when one is); none without timers.
+  std::optional<uint32_t> UntilNextDue() const;
 
  private:
   struct Entry {

@@ -35,6 +35,8 @@ class MidiOut {
   virtual void Close() = 0;
   // The text shown to the player for a code from Open.
   virtual std::string ErrorText(int code) = 0;
+  // The player's music volume as a factor from 0 to 1, over whatever the music asks.
+  virtual void SetOutputGain(float /*gain*/) {}
 };
 
 // Accepts everything and plays nothing (headless runs).

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/Error.h"
 #include "platform/InputState.h"
@@ -299,9 +300,11 @@ class SdlDisplay final : public Display {
   bool FullScreenHeld() const override { return fullScreenHeld_; }
 
   void Present(const uint16_t* pixels, int width, int height, int stride, const Rect& where) override {
-    if (!renderer_) return;
-    EnsureTexture(width, height);
-    CheckDisplay(SDL_UpdateTexture(texture_.get(), nullptr, pixels, stride * static_cast<int>(sizeof(uint16_t))));
+    if (!renderer_ || width <= 0 || height <= 0 || stride < width) return;
+    const bool fresh = EnsureTexture(width, height);
+    // Only the rows that changed since the last picture go up to the texture.
+    const Rows changed = ChangedRows(pixels, width, height, stride, fresh);
+    if (changed.first < changed.last) Upload(changed);
     shownAt_ = where;
     Redraw();
   }
@@ -313,6 +316,20 @@ class SdlDisplay final : public Display {
       return 32;  // nothing to go by: assume a desktop that can show the game
     }
     return SDL_BITSPERPIXEL(mode.format);
+  }
+
+  std::optional<Rect> UsableDesktop() override {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(DisplayIndex(), &bounds) < 0) return std::nullopt;
+    return Rect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+  }
+
+  void SetSmoothScaling(bool smooth) override {
+    smooth_ = smooth;
+    if (texture_) {
+      CheckDisplay(SDL_SetTextureScaleMode(texture_.get(), smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest));
+      Redraw();
+    }
   }
 
   void PumpEvents() override {
@@ -351,24 +368,74 @@ class SdlDisplay final : public Display {
     QuietStandardError quiet;  // graphics drivers tell what they tried on the way
     window_.reset(CheckDisplay(SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                                 height, SDL_WINDOW_HIDDEN)));
-    // No vsync: the game paces itself.
-    renderer_.reset(CheckDisplay(SDL_CreateRenderer(window_.get(), -1, 0)));
+    // With vertical sync, where the driver gives it, presenting waits for the display,
+    // and the frame schedule then finds its frame due instead of sleeping for it.
+    renderer_.reset(CheckDisplay(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC)));
     ShowCursor(!input_.IsActive());
   }
 
-  void EnsureTexture(int width, int height) {
-    if (texture_ && textureWidth_ == width && textureHeight_ == height) return;
+  struct Rows {
+    int first = 0, last = 0;  // [first, last)
+  };
+
+  // Keeps the picture (the texture's contents) and returns the band of rows in which it
+  // differs from the one before; everything when the texture is new.
+  Rows ChangedRows(const uint16_t* pixels, int width, int height, int stride, bool everything) {
+    const size_t rowSize = static_cast<size_t>(width);
+    picture_.resize(rowSize * static_cast<size_t>(height));
+    Rows rows{height, 0};
+    for (int y = 0; y < height; ++y) {
+      const uint16_t* in = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
+      uint16_t* kept = picture_.data() + rowSize * static_cast<size_t>(y);
+      if (!everything && std::equal(in, in + rowSize, kept)) continue;
+      std::copy(in, in + rowSize, kept);
+      rows.first = std::min(rows.first, y);
+      rows.last = y + 1;
+    }
+    return rows;
+  }
+
+  // The texture holds 8-8-8 pixels, the format windows are drawn in, so that scaling
+  // it is a plain copy wherever the renderer scales in software.
+  void Upload(const Rows& rows) {
+    static const std::vector<uint32_t> wide = WideColours();
+    const size_t width = static_cast<size_t>(textureWidth_);
+    upload_.resize(width * static_cast<size_t>(rows.last - rows.first));
+    const uint16_t* in = picture_.data() + width * static_cast<size_t>(rows.first);
+    std::transform(in, in + upload_.size(), upload_.begin(), [](uint16_t pixel) { return wide[pixel]; });
+    SDL_Rect band{0, rows.first, textureWidth_, rows.last - rows.first};
+    CheckDisplay(SDL_UpdateTexture(texture_.get(), &band, upload_.data(), textureWidth_ * static_cast<int>(sizeof(uint32_t))));
+  }
+
+  // 5-6-5 to 8-8-8 by bit replication, as the screen dumps widen it.
+  static std::vector<uint32_t> WideColours() {
+    std::vector<uint32_t> table(65536);
+    for (uint32_t pixel = 0; pixel < table.size(); ++pixel) {
+      const uint32_t r = (pixel >> 11) & 31, g = (pixel >> 5) & 63, b = pixel & 31;
+      table[pixel] = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    }
+    return table;
+  }
+
+  // True when the texture was made anew and holds nothing yet.
+  bool EnsureTexture(int width, int height) {
+    if (texture_ && textureWidth_ == width && textureHeight_ == height) return false;
     texture_.reset(CheckDisplay(
-        SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height)));
+        SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height)));
     // Set on the texture rather than by hint, so the environment cannot smooth the pixels.
-    CheckDisplay(SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest));
+    CheckDisplay(SDL_SetTextureScaleMode(texture_.get(), smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest));
     textureWidth_ = width;
     textureHeight_ = height;
+    return true;
   }
 
   // The output is width x height whatever the window's real size: full screen scales it
   // to fit the desktop, with black bars.
-  void SetOutputSize(int width, int height) { CheckDisplay(SDL_RenderSetLogicalSize(renderer_.get(), width, height)); }
+  void SetOutputSize(int width, int height) {
+    CheckDisplay(SDL_RenderSetLogicalSize(renderer_.get(), width, height));
+    outputWidth_ = width;
+    outputHeight_ = height;
+  }
 
   // The renderer draws for the size SDL believes the window has; full screen holds only
   // once the window system has given the window that size. A window manager does so a
@@ -387,8 +454,14 @@ class SdlDisplay final : public Display {
   }
 
   void Redraw() {
-    CheckDisplay(SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, SDL_ALPHA_OPAQUE));
-    CheckDisplay(SDL_RenderClear(renderer_.get()));
+    // A picture that covers the whole window leaves nothing to clear; full screen has
+    // bars around it.
+    const bool coversOutput = shownAt_ == Rect{0, 0, outputWidth_, outputHeight_} &&
+                              !(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!coversOutput) {
+      CheckDisplay(SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, SDL_ALPHA_OPAQUE));
+      CheckDisplay(SDL_RenderClear(renderer_.get()));
+    }
     SDL_Rect target{shownAt_.left, shownAt_.top, shownAt_.Width(), shownAt_.Height()};
     CheckDisplay(SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target));
     SDL_RenderPresent(renderer_.get());
@@ -417,12 +490,22 @@ class SdlDisplay final : public Display {
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        texture_.reset();  // its pixels are gone; the next Present makes a new one
+        RestoreTexture();
         break;
       default:
         joystick_.HandleEvent(event);
         break;
     }
+  }
+
+  // The texture's pixels are gone: made again from the picture kept, since the game
+  // sends a picture only when it changes.
+  void RestoreTexture() {
+    texture_.reset();
+    if (picture_.empty() || textureWidth_ <= 0 || textureHeight_ <= 0) return;
+    EnsureTexture(textureWidth_, textureHeight_);
+    Upload({0, textureHeight_});
+    Redraw();
   }
 
   void HandleWindowEvent(Uint8 what) {
@@ -485,7 +568,11 @@ class SdlDisplay final : public Display {
   RendererPtr renderer_;
   TexturePtr texture_;
   int textureWidth_ = 0, textureHeight_ = 0;
+  int outputWidth_ = 0, outputHeight_ = 0;
+  std::vector<uint16_t> picture_;  // what the texture holds
+  std::vector<uint32_t> upload_;
   bool fullScreenHeld_ = false;
+  bool smooth_ = false;
   Rect shownAt_;
   std::string title_;
   std::set<std::string> reported_;

@@ -1,8 +1,10 @@
 #include "shell/GameMain.h"
 
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 #include "assets/AssetFinder.h"
 #include "audio/AudioTunewell.h"
@@ -14,6 +16,7 @@
 #include "platform/LibraryMessages.h"
 #include "scenes/HeadlessRuntime.h"
 #include "scenes/LS_Field.h"
+#include "shell/Screenshot.h"
 #include "shell/ScriptedRun.h"
 #include "world/LGD_Event.h"
 
@@ -24,6 +27,9 @@ namespace {
 constexpr int kFrameRate = 60;
 constexpr int kMaxLag = 20;
 constexpr const char* kVersion = "0.1.0";
+// Game frames per shown frame while fast-forward is held.
+constexpr int kFastForwardFrames = 4;
+constexpr uint32_t kTitleNoteMs = 2000;
 
 double MillisecondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
@@ -41,8 +47,9 @@ std::string TFrameStats::Line(uint64_t frames) const {
   return line;
 }
 
-TFormLcfGameMain::TFormLcfGameMain(TProgramFlags flags, TDevices devices, const TOptions& options)
-    : flags_(std::move(flags)), devices_(devices), options_(options) {}
+TFormLcfGameMain::TFormLcfGameMain(TProgramFlags flags, TDevices devices, const TOptions& options,
+                                   TSettingsStore& settings)
+    : flags_(std::move(flags)), devices_(devices), options_(options), settings_(settings) {}
 
 TFormLcfGameMain::~TFormLcfGameMain() = default;
 
@@ -52,15 +59,73 @@ void TFormLcfGameMain::FormCreate() {
   draw_->SetFrameRate(kFrameRate);
   draw_->SetMaxLag(kMaxLag);
   draw_->SetScreenZoom(true);
+  draw_->SetWindowScale(settings_.Run().windowScale);
+  draw_->onOtherKey = [this](uint8_t key) { PlayerKeyPressed(key); };
   draw_->useMovie = true;
   draw_->SetScreenMode(flags_.ScreenMode);
   draw_->alwaysActive = options_.alwaysActive;
+  draw_->sleepUntilDue = !options_.headless;
   draw_->Initialize();
 
   // The title lives in the ini named after the program file; "FullPackageFlag" is
   // always read from "Yarrow.ini".
   TIniFile ini(devices_.assets.FindGameFile(flags_.ProgramName + ".ini"));
   gameTitle_ = ini.ReadString("Yarrow", "GameTitle", "Untitled");
+  devices_.display.SetTitle(gameTitle_);
+}
+
+void TFormLcfGameMain::ApplySettings(const TPlayerSettings& settings) {
+  draw_->SetWindowScale(settings.windowScale);
+  devices_.display.SetSmoothScaling(settings.scaling == TScaling::Smooth);
+  TunewellSetPlayerVolumes(settings.musicVolume, settings.soundVolume);
+  if (input_) input_->SetBindings(settings.keys, settings.joystick);
+}
+
+void TFormLcfGameMain::PlayerKeyPressed(uint8_t key) {
+  if (settingsScreen_ && settingsScreen_->KeyPressed(key)) return;
+  if (key == settings_.Run().PlayerKey(TPlayerKey::Screenshot)) SaveScreenshot();
+  if (key == settings_.Run().PlayerKey(TPlayerKey::Settings)) settingsKeyPressed_ = true;
+}
+
+void TFormLcfGameMain::RunSettingsFrame() {
+  input_->Poll();
+  settingsScreen_->Update();
+  settingsScreen_->Draw();
+  draw_->Present();
+  draw_->WaitFrame();
+}
+
+bool TFormLcfGameMain::FastForwardHeld() const {
+  return devices_.input.IsActive() && devices_.input.IsKeyDown(settings_.Run().PlayerKey(TPlayerKey::FastForward));
+}
+
+// Fast-forward stops short of its frames when they take longer than a shown frame,
+// so that the window still answers; on the simulated clock they never do.
+bool TFormLcfGameMain::EndsShownFrame(int passesThisFrame, uint32_t frameStart) {
+  if (passesThisFrame >= kFastForwardFrames || !FastForwardHeld()) return true;
+  return draw_->Elapsed() - frameStart >= static_cast<uint32_t>(1000 / kFrameRate);
+}
+
+void TFormLcfGameMain::SaveScreenshot() {
+  if (!draw_->Screen().HasImage()) return;
+  try {
+    const std::string path = TakeScreenshot(draw_->Screen(), GetPicturesFolder(SystemEnvironment()), gameTitle_,
+                                            std::time(nullptr));
+    ShowTitleNote("screenshot " + fs::path(path).filename().string());
+  } catch (const std::exception& e) {
+    platform::ReportToStderr("yarrow", e.what());
+    ShowTitleNote("screenshot not saved");
+  }
+}
+
+void TFormLcfGameMain::ShowTitleNote(const std::string& note) {
+  devices_.display.SetTitle(gameTitle_ + " - " + note);
+  titleNoteEnds_ = devices_.clock.Milliseconds() + kTitleNoteMs;
+}
+
+void TFormLcfGameMain::ExpireTitleNote() {
+  if (!titleNoteEnds_ || static_cast<int32_t>(devices_.clock.Milliseconds() - *titleNoteEnds_) < 0) return;
+  titleNoteEnds_.reset();
   devices_.display.SetTitle(gameTitle_);
 }
 
@@ -109,11 +174,18 @@ void TFormLcfGameMain::FormShow() {
   sceneFlags.endScriptKeyHeld = [this] { return devices_.input.IsKeyDown(vk::F10); };
   sceneFlags.debugKeyHeld = [this] { return devices_.input.IsKeyDown(vk::F9); };
   game_->MakeScenes(sceneFlags);
+  settings_.applied = [this](const TPlayerSettings& settings) { ApplySettings(settings); };
+  settingsServices_ = std::make_unique<TSystemWindowServices>(game_->system, game_->dataBase);
+  settingsScreen_ = std::make_unique<TSettingsScreen>(TSettingsScreenLinks{
+      *draw_, *input_, devices_.input, game_->system.Graphic(), *settingsServices_, settings_});
+  ApplySettings(settings_.Run());
 }
 
 void TFormLcfGameMain::ResetGame() {
   TunewellStopMusic();
   TunewellStopSounds();
+  if (settingsScreen_ && settingsScreen_->IsOpen()) settingsScreen_->Close();
+  settingsKeyPressed_ = false;
   TVesperBoard& screen = draw_->Screen();
   screen.Clear();
   screen.brightness = 0;
@@ -151,7 +223,19 @@ void TFormLcfGameMain::SetUpBattleTest() {
 
 void TFormLcfGameMain::VesperDrawMain() {
   ResetGame();
+  int passesThisFrame = 0;
+  uint32_t frameStart = draw_->Elapsed();
   while (!flags_.IsBattleTest || game_->system.SceneIndex == kSceneBattle) {
+    if (std::exchange(settingsKeyPressed_, false)) {
+      if (settingsScreen_->IsOpen()) settingsScreen_->Close();
+      else settingsScreen_->Open();
+    }
+    if (settingsScreen_->IsOpen()) {
+      RunSettingsFrame();
+      frameStart = draw_->Elapsed();
+      ExpireTitleNote();
+      continue;
+    }
     uint8_t scene = game_->system.SceneIndex;
     ++game_->system.FrameCounter;
     input_->Poll();
@@ -162,6 +246,10 @@ void TFormLcfGameMain::VesperDrawMain() {
     stats_.updateMax = std::max(stats_.updateMax, updateMs);
     ++stats_.passes;
     if (game_->system.SceneIndex != scene) continue;  // the new scene updates at once, nothing drawn
+    // Fast-forward runs whole game frames, each exactly as it would run unhurried;
+    // only the pictures between them are never drawn.
+    if (!EndsShownFrame(++passesThisFrame, frameStart)) continue;
+    passesThisFrame = 0;
     // The field asks for the frame in which the message window finishes closing.
     const bool drawWhenLate = scene == kSceneField && game_->Field().DrawWhenLate;
     if (draw_->Lag() < draw_->MaxLag() / 2 || drawWhenLate) {
@@ -174,6 +262,8 @@ void TFormLcfGameMain::VesperDrawMain() {
       ++stats_.draws;
     }
     draw_->WaitFrame();
+    frameStart = draw_->Elapsed();
+    ExpireTitleNote();
   }
   closed_ = true;  // a battle test ends with its battle
 }
@@ -226,7 +316,11 @@ int TFormLcfGameMain::Run() {
     } catch (const std::exception&) {
     }
   }
-  if (options_.stats && draw_) std::printf("%s\n", stats_.Line(draw_->FrameNumber()).c_str());
+  if (options_.stats && draw_) {
+    std::printf("%s presents=%llu unchanged=%llu\n", stats_.Line(draw_->FrameNumber()).c_str(),
+                static_cast<unsigned long long>(draw_->DisplayPresents()),
+                static_cast<unsigned long long>(draw_->UnchangedPresents()));
+  }
   return exitCode;
 }
 
@@ -260,7 +354,8 @@ bool OwnerCannotWrite(const std::string& programPath) {
   return (status.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 
-TProgramFlags FlagsFromArguments(const TOptions& options, const fs::path& folder, const std::string& programPath) {
+TProgramFlags FlagsFromArguments(const TOptions& options, const TPlayerSettings& settings, const fs::path& folder,
+                                 const std::string& programPath) {
   TProgramFlags flags;
   flags.GameFolder = folder.string();
   if (flags.GameFolder.empty() || flags.GameFolder.back() != '/') flags.GameFolder += '/';
@@ -272,7 +367,7 @@ TProgramFlags FlagsFromArguments(const TOptions& options, const fs::path& folder
   flags.IsTestPlay = flags.IsBattleTest || arg(0) == "TestPlay";
   flags.ShowLogo = !flags.IsTestPlay;
   flags.ShowTitle = arg(1) != "HideTitle";
-  flags.ScreenMode = (arg(2) == "Window" || options.window) ? smWindow : smFullScreen;
+  flags.ScreenMode = (arg(2) == "Window" || options.window || !settings.fullScreen) ? smWindow : smFullScreen;
   flags.ExeReadOnly = OwnerCannotWrite(programPath);
   flags.arguments = args;
   return flags;
@@ -361,7 +456,13 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& programPa
     std::fprintf(stderr, "yarrow: game folder not found: %s\n", folder.string().c_str());
     return 1;
   }
-  TProgramFlags flags = FlagsFromArguments(options, folder, programPath);
+  // A headless run is a test or a measurement: the person's settings stay out of it.
+  TSettingsStore settings(options.settingsFile           ? *options.settingsFile
+                          : options.headless             ? std::string()
+                                                         : PlayerSettingsPath(SystemEnvironment()));
+  for (const std::string& warning : settings.Warnings()) platform::ReportToStderr("yarrow", warning);
+  for (const TSettingValue& value : options.settingOverrides) settings.Override(value);  // checked when parsed
+  TProgramFlags flags = FlagsFromArguments(options, settings.Run(), folder, programPath);
   RegisterBuiltinResources();
 
   TRunDevices d;
@@ -379,6 +480,6 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& programPa
   }
   TDevices devices{d.Clock(), d.Timers(), *d.display, d.input, assets, *d.audio, d.offline, *d.midi,
                    options.headless ? TMp3Opener() : factories.openMp3, *d.glyphs, factories.openMovie};
-  TFormLcfGameMain form(std::move(flags), devices, options);
+  TFormLcfGameMain form(std::move(flags), devices, options, settings);
   return form.Run();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "platform/Display.h"
 #include "platform/InputState.h"
 #include "scenes/GameAssembly.h"
+#include "scenes/SceneWindows.h"
+#include "scenes/SettingsScreen.h"
 #include "shell/Options.h"
 
 // Set once at start-up from the command line and the game folder.
@@ -67,7 +70,7 @@ struct TFrameStats {
 
 class TFormLcfGameMain {
  public:
-  TFormLcfGameMain(TProgramFlags flags, TDevices devices, const TOptions& options);
+  TFormLcfGameMain(TProgramFlags flags, TDevices devices, const TOptions& options, TSettingsStore& settings);
   ~TFormLcfGameMain();
 
   // The application's message loop: runs until the window closes, a battle test ends or
@@ -90,16 +93,34 @@ class TFormLcfGameMain {
   // --start-map: a new game on the given map instead of the title.
   void StartOnMap(const TStartPlace& place);
   int ErrorHook(const std::string& message);
+  void ApplySettings(const TPlayerSettings& settings);
+  // The player's own keys, which act in every scene.
+  void PlayerKeyPressed(uint8_t key);
+  bool FastForwardHeld() const;
+  // Whether the pass just run ends a shown frame: always, unless fast-forward runs
+  // more game frames before the next picture.
+  bool EndsShownFrame(int passesThisFrame, uint32_t frameStart);
+  void SaveScreenshot();
+  // One frame of the settings screen, while the scene behind it stands still.
+  void RunSettingsFrame();
+  // A short note in the window title, taken away again after two seconds.
+  void ShowTitleNote(const std::string& note);
+  void ExpireTitleNote();
 
   TProgramFlags flags_;
   TDevices devices_;
   const TOptions& options_;
+  TSettingsStore& settings_;
   std::string gameTitle_ = "Untitled";
+  std::optional<uint32_t> titleNoteEnds_;  // clock milliseconds
   bool closed_ = false;
 
   std::unique_ptr<TVesperDraw> draw_;
   std::unique_ptr<TMultiInput> input_;
   std::unique_ptr<TGameAssembly> game_;
+  std::unique_ptr<TSystemWindowServices> settingsServices_;
+  std::unique_ptr<TSettingsScreen> settingsScreen_;
+  bool settingsKeyPressed_ = false;
   TFrameStats stats_;
 };
 

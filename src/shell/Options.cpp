@@ -39,6 +39,20 @@ TStartPlace ParseStartPlace(const std::string& text) {
   return place;
 }
 
+// A setting for this run only, checked as the settings file's value would be.
+void AddOverride(TOptions& options, const std::string& option, TSettingValue value) {
+  TPlayerSettings scratch;
+  if (auto error = ApplySetting(scratch, value)) throw EOptionError(option + ": " + *error);
+  options.settingOverrides.push_back(std::move(value));
+}
+
+// --key BUTTON=KEYS and --joystick BUTTON=NUMBERS name a line of the file's section.
+void AddBindingOverride(TOptions& options, const std::string& option, const char* section, const std::string& text) {
+  const auto eq = text.find('=');
+  if (eq == std::string::npos) throw EOptionError(option + ": expected BUTTON=LIST, got '" + text + "'");
+  AddOverride(options, option, {section, text.substr(0, eq), text.substr(eq + 1)});
+}
+
 using Setter = std::function<void(TOptions&, const std::string&)>;
 
 struct OptionSpec {
@@ -64,6 +78,17 @@ const std::map<std::string, OptionSpec>& OptionTable() {
       {"--stats", {false, [](TOptions& o, const std::string&) { o.stats = true; }}},
       {"--verbose", {false, [](TOptions& o, const std::string&) { o.verbose = true; }}},
       {"--start-map", {true, [](TOptions& o, const std::string& v) { o.startMap = ParseStartPlace(v); }}},
+      {"--settings", {true, [](TOptions& o, const std::string& v) { o.settingsFile = v; }}},
+      {"--scale", {true, [](TOptions& o, const std::string& v) { AddOverride(o, "--scale", {"Display", "WindowScale", v}); }}},
+      {"--fullscreen",
+       {false, [](TOptions& o, const std::string&) { AddOverride(o, "--fullscreen", {"Display", "FullScreen", "1"}); }}},
+      {"--scaling", {true, [](TOptions& o, const std::string& v) { AddOverride(o, "--scaling", {"Display", "Scaling", v}); }}},
+      {"--music-volume",
+       {true, [](TOptions& o, const std::string& v) { AddOverride(o, "--music-volume", {"Sound", "MusicVolume", v}); }}},
+      {"--sound-volume",
+       {true, [](TOptions& o, const std::string& v) { AddOverride(o, "--sound-volume", {"Sound", "SoundVolume", v}); }}},
+      {"--key", {true, [](TOptions& o, const std::string& v) { AddBindingOverride(o, "--key", "Keys", v); }}},
+      {"--joystick", {true, [](TOptions& o, const std::string& v) { AddBindingOverride(o, "--joystick", "Joystick", v); }}},
       {"--test-card", {false, [](TOptions& o, const std::string&) { o.testCard = true; }}},
       {"--version", {false, [](TOptions& o, const std::string&) { o.showVersion = true; }}},
       {"--help", {false, [](TOptions& o, const std::string&) { o.showHelp = true; }}},
@@ -126,6 +151,21 @@ options:
                          frame N (repeatable)
   --seed N               fix the random generator
   --window               play in a window (as the positional argument Window)
+  --fullscreen           play full screen
+  --scale N|fit          the window's scale, 1 to 6, or the largest that fits
+  --scaling sharp|smooth whole pixels, or smoothed when the picture is stretched
+  --music-volume N       music volume in percent (0 to 100)
+  --sound-volume N       sound volume in percent (0 to 100)
+  --key BUTTON=KEYS      the keys of a button, as in the settings file: Up, Down,
+                         Left, Right, Decision, Cancel, Shift, Ctrl, Digit0-9,
+                         Plus, Minus, Multiply, Divide, Period, and the player's
+                         own Settings (F1), FastForward (F2) and Screenshot (F11);
+                         for example --key Decision=Z,Return (repeatable)
+  --joystick BUTTON=N,.. the joystick buttons of a game button (repeatable)
+  --settings FILE        the settings file (else Morrowfen/YarrowPlayer.ini in
+                         $XDG_CONFIG_HOME or ~/.config; headless runs use one only
+                         when it is given). The options above override it for
+                         one run and are not written to it
   --mute                 no sound (the game still runs its music and sounds)
   --soundfont FILE       the General MIDI sound font for MIDI music
   --always-active        treat the window as focused
@@ -138,6 +178,10 @@ options:
                          screen transition, Shift the battle flash, Cancel quits
   --version              print the version
   --help                 print this text
+
+keys: F1 settings (window, volumes, keys; written to the settings file), F2 held
+fast-forward, F11 screenshot into $XDG_PICTURES_DIR (else the home folder), F4 or
+Alt+Enter full screen, F5 window size, F12 restart.
 
 positional arguments (as the kit's editor passes them):
   1 TestPlay or BattleTest  2 HideTitle  3 Window  4-7 battle-test troop,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "state/PlayerSettings.h"
+
 struct TFrameDump {
   uint64_t frame;
   std::string path;
@@ -38,6 +40,11 @@ struct TOptions {
   bool stats = false;
   bool verbose = false;  // the libraries' own messages on standard error
   std::optional<TStartPlace> startMap;  // a new game on this map instead of the title
+  // The player's settings file (else the one in the user's settings folder; headless
+  // runs read and write none unless it is given), and values that override it for
+  // this run.
+  std::optional<std::string> settingsFile;
+  std::vector<TSettingValue> settingOverrides;
   bool testCard = false;  // the stand-in title with every screen transition, for display checks
   bool showVersion = false;
   bool showHelp = false;

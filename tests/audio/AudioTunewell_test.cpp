@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <string>
 
 #include "audio/MidiFixtures.h"
@@ -237,3 +240,25 @@ TEST_F(TunewellTest, ClosingTheWaveOutputEmptiesTheSlots) {
 }
 
 }  // namespace
+
+// The player's own volumes: the music's share of the mix and the sounds' share apart,
+// as the square of the percentage, over whatever the game sets.
+TEST_F(TunewellTest, ThePlayersVolumesScaleMusicAndSoundsApart) {
+  auto loudest = [this] {
+    float peak = 0;
+    for (float sample : device_.Render(64)) peak = std::max(peak, std::abs(sample));
+    return peak;
+  };
+  ASSERT_TRUE(TunewellPlayMusic(Write("volumes.wav", ShortWave())));
+  const float music = loudest();
+  ASSERT_GT(music, 0.0f);
+  TunewellSetPlayerVolumes(50, 100);
+  EXPECT_NEAR(loudest(), music * 0.25f, music * 0.01f);
+  TunewellSetPlayerVolumes(100, 0);
+  EXPECT_NEAR(loudest(), music, music * 0.01f);
+  EXPECT_TRUE(TunewellStopMusic());
+  ASSERT_TRUE(TunewellPlaySound(Write("volumes_sound.wav", ShortWave()), 100, 100, 50));
+  EXPECT_EQ(loudest(), 0.0f);
+  TunewellSetPlayerVolumes(0, 100);
+  EXPECT_GT(loudest(), 0.0f);
+}

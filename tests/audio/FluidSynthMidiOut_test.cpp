@@ -39,6 +39,22 @@ TEST_F(FluidSynthMidiOutTest, NotesSoundInTheMixUntilReset) {
   EXPECT_LT(Peak(device_.Render(4410)), kSilence);
 }
 
+// The player's music volume scales the synthesiser's whole output; it holds across a
+// reopening.
+TEST_F(FluidSynthMidiOutTest, OutputGainScalesTheMusic) {
+  out_->ShortMessage(0x7F3C90);
+  const float full = Peak(device_.Render(4410));
+  out_->SetOutputGain(0.0f);
+  device_.Render(44100);  // the reverb of what already sounded dies away
+  EXPECT_LT(Peak(device_.Render(4410)), kSilence);
+  ASSERT_EQ(out_->Open(), platform::kMidiNoError);
+  out_->ShortMessage(0x7F3C90);
+  EXPECT_LT(Peak(device_.Render(4410)), kSilence);
+  out_->SetOutputGain(1.0f);
+  out_->ShortMessage(0x7F3E90);
+  EXPECT_GT(Peak(device_.Render(4410)), full / 4);
+}
+
 TEST_F(FluidSynthMidiOutTest, LeavesTheMixOnceClosed) {
   out_->ShortMessage(0x7F3C90);
   out_->Close();

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "platform/Display.h"
+#include "support/Pictures.h"
 #include "support/RunPlayer.h"
+#include "support/StateDiff.h"
 #include "support/TestPaths.h"
 
 namespace fs = std::filesystem;
@@ -105,6 +107,81 @@ ProgramResult RunPlayerIn(const std::string& environment, const std::string& arg
 }
 
 long Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// F11 writes the screen as shown into the pictures folder, named after the game; a
+// second one in the same second gets a name of its own.
+TEST(Player, ScreenshotKeyWritesThePictureShownIntoThePicturesFolder) {
+  fs::path out = FreshFolder("screenshots");
+  fs::path pictures = out / "Pictures";
+  WriteText(out / "input.txt", "100 F11 down\n101 F11 up\n102 F11 down\n103 F11 up\n");
+  ProgramResult r = RunPlayerIn("XDG_PICTURES_DIR='" + pictures.string() + "'",
+                                Game() + " --headless --frames 110 --seed 7 --input '" + (out / "input.txt").string() +
+                                    "' --dump 99:'" + (out / "shown.png").string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<fs::path> shots = FilesIn(pictures);
+  ASSERT_EQ(shots.size(), 2u);
+  for (const fs::path& shot : shots) {
+    EXPECT_EQ(shot.filename().string().rfind("Yarrow Demo 20", 0), 0u) << shot;
+    EXPECT_EQ(shot.extension(), ".png");
+  }
+  EXPECT_EQ(ComparePictures(ReadPicture565((out / "shown.png").string()), ReadPicture565(shots[0].string())), "");
+
+  // Without a pictures folder they go into the home folder.
+  fs::path home = FreshFolder("screenshot_home");
+  r = RunPlayerIn("-u XDG_PICTURES_DIR XDG_CONFIG_HOME='" + (home / "config").string() + "' HOME='" + home.string() + "'",
+                  Game() + " --headless --frames 110 --input '" + (out / "input.txt").string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(FilesIn(home).size(), 2u);
+}
+
+// The settings_screen replay binds Decision to Q alone; a new run with its settings file
+// goes through the welcome with Q where the welcome replay used Z, and reaches the same state.
+TEST(Player, KeyBoundOnTheSettingsScreenSurvivesARestart) {
+  const fs::path replays = ProjectSourceDir() / "tests" / "replays";
+  const fs::path out = FreshFolder("settings_restart");
+  const std::string settings = " --settings '" + (out / "settings.ini").string() + "'";
+  const std::string game = Game() + " --headless --seed 7" + settings;
+  ProgramResult r = RunProgram(PlayerPath(), game + " --frames 600 --input '" +
+                                                 (replays / "settings_screen" / "input.txt").string() +
+                                                 "' TestPlay HideTitle Window");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  std::ifstream welcome(replays / "welcome" / "input.txt");
+  std::string withQ;
+  for (std::string line; std::getline(welcome, line);) {
+    if (const auto z = line.find(" Z "); z != std::string::npos) line.replace(z, 3, " Q ");
+    withQ += line + "\n";
+  }
+  WriteText(out / "q.txt", withQ);
+  WriteText(out / "z.txt", withQ.substr(0, withQ.find(" Q ")) + " Z down\n");
+  for (const char* input : {"q.txt", "z.txt"}) {
+    const fs::path state = out / (std::string(input) + ".json");
+    r = RunProgram(PlayerPath(), game + " --frames 340 --input '" + (out / input).string() + "' --dump-state 331:'" +
+                                     state.string() + "' TestPlay HideTitle Window");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string difference = CompareStateDumps(ReadText(replays / "welcome" / "state_331.json"), ReadText(state));
+    if (input == std::string("q.txt")) EXPECT_EQ(difference, "");
+    else EXPECT_NE(difference, "");  // Z no longer decides: the title waits
+  }
+}
 
 TEST(Player, WithoutADisplayItSaysSoAndEndsAtOnce) {
   const std::string noDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";

@@ -1,13 +1,17 @@
 // Replays: each folder of tests/replays is a case. "replay.txt" gives the player's
 // arguments, the frame count, the frames whose screen to dump ("dumps:") and those whose
 // runtime state to dump ("states:"); "input.txt", when present, is the input script;
-// "frame_N.png" and "state_N.json" are the expected screens and states. Each case plays
+// "frame_N.png" and "state_N.json" are the expected screens and states; "same_state: N
+// OTHER/state_M.json" expects frame N's state to be another case's, byte for byte in its
+// fields (never re-recorded from here). Every case has a settings file of its own, which
+// starts missing; "settings_holds: LINE..." names lines it must hold at the end. Each case plays
 // its own copy of the demo game, so the saves it makes are its own.
 // YARROW_UPDATE_EXPECTED=1 re-records them (review the difference like code).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "support/Pictures.h"
@@ -44,6 +48,8 @@ struct ReplaySpec {
   std::string frames = "600";
   std::vector<std::string> dumps;
   std::vector<std::string> states;
+  std::map<std::string, std::string> sameStates;  // frame -> another case's expected state
+  std::vector<std::string> settingsLines;
 };
 
 std::vector<std::string> Words(const std::string& text) {
@@ -73,6 +79,11 @@ ReplaySpec ReadSpec(const fs::path& file) {
     else if (key == "frames") spec.frames = value;
     else if (key == "dumps") spec.dumps = Words(value);
     else if (key == "states") spec.states = Words(value);
+    else if (key == "settings_holds") spec.settingsLines = Words(value);
+    else if (key == "same_state") {
+      std::vector<std::string> words = Words(value);
+      if (words.size() == 2) spec.sameStates[words[0]] = words[1];
+    }
   }
   return spec;
 }
@@ -89,6 +100,7 @@ TEST_P(Replay, ScreensMatch) {
   if (fs::exists(c.folder / "input.txt")) args += " --input '" + (c.folder / "input.txt").string() + "'";
   for (const auto& frame : spec.dumps) args += " --dump " + frame + ":'" + (out / ("frame_" + frame + ".png")).string() + "'";
   for (const auto& frame : spec.states) args += " --dump-state " + frame + ":'" + (out / ("state_" + frame + ".json")).string() + "'";
+  args += " --settings '" + (out / "settings.ini").string() + "'";
   args += " " + spec.args;
   ProgramResult r = RunProgram(PlayerPath(), args);
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -106,14 +118,22 @@ TEST_P(Replay, ScreensMatch) {
     }
     EXPECT_EQ(difference, "") << "expected " << expectedPath << ", got " << actualPath;
   }
+  if (!spec.settingsLines.empty()) {
+    const std::string settings = ReadText(out / "settings.ini");
+    for (const std::string& line : spec.settingsLines) {
+      EXPECT_NE(settings.find("\n" + line + "\r\n"), std::string::npos) << line << " not in\n" << settings;
+    }
+  }
   for (const auto& frame : spec.states) {
     SCOPED_TRACE("state " + frame);
     fs::path actualPath = out / ("state_" + frame + ".json");
-    fs::path expectedPath = c.folder / ("state_" + frame + ".json");
+    const auto shared = spec.sameStates.find(frame);
+    const bool isShared = shared != spec.sameStates.end();
+    fs::path expectedPath = isShared ? c.folder.parent_path() / shared->second : c.folder / ("state_" + frame + ".json");
     ASSERT_TRUE(fs::exists(actualPath));
     std::string difference = fs::exists(expectedPath) ? CompareStateDumps(ReadText(expectedPath), ReadText(actualPath))
                                                       : "no expected state\n";
-    if (!difference.empty() && UpdateExpected()) {
+    if (!difference.empty() && UpdateExpected() && !isShared) {
       fs::copy_file(actualPath, expectedPath, fs::copy_options::overwrite_existing);
       continue;
     }

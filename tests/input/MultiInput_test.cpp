@@ -348,6 +348,35 @@ TEST_F(MultiInputTest, JoystickButtons) {
   }
 }
 
+// The player's own bindings replace the tables whole: the old keys and buttons stop.
+TEST_F(MultiInputTest, NewBindingsTakeEffectAtTheNextSample) {
+  devices.ConnectJoystick(platform::JoystickRange{});
+  Start();
+  TKeyTable keys{};
+  keys[static_cast<int>(B::Decision)] = {vk::Letter('Q')};
+  TJoystickTable joystick{};
+  joystick[static_cast<int>(B::Cancel)] = 1u << 6;  // button 7
+  input->SetBindings(keys, joystick);
+  EXPECT_EQ(input->KeyTable(), keys);
+  EXPECT_EQ(input->JoystickTable(), joystick);
+  const struct {
+    uint8_t key;
+    int joystickButton;
+    uint32_t held;
+  } cases[] = {
+      {vk::Letter('Q'), 0, ButtonBit(B::Decision)}, {vk::Return, 0, 0}, {0, 7, ButtonBit(B::Cancel)}, {0, 2, 0},
+  };
+  for (const auto& c : cases) {
+    if (c.key) Press(c.key);
+    if (c.joystickButton) devices.SetJoystickButton(c.joystickButton, true);
+    Frame();
+    EXPECT_EQ(input->Held(), c.held) << int(c.key) << " " << c.joystickButton;
+    if (c.key) Release(c.key);
+    if (c.joystickButton) devices.SetJoystickButton(c.joystickButton, false);
+    Frame();
+  }
+}
+
 TEST_F(MultiInputTest, JoystickMissingAtStartIsNeverRead) {
   Start();
   devices.ConnectJoystick(platform::JoystickRange{});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -15,6 +16,23 @@ TEST(MainThreadQueue, SynchronousCallRunsOnThePumpingThread) {
   caller.join();
   EXPECT_TRUE(answered);
   EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// The frame wait sleeps on the queue: a caller waiting for its answer wakes it at once,
+// long before the time-out.
+TEST(MainThreadQueue, WaitingForWorkEndsWhenACallArrives) {
+  platform::MainThreadQueue queue;
+  bool answered = false, ran = false;
+  std::thread caller([&] { answered = queue.Call([&] { ran = true; }); });
+  const auto start = std::chrono::steady_clock::now();
+  while (!ran) {
+    queue.WaitForWork(60000);
+    queue.RunPending();
+  }
+  caller.join();
+  EXPECT_TRUE(answered);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  queue.WaitForWork(1);  // nothing posted: the time-out ends it
 }
 
 TEST(MainThreadQueue, ShutdownReleasesAWaitingCaller) {
@@ -31,8 +49,11 @@ TEST(MainThreadTimers, TickWhenDueAndStopWithTheirHandle) {
   platform::SimulatedClock clock;
   platform::MainThreadTimers timers(clock);
   int ticks = 0;
+  EXPECT_EQ(timers.UntilNextDue(), std::nullopt);
   auto handle = timers.StartPeriodic(50, [&] { ++ticks; });
+  auto other = timers.StartPeriodic(80, [] {});
   clock.Sleep(49);
+  EXPECT_EQ(timers.UntilNextDue(), 1u);
   timers.RunDue();
   EXPECT_EQ(ticks, 0);
   clock.Sleep(1);

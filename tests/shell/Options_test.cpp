@@ -41,6 +41,28 @@ TEST(Options, StartMapTakesMapAndTile) {
   EXPECT_EQ(o.positional, (std::vector<std::string>{"TestPlay"}));
 }
 
+TEST(Options, SettingOptionsOverrideTheFileForOneRun) {
+  TOptions o = ParseOptions({"--scale", "fit", "--fullscreen", "--scaling", "smooth", "--music-volume", "40",
+                             "--sound-volume=0", "--key", "Decision=Q, Return", "--joystick", "Cancel=2,7",
+                             "--settings", "s.ini"});
+  EXPECT_EQ(o.settingsFile, "s.ini");
+  TPlayerSettings settings;
+  for (const TSettingValue& value : o.settingOverrides) EXPECT_EQ(ApplySetting(settings, value), std::nullopt);
+  EXPECT_EQ(settings.windowScale, kFitScale);
+  EXPECT_TRUE(settings.fullScreen);
+  EXPECT_EQ(settings.scaling, TScaling::Smooth);
+  EXPECT_EQ(settings.musicVolume, 40);
+  EXPECT_EQ(settings.soundVolume, 0);
+  EXPECT_EQ(settings.keys[static_cast<int>(TGameButton::Decision)][0], uint32_t{vk::Letter('Q')});
+  EXPECT_EQ(settings.joystick[static_cast<int>(TGameButton::Cancel)], (1u << 1) | (1u << 6));
+  const std::vector<std::vector<std::string>> bad = {
+      {"--scale", "0"}, {"--scale", "7"}, {"--scaling", "blurry"}, {"--music-volume", "101"},
+      {"--sound-volume", "-1"}, {"--key", "Decision"}, {"--key", "Jump=Z"}, {"--key", "Decision=Nokey"},
+      {"--joystick", "Cancel=33"}, {"--fullscreen=1"},
+  };
+  for (const auto& args : bad) EXPECT_THROW(ParseOptions(args), EOptionError) << args[0] << " " << args.back();
+}
+
 TEST(InputScript, ParsesKeysJoystickAndComments) {
   auto events = ParseInputScript(
       "# title\n"

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/HeadlessFixture.h"
 #include "platform/Keys.h"
 
 namespace {
+
+constexpr int kFitScaleForTest = 0;  // the settings' "Fit"
 
 struct ScheduleTest : ::testing::Test, HeadlessFixture {};
 
@@ -67,17 +71,85 @@ class RecordingDisplay final : public platform::Display {
     return !(refuseLow && w == 320);
   }
   bool FullScreenHeld() const override { return fullScreenHeld; }
-  void Present(const uint16_t*, int, int, int, const platform::Rect& r) override { lastRect = r; }
+  void Present(const uint16_t*, int, int, int, const platform::Rect& r) override {
+    lastRect = r;
+    ++presents;
+  }
   int DesktopBitsPerPixel() override { return 32; }
   void PumpEvents() override {}
   void WaitEvent(uint32_t) override {}
   void SetTitle(const std::string&) override {}
   void ShowMessage(const std::string&, const std::string&) override {}
+  std::optional<platform::Rect> UsableDesktop() override { return desktop; }
   std::vector<std::string> log;
+  std::optional<platform::Rect> desktop;
+  int presents = 0;
   platform::Rect lastRect;
   bool refuseLow = false;
   bool fullScreenHeld = true;
 };
+
+// The zoomed window takes the chosen scale; F5's other size is the plain one, or twice
+// it when the chosen scale is 1. Fit takes the largest whole scale the desktop holds.
+TEST(VesperDrawModes, WindowScaleSetsTheZoomedWindow) {
+  platform::SimulatedClock clock;
+  platform::InputState devices;
+  RecordingDisplay display;
+  TVesperDraw draw(clock, display, devices);
+  draw.SetScreenZoom(true);
+  draw.SetScreenMode(smWindow);
+  draw.SetWindowScale(4);
+  draw.Initialize();
+  const struct {
+    int scale;
+    bool zoom;
+    std::optional<platform::Rect> desktop;
+    const char* window;
+  } cases[] = {
+      {4, true, {}, "window 1280x960"},
+      {4, false, {}, "window 320x240"},
+      {1, true, {}, "window 320x240"},
+      {1, false, {}, "window 640x480"},
+      {kFitScaleForTest, true, platform::Rect{0, 0, 1920, 1050}, "window 1280x960"},
+      {kFitScaleForTest, true, platform::Rect{0, 0, 1366, 800}, "window 960x720"},
+      {kFitScaleForTest, true, platform::Rect{0, 0, 300, 200}, "window 320x240"},
+      {kFitScaleForTest, true, {}, "window 640x480"},  // no desktop to measure
+  };
+  for (const auto& c : cases) {
+    display.desktop = c.desktop;
+    draw.SetWindowScale(c.scale == 4 ? 3 : 4);  // a change, so the window is shown again
+    draw.SetScreenZoom(c.zoom);
+    draw.SetWindowScale(c.scale);
+    EXPECT_EQ(display.log.back(), c.window) << c.scale << " " << c.zoom;
+  }
+}
+
+// The display keeps showing its last picture: the same one again is not sent, a change
+// of a pixel or of the window is.
+TEST(VesperDrawModes, OnlyAChangedPictureGoesToTheDisplay) {
+  platform::SimulatedClock clock;
+  platform::InputState devices;
+  RecordingDisplay display;
+  TVesperDraw draw(clock, display, devices);
+  draw.SetScreenMode(smWindow);
+  draw.Initialize();
+  std::vector<int> presents;
+  auto present = [&] {
+    draw.Present();
+    presents.push_back(display.presents);
+  };
+  present();
+  present();
+  draw.Screen().Row(239)[319] = 0xFFFF;
+  present();
+  present();
+  draw.SetScreenZoom(!draw.ScreenZoom());
+  present();
+  draw.ToggleScreenMode();  // shows the picture three times on the way, then the new output
+  present();
+  EXPECT_EQ(presents, (std::vector<int>{1, 1, 2, 2, 3, 4}));
+  EXPECT_EQ(draw.DisplayPresents(), 4u);
+}
 
 TEST(VesperDrawModes, DisplayRectanglesFollowModeAndZoom) {
   platform::SimulatedClock clock;
