@@ -12,6 +12,7 @@
 
 #include "interpreter/LGD_Scripter.h"
 #include "party/LGD_PartyInfo.h"
+#include "party/LGD_Player.h"
 #include "scenes/FieldMessages.h"
 #include "scenes/FieldSystem.h"
 #include "state/LcfScene.h"
@@ -21,6 +22,7 @@
 class TAssetFinder;
 class TLcfgCharacter;
 class TLcfgSaveData;
+class TLcfgSaveHeader;
 
 class TLcfFieldScene : public TLcfScene {
  public:
@@ -50,6 +52,9 @@ class TLcfFieldScene : public TLcfScene {
   TScripterContext& Scripts() { return scripts_; }
   TLcfgTeleport& Teleports() { return teleports_; }
   TLcfgPartyInfo& PartyInfo() { return partyInfo_; }
+  TLcfgPlayer& Heroes() { return heroes_; }
+  // Every member dead on the field: the game is over.
+  void CheckGameOver();
   TFieldMessages& Messages() { return messages_; }
   TFieldSystemCommands& SystemCommands() { return systemCommands_; }
   // Opens the main menu; until the menu exists, the game sets a stand-in here.
@@ -73,6 +78,9 @@ class TLcfFieldScene : public TLcfScene {
  private:
   void ConnectWorld();
   void ConnectScripts();
+  void ConnectHeroes();
+  bool TerrainDamage(int32_t damage);
+  void DescribeParty(TLcfgSaveHeader& header);
   void RunParallelCommonEvents();
   void RunMainInterpreter() { interpreter_.RunMain(); }
   // Steps of the frame that other parts of the player will fill in.
@@ -93,6 +101,8 @@ class TLcfFieldScene : public TLcfScene {
   TLcfgTeleport teleports_;
   bool encounterReported_ = false;
   TLcfgPartyInfo partyInfo_;
+  TUnitWorld unitWorld_;
+  TLcfgPlayer heroes_{unitWorld_};
   TFieldMessages messages_{context_, world_};
   TFieldSystemCommands systemCommands_;
 };
