@@ -387,10 +387,10 @@ void AddConditions(TLctDataBase& db) {
     condition.MessageRecovered = row.recovered;
   }
   auto& poison = db.Conditions.ById(2);
-  poison.HpChangeKind = 2;  // loses HP
+  poison.HpChangeKind = 0;  // loses HP (mode 1 would heal)
   poison.HpChangePercent = 5;
   poison.HpFieldSteps = 4;
-  poison.HpFieldPoints = 1;
+  poison.HpFieldPoints = 2;
   db.Conditions.ById(5).RestrictsMagic = 1;
 }
 
@@ -594,8 +594,8 @@ void FillTerms(TLcfVocabulary& terms) {
       {tmHpRestored, " HP restored."}, {tmParameterRaised, " rises by "},
       {tmParameterLowered, " falls by "}, {tmAbsorbA, " drains "},
       {tmAbsorbB, " drains "}, {tmResistanceRaised, " resists better."},
-      {tmResistanceLowered, " resists worse."}, {tmLevelUp, " reached level "},
-      {tmSkillLearnt, " learnt "}, {tmBattleStart, " appears!"},
+      {tmResistanceLowered, " resists worse."}, {tmLevelUp, " reached!"},
+      {tmSkillLearnt, " learnt!"}, {tmBattleStart, " appears!"},
       {tmMiss, "Miss!"}, {tmNumberHeld, "Held"},
       {tmNumberEquipped, "Worn"}, {tmCurrency, "G"},
       {tmCommandFight, "Fight"}, {tmCommandAutoBattle, "Auto"},
@@ -634,7 +634,7 @@ void FillTerms(TLcfVocabulary& terms) {
 
 void AddNames(TLctDataBase& db) {
   static const char* kSwitches[] = {"Intro Done", "Chest Opened", "Lever Pulled", "Dragon Defeated", "Clock Running", "Key Found",
-                                     "Hollow Chest Opened"};
+                                     "Hollow Chest Opened", "Shrine Blessed", "Meadow Chest Opened"};
   static const char* kVariables[] = {"Guess", "Secret Number", "Tries", "Clock Minutes"};
   db.Switches.Clear();
   for (const char* name : kSwitches) Add(db.Switches, name);

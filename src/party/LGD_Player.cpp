@@ -1,6 +1,7 @@
 #include "party/LGD_Player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -227,19 +228,20 @@ void TLcfgPlayerItem::SetFace(const std::string& file, int32_t index) {
 
 int32_t TLcfgPlayerItem::ExpForLevel(int32_t level) const {
   if (level < 2) return 0;
-  // Levels end at 99; one past it is all a level-up ever asks, so the loop stays short
-  // whatever level a script names.
+  // Levels end at 99; one past it is all a level-up ever asks.
   level = std::min(level, kMaxHeroLevel + 1);
   const TLcfGrowth& growth = Growth();
-  const double base = growth.ExpBase, extra = growth.ExpExtra, correction = growth.ExpCorrection;
-  double sum = 0;
-  double result = 0;
-  for (int32_t k = 2; k <= level; ++k) {
-    sum += (k - 1) * extra;
-    result = static_cast<double>(static_cast<int64_t>((level - 1) * base + sum + (level - 1) * correction));
-    if (result > kMaxExperience) return kMaxExperience + 1;
-  }
-  return static_cast<int32_t>(result);
+  const double steps = level - 1;
+  const double fixed = steps * growth.ExpBase + steps * growth.ExpCorrection;
+  // The running sum of the curve's extra part grows with each level when the extra is
+  // positive and shrinks when it is negative, so the largest of the partial results
+  // (the first that would pass the limit) is the last or the first.
+  const double extra = growth.ExpExtra;
+  const double last = std::trunc(fixed + extra * steps * level / 2);
+  const double largest = extra >= 0 ? last : std::trunc(fixed + extra);
+  if (largest > kMaxExperience) return kMaxExperience + 1;
+  // A hostile database's negative base could take it below any 32-bit number.
+  return static_cast<int32_t>(std::max(last, static_cast<double>(INT32_MIN)));
 }
 
 int32_t TLcfgPlayerItem::MaxLevel() const {
