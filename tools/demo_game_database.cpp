@@ -308,7 +308,7 @@ void AddTroops(TLctDataBase& db) {
 
 // --- Terrain, attributes, conditions --------------------------------------------------------
 
-enum Terrain : int { kGrassland = 1, kForestGround, kCaveGround, kWater, kTownGround };
+enum Terrain : int { kGrassland = 1, kForestGround, kCaveGround, kWater, kTownGround, kMarsh };
 
 struct TerrainRow {
   const char* name;
@@ -324,6 +324,7 @@ const std::vector<TerrainRow> kTerrain = {
     {"Cave", "Cave", 100, false, false, false, 0},
     {"Water", "Grassland", 0, true, true, false, 0},
     {"Town", "Grassland", 0, false, false, false, 0},
+    {"Marsh", "Grassland", 0, false, false, false, 1},
 };
 
 void AddTerrain(TLctDataBase& db) {
@@ -338,6 +339,8 @@ void AddTerrain(TLctDataBase& db) {
     ground.AirshipLand = row.airshipLands;
     ground.BushDepth = static_cast<uint8_t>(row.bushDepth);
   }
+  // The meadow's marsh stings every step: the terrain's own damage.
+  db.Terrain.ById(kMarsh).Damage = 2;
 }
 
 void AddAttributes(TLctDataBase& db) {
@@ -492,6 +495,7 @@ void AddTileSet(TLctDataBase& db) {
          kCaveWall, kCaveTorch},
         kBlocked | kWallLike, 0);
   lower({kForest}, kOpen, kForestGround);
+  lower({kTallGrass}, kOpen, kMarsh);
   lower({kCaveFloor, kCaveGround, kCaveMouth}, kOpen, kCaveGround);
   lower({kCobbles, kCobblePlain, kPlanks, kStoneFloor, kRug, kChecker, kCarpet, kWoodFloor}, kOpen, kTownGround);
   lower({kBridgeAcross, kBridgeAlong, kDock, kLadder}, kOpen, kGrassland);
