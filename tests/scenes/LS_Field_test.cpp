@@ -283,4 +283,80 @@ TEST_F(FieldSceneTest, ReturnToTitleStopsTheMusicAndUnwindsToTheReset) {
   EXPECT_EQ(system.MusicStopped, 1);
 }
 
+// --- Heroes on the field --------------------------------------------------------------------
+
+class FieldHeroesTest : public FieldSceneTest {
+ protected:
+  FieldHeroesTest() {
+    dataBase.Heroes.Resize(2);
+    for (int32_t id : {1, 2}) {
+      TLcfPlayerItem& hero = *dataBase.Heroes.Find(id);
+      hero.Name = id == 1 ? "Alden" : "Mira";
+      hero.InitialLevel = 3;
+      hero.MaxLevel = 99;
+      hero.FaceFile = "Faces";
+      hero.FaceIndex = id;
+      hero.ParameterCurves.fill(40);
+    }
+    dataBase.Items.Resize(1);
+    TLcfItemItem& boots = *dataBase.Items.Find(1);
+    boots.Kind = 5;
+    boots.NoTerrainDamage = 1;
+    dataBase.Conditions.Resize(2);
+    TLcfStatusItem& poison = *dataBase.Conditions.Find(2);
+    poison.Persistence = 1;
+    poison.HpFieldSteps = 2;
+    poison.HpFieldPoints = 4;
+    field->Heroes().Reset();
+    field->PartyInfo().AddMember(1);
+    field->PartyInfo().AddMember(2);
+  }
+  TLcfgPlayerItem& Hero(int32_t id) { return field->Heroes().Hero(id); }
+};
+
+TEST_F(FieldHeroesTest, TerrainHurtsOrHealsEveryMemberButTheProtected) {
+  field->PartyInfo().AddItem(1, 1);
+  Hero(2).Equip(4, 1);
+  TWorldHooks& hooks = field->World().hooks;
+  EXPECT_TRUE(hooks.terrainDamage(15));
+  EXPECT_EQ(Hero(1).Hp, 25);
+  EXPECT_EQ(Hero(2).Hp, 40);
+  EXPECT_TRUE(hooks.terrainDamage(100));
+  EXPECT_EQ(Hero(1).Hp, 1);  // the ground never kills
+  EXPECT_FALSE(hooks.terrainDamage(-10));
+  EXPECT_EQ(Hero(1).Hp, 11);
+}
+
+TEST_F(FieldHeroesTest, ConditionsActOnTheStepsTheyCount) {
+  Hero(1).AddCondition(2);
+  TWorldHooks& hooks = field->World().hooks;
+  hooks.countStep();
+  EXPECT_EQ(Hero(1).Hp, 40);
+  hooks.countStep();
+  EXPECT_EQ(Hero(1).Hp, 36);
+  EXPECT_EQ(Hero(2).Hp, 40);
+  EXPECT_EQ(field->PartyInfo().StepCount, 2);
+}
+
+TEST_F(FieldHeroesTest, TheGameIsOverWhenEveryMemberIsDead) {
+  Run({{10460, 1, 1, 1, 0, 500, 1}});
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  Run({{10460, 0, 0, 1, 0, 500, 1}});
+  EXPECT_EQ(system.SceneIndex, kSceneGameOver);
+}
+
+TEST_F(FieldHeroesTest, TheSaveHeaderShowsTheLeaderAndTheFaces) {
+  field->PlugInto(saveData, false);
+  Hero(1).SetName("Bram");
+  Hero(1).LevelUp(2, false);
+  TLcfgSaveHeader header;
+  saveData.describeParty(header);
+  EXPECT_EQ(header.LeaderName, "Bram");
+  EXPECT_EQ(header.LeaderLevel, 5);
+  EXPECT_EQ(header.LeaderHp, 40);
+  EXPECT_EQ(header.FaceFile(1), "Faces");
+  EXPECT_EQ(header.FaceIndex(1), 2);
+  EXPECT_EQ(header.FaceFile(2), "");
+}
+
 }  // namespace
