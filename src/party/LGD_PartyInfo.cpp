@@ -108,6 +108,32 @@ void TLcfgPartyInfo::Reset() {
   }
 }
 
+void TLcfgPartyInfo::SetUpTestParty() {
+  while (MemberCount > 0) RemoveMember(MemberIdAt(0));
+  if (!heroes_) return;
+  const TLcfTestPlayer& testParty = services_.dataBase.System.TestParty;
+  for (int32_t i = 0; i < testParty.Count(); ++i) {
+    const TLcfTestPlayerItem& entry = *testParty.ItemAt(i);
+    TLcfgPlayerItem* hero = heroes_->Find(entry.HeroId);
+    if (!hero) continue;
+    AddMember(entry.HeroId);
+    hero->LevelDown(kMaxHeroLevel + 1);
+    hero->LevelUp(entry.Level - 1, false);
+    hero->Equipment.fill(0);
+    for (int32_t slot = 0; slot < kEquipmentSlots; ++slot) {
+      const int32_t itemId = entry.EquipmentSlot(slot);
+      if (itemId != 0 && hero->CanEquip(slot, itemId)) hero->Equip(slot, itemId);
+    }
+    hero->RecoverAll();
+  }
+  // The items the database holds, not every id up to its count.
+  const TLcfItem& items = services_.dataBase.Items;
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    const int32_t itemId = items.ItemAt(i)->Index;
+    if (CanUseItem(itemId)) AddItem(itemId, kMaxPieces);
+  }
+}
+
 void TLcfgPartyInfo::LoadFromStream(TStream& stream) {
   TTableRecord::LoadFromStream(stream);
   NormaliseLoaded();

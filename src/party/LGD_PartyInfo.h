@@ -61,6 +61,9 @@ class TLcfgPartyInfo : public TTableRecord<TLcfgPartyInfo, TCatalogBaseItem> {
   void Reset();
   // After a load: every slot's face again.
   void ReloadFaces();
+  // A battle test's party: the database's test party at its levels with its equipment,
+  // fully recovered, and 99 of every item usable in the battle scene.
+  void SetUpTestParty();
 
   // The heroes' state behind the members; null until attached (members then have no
   // state: no equipment, no HP, averages of 1).

@@ -379,4 +379,29 @@ TEST_F(PlayerTest, InitialPartyStopsAtTheBytesHeldAndAtFourMembers) {
   EXPECT_EQ(party.MemberIdAt(3), 4);
 }
 
+TEST_F(PlayerTest, BattleTestPartyJoinsAtItsLevelsWithItsEquipment) {
+  party.AddMember(3);
+  party.AddItem(kSword, 1);
+  TLcfTestPlayer& testParty = dataBase.System.TestParty;
+  TLcfTestPlayerItem& first = testParty.Append();
+  first.HeroId = 2;
+  first.Level = 10;
+  first.Weapon = kGreatAxe;
+  first.Shield = kShield;  // pushes the two-handed axe out of the other hand
+  first.Helmet = kHelmet;
+  TLcfTestPlayerItem& missing = testParty.Append();
+  missing.HeroId = 40;
+  dataBase.Items.Find(kPotion)->FieldOnly = 0;
+  scene = kUnitSceneBattle;
+  party.SetUpTestParty();
+  EXPECT_EQ(party.MemberCount, 1);
+  const TLcfgPlayerItem& hero = Hero(2);
+  EXPECT_EQ(hero.Level, 10);
+  EXPECT_EQ(hero.Equipment, (std::array<uint16_t, 5>{0, kShield, 0, kHelmet, 0}));
+  EXPECT_EQ(party.ItemCount(kGreatAxe), 1);
+  EXPECT_EQ(hero.Hp, hero.MaxHp());
+  EXPECT_EQ(party.ItemCount(kPotion), 99);
+  EXPECT_EQ(party.ItemCount(kSword), 1);  // weapons are not used in battle
+}
+
 }  // namespace
