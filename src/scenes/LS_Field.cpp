@@ -55,6 +55,7 @@ void TLcfFieldScene::ConnectHeroes() {
   unitWorld_.sceneIndex = [this] { return static_cast<int32_t>(context_.system.SceneIndex); };
   unitWorld_.postMessage = [this](const std::string& line) { messages_.Pool().Add(line); };
   unitWorld_.getSwitch = [this](int32_t id) { return context_.system.GetSwitch(id); };
+  unitWorld_.menuSkillUsable = [this](const TLcfSkillItem& skill) { return MenuSkillUsable(skill); };
   partyInfo_.AttachHeroes(&heroes_);
   messages_.ConnectHeroes(heroes_, partyInfo_);
   scripts_.hooks.heroes = &heroes_;
@@ -75,6 +76,17 @@ void TLcfFieldScene::ConnectHeroes() {
       transparent = sprite.transparent;
     }
   };
+}
+
+// Teleporting needs a destination besides the escape point, escaping an escape point;
+// neither works from the airship.
+bool TLcfFieldScene::MenuSkillUsable(const TLcfSkillItem& skill) {
+  constexpr uint8_t kTeleportSkill = 1, kEscapeSkill = 2;
+  const TLcfgParty& walker = world_.Party();
+  if (walker.InVehicle && walker.Vehicle == vkAirship) return false;
+  if (skill.Type == kTeleportSkill) return context_.system.TeleportAllowed != 0 && teleports_.Count() > 1;
+  if (skill.Type == kEscapeSkill) return context_.system.EscapeAllowed != 0 && teleports_.EscapePoint().DestMapId > 0;
+  return false;
 }
 
 bool TLcfFieldScene::TerrainDamage(int32_t damage) {

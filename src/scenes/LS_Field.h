@@ -23,6 +23,7 @@ class TAssetFinder;
 class TLcfgCharacter;
 class TLcfgSaveData;
 class TLcfgSaveHeader;
+class TLcfSkillItem;
 
 class TLcfFieldScene : public TLcfScene {
  public:
@@ -80,6 +81,7 @@ class TLcfFieldScene : public TLcfScene {
   void ConnectScripts();
   void ConnectHeroes();
   bool TerrainDamage(int32_t damage);
+  bool MenuSkillUsable(const TLcfSkillItem& skill);
   void DescribeParty(TLcfgSaveHeader& header);
   void RunParallelCommonEvents();
   void RunMainInterpreter() { interpreter_.RunMain(); }

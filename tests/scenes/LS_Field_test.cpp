@@ -359,4 +359,28 @@ TEST_F(FieldHeroesTest, TheSaveHeaderShowsTheLeaderAndTheFaces) {
   EXPECT_EQ(header.FaceFile(2), "");
 }
 
+TEST_F(FieldHeroesTest, TeleportAndEscapeItemsWorkFromTheMenuWhenThePlaceAllowsThem) {
+  dataBase.Skills.Resize(2);
+  dataBase.Skills.Find(1)->Type = 1;  // teleport
+  dataBase.Skills.Find(2)->Type = 2;  // escape
+  dataBase.Items.Resize(3);
+  for (int32_t id : {2, 3}) {
+    dataBase.Items.Find(id)->Kind = 9;
+    dataBase.Items.Find(id)->SkillId = id - 1;
+  }
+  TLcfgPartyInfo& party = field->PartyInfo();
+  system.SceneIndex = kSceneMenu;
+  system.TeleportAllowed = system.EscapeAllowed = 1;
+  EXPECT_FALSE(party.CanUseItem(2));  // nowhere to go yet
+  EXPECT_FALSE(party.CanUseItem(3));
+  field->Teleports().SetDestination(2, 3, 4, false, 0);
+  field->Teleports().SetEscapePoint(1, 5, 5, false, 0);
+  EXPECT_TRUE(party.CanUseItem(2));
+  EXPECT_TRUE(party.CanUseItem(3));
+  system.TeleportAllowed = 0;
+  EXPECT_FALSE(party.CanUseItem(2));
+  system.SceneIndex = kSceneField;
+  EXPECT_FALSE(party.CanUseItem(3));
+}
+
 }  // namespace
