@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -258,11 +257,10 @@ void TLcfgPlayerItem::GainExp(int32_t amount, bool show) {
   while (Level < top && Experience >= ExpForLevel(Level + 1)) ++Level;
   if (Level > oldLevel || classJustChanged_) {
     const TLcfVocabulary& terms = World().dataBase.Terms;
+    // The line "%s  %s\001%d\001%s" of name, level term, level and level-up text, built
+    // without a fixed buffer: a database's name may be of any length.
     if (show) {
-      char text[512];
-      std::snprintf(text, sizeof text, "%s  %s\001%d\001%s", GetName().c_str(), terms.Term(tmLevel).c_str(), Level,
-                    terms.Term(tmLevelUp).c_str());
-      World().Post(text);
+      World().Post(GetName() + "  " + terms.Term(tmLevel) + "\001" + std::to_string(Level) + "\001" + terms.Term(tmLevelUp));
     }
     LearnUpTo(classJustChanged_ ? 0 : oldLevel, Level, show);
     if (show) World().Post("");
