@@ -596,6 +596,30 @@ int32_t TLcfgPlayerItem::BaseAgility() const {
   return ClampTo(int64_t{CurveValue(5)} + AgilityBonus + EquipmentSum(&TLcfItemItem::Agility), 1, kMaxBaseParameter);
 }
 
+// The body's slots, the weapon in the hand, and the other hand only when it holds armour.
+int64_t TLcfgPlayerItem::HandSum(int32_t hand, int32_t TLcfItemItem::*value) const {
+  int64_t sum = 0;
+  for (int32_t slot = esArmour; slot < kEquipmentSlots; ++slot) {
+    if (const TLcfItemItem* item = ItemIn(slot)) sum += item->*value;
+  }
+  const int32_t inHand = hand == esShield ? esShield : esWeapon;
+  const int32_t otherHand = inHand == esWeapon ? esShield : esWeapon;
+  if (const TLcfItemItem* weapon = WeaponIn(inHand)) sum += weapon->*value;
+  const TLcfItemItem* other = ItemIn(otherHand);
+  if (IsArmour(other)) sum += other->*value;
+  return std::clamp<int64_t>(sum, -kMaxEffectiveSum, kMaxEffectiveSum);
+}
+
+int32_t TLcfgPlayerItem::HandAttack(int32_t hand) const {
+  const int64_t attack = int64_t{CurveValue(2)} + AttackBonus + AttackMod + HandSum(hand, &TLcfItemItem::Attack);
+  return std::clamp(HalveOrDouble(ClampTo(attack, 1, 9999), &TLcfStatusItem::AffectsAttack), 1, 9999);
+}
+
+int32_t TLcfgPlayerItem::HandAgility(int32_t hand) const {
+  return ClampTo(int64_t{CurveValue(5)} + AgilityBonus + AgilityMod + HandSum(hand, &TLcfItemItem::Agility), 1,
+                 kMaxBaseParameter);
+}
+
 int32_t TLcfgPlayerItem::AttributeRank(int32_t attributeId) const {
   int32_t rank = Growth().AttributeRank(attributeId).value_or(2);
   for (int32_t slot = 0; slot < kEquipmentSlots; ++slot) {

@@ -98,6 +98,10 @@ class TLcfgPlayerItem : public TTableRecord<TLcfgPlayerItem, TLcfgUnitItem> {
   int32_t BaseDefence() const override;
   int32_t BaseSpirit() const override;
   int32_t BaseAgility() const override;
+  // Attack and agility when striking with one hand (slot 0 or 1): the other hand's value
+  // counts only when it holds a shield.
+  int32_t HandAttack(int32_t hand) const;
+  int32_t HandAgility(int32_t hand) const;
   int32_t AttributeRank(int32_t attributeId) const override;
   int32_t ConditionRank(int32_t conditionId) const override;
   bool WeaponHasAttribute(int32_t attributeId) const override;
@@ -155,6 +159,7 @@ class TLcfgPlayerItem : public TTableRecord<TLcfgPlayerItem, TLcfgUnitItem> {
   const TLcfItemItem* WeaponIn(int32_t slot) const;
   bool IsArmour(const TLcfItemItem* item) const;
   int32_t EquipmentSum(int32_t TLcfItemItem::*value) const;
+  int64_t HandSum(int32_t hand, int32_t TLcfItemItem::*value) const;
   bool AnyArmour(uint8_t TLcfItemItem::*flag) const;
   bool AnyWeapon(uint8_t TLcfItemItem::*flag) const;
   bool SlotFits(int32_t slot, const TLcfItemItem& item) const;

@@ -210,6 +210,9 @@ class TLcfgUnitItem : public TCatalogItem {
   // After a full recovery a hero's armour puts its conditions back.
   virtual void ApplyArmourConditions() {}
   const TLcfStatusItem* ConditionRecord(int32_t conditionId) const;
+  // Halved when conditions on the parameter halve it and none double it, doubled in the
+  // opposite case (at least 1).
+  int32_t HalveOrDouble(int32_t value, uint8_t TLcfStatusItem::*affects) const;
   // The held conditions' records with their ids, ascending.
   template <class F>
   void ForEachHeld(F&& f) const;
@@ -217,7 +220,6 @@ class TLcfgUnitItem : public TCatalogItem {
  private:
   int32_t ConditionSlots() const;
   void SetTurns(int32_t conditionId, int32_t turns);
-  int32_t HalveOrDouble(int32_t value, uint8_t TLcfStatusItem::*affects) const;
   int32_t LowestIdDecides(int32_t value, uint8_t TLcfStatusItem::*affects) const;
   void ShowPopup(int32_t value, int32_t colour, int32_t counter);
   bool RestrictionHeld(uint8_t restriction) const;

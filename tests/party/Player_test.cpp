@@ -404,4 +404,37 @@ TEST_F(PlayerTest, BattleTestPartyJoinsAtItsLevelsWithItsEquipment) {
   EXPECT_EQ(party.ItemCount(kSword), 1);  // weapons are not used in battle
 }
 
+// Attack 11 and agility 13 at level 1; sword 10, axe 30 (one-handed here), shield 2.
+TEST_F(PlayerTest, OneHandCountsItsOwnWeaponAndAShieldButNotTheOtherWeapon) {
+  dataBase.Items.Find(kGreatAxe)->TwoHanded = 0;
+  dataBase.Items.Find(kShield)->Attack = 2;
+  TLcfgPlayerItem& hero = Hero(1);
+  hero.TwoWeapons = 1;
+  for (int32_t item : {kSword, kGreatAxe, kShield, kRing}) party.AddItem(item, 1);
+  hero.Equip(0, kSword);
+  hero.Equip(1, kShield);
+  hero.Equip(4, kRing);
+  EXPECT_EQ(hero.HandAttack(0), 23);
+  EXPECT_EQ(hero.HandAgility(0), 17);
+  hero.Equip(1, kGreatAxe);
+  EXPECT_EQ(hero.HandAttack(0), 21);
+  EXPECT_EQ(hero.HandAttack(1), 41);
+  EXPECT_EQ(hero.BaseAttack(), 51);  // both weapons
+  hero.AddCondition(kWeak);
+  EXPECT_EQ(hero.HandAttack(1), 20);
+}
+
+TEST_F(PlayerTest, HeroItemUseFollowsPermissionAndScene) {
+  TLcfItemItem& potion = *dataBase.Items.Find(kPotion);
+  SetBlock(potion.HeroSet, potion.HeroSetCount, {0, 1});  // only hero 2 by the set
+  scene = kUnitSceneBattle;
+  EXPECT_TRUE(Hero(1).CanUseItem(kPotion));  // medicine ignores the set
+  EXPECT_FALSE(Hero(1).CanUseItem(kSword));
+  scene = 0;
+  EXPECT_FALSE(Hero(2).CanUseItem(kPotion));  // nothing is used on the field
+  scene = kUnitSceneMenu;
+  EXPECT_TRUE(Hero(2).CanUseItem(kPotion));
+  EXPECT_FALSE(Hero(2).CanUseItem(99));
+}
+
 }  // namespace
