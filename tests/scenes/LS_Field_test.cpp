@@ -383,4 +383,13 @@ TEST_F(FieldHeroesTest, TeleportAndEscapeItemsWorkFromTheMenuWhenThePlaceAllowsT
   EXPECT_FALSE(party.CanUseItem(3));
 }
 
+TEST_F(FieldHeroesTest, MessagesNameHeroesAsTheyAreNow) {
+  Hero(2).SetName("Bram");
+  TLcfMessageWindow& window = field->Messages().Window();
+  window.Open();
+  window.AddLine("\\N[2] and \\N[1] meet \\N[7].");
+  ASSERT_EQ(window.LineCount(), 1);
+  EXPECT_EQ(window.Lines()[0].find("Bram and Alden meet ."), 0u);
+}
+
 }  // namespace
