@@ -17,6 +17,7 @@ constexpr int32_t kRandomAppearanceKeeps = 9;
 constexpr int32_t kHalfGauge = 150000;
 constexpr int32_t kWithinBest = 10;
 constexpr int32_t kOneAllyTries = 100;
+constexpr int32_t kHeroDraws = 1000;
 
 // Action kinds of the record's action list and conditions of its entries.
 constexpr uint8_t kActBasic = 0, kActSkill = 1, kActTransform = 2;
@@ -145,8 +146,18 @@ void TLcfgMonsterItem::AimAtRandomHero() {
     anyAlive = anyAlive || (hero && hero->Alive());
   }
   if (!anyAlive) return;
-  for (;;) {
+  // Drawn until a living hero comes up; a random source that never gives one (a broken
+  // or scripted source) ends with the first living hero rather than a hang.
+  for (int32_t draw = 0; draw < kHeroDraws; ++draw) {
     const int32_t slot = World().Random(party->MemberCount);
+    const TLcfgPlayerItem* hero = party->MemberAt(slot);
+    if (hero && hero->Alive()) {
+      Action.TargetKind = TLcfgUnitActItem::atOneHero;
+      Action.TargetIndex = slot;
+      return;
+    }
+  }
+  for (int32_t slot = 0; slot < party->MemberCount; ++slot) {
     const TLcfgPlayerItem* hero = party->MemberAt(slot);
     if (hero && hero->Alive()) {
       Action.TargetKind = TLcfgUnitActItem::atOneHero;
@@ -218,7 +229,7 @@ void TLcfgMonsterItem::ChooseAction() {
   int64_t total = 0;
   for (int32_t i = 0; i < acts.Count(); ++i) {
     int32_t& weight = weights[static_cast<size_t>(i)];
-    if (weight > 0) weight = std::max(0, weight + kWithinBest - best);
+    if (weight > 0) weight = static_cast<int32_t>(std::max<int64_t>(0, int64_t{weight} + kWithinBest - best));
     if (!HasSkillTarget(*acts.ItemAt(i))) weight = 0;
     total += weight;
   }
