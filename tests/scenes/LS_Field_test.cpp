@@ -392,4 +392,20 @@ TEST_F(FieldHeroesTest, MessagesNameHeroesAsTheyAreNow) {
   EXPECT_EQ(window.Lines()[0].find("Bram and Alden meet ."), 0u);
 }
 
+// The walker asks for the sprite of its hero (the sheets themselves are not loaded here).
+TEST_F(FieldHeroesTest, TheWalkerWearsTheHerosSpriteAsTheGameChangedIt) {
+  dataBase.Heroes.Find(1)->SpriteFile = "Heroes";
+  const auto sprite = [this](int32_t heroId) {
+    std::string file = "database's";
+    int32_t index = 0;
+    bool transparent = false;
+    field->World().hooks.heroSprite(heroId, file, index, transparent);
+    return file + "/" + std::to_string(index) + (transparent ? "/half" : "");
+  };
+  EXPECT_EQ(sprite(1), "Heroes/0");
+  Hero(1).SetSprite("Cloaked", 4, true);
+  EXPECT_EQ(sprite(1), "Cloaked/4/half");
+  EXPECT_EQ(sprite(9), "database's/0");  // no such hero: the walker keeps the database's
+}
+
 }  // namespace
