@@ -12,6 +12,7 @@ constexpr int32_t kMaxEffective = 9999;
 constexpr int32_t kSealNone = 11;
 constexpr int32_t kHalves = 0;
 constexpr int32_t kDoubles = 1;
+// A condition's HP and SP mode, on the field and in battle alike.
 constexpr int32_t kFieldHeals = 1;
 constexpr int32_t kFieldHurts = 0;
 constexpr int32_t kPopupHealColour = 9;
@@ -375,6 +376,29 @@ void TLcfgUnitItem::RecoverAll() {
   Hp = MaxHp();
   Sp = MaxSp();
   ApplyArmourConditions();
+}
+
+void TLcfgUnitItem::AgeConditions() {
+  std::vector<int32_t> held;
+  ForEachHeld([&](int32_t id, const TLcfStatusItem&) { held.push_back(id); });
+  for (int32_t id : held) {
+    const TLcfStatusItem* c = ConditionRecord(id);
+    const int32_t turns = ConditionTurns(id);
+    if (!c || turns == 0) continue;  // removed by an earlier one's effect
+    if (c->HoldTurns < turns && World().Random(100) < c->RecoveryChance) {
+      RemoveCondition(id);
+      continue;
+    }
+    SetTurns(id, turns + 1);
+    const int64_t hp = int64_t{MaxHp()} * c->HpChangePercent / 100 + c->HpChangePoints;
+    const int32_t hpChange = static_cast<int32_t>(std::clamp<int64_t>(hp, INT32_MIN, INT32_MAX));
+    if (c->HpChangeKind == kFieldHurts) LoseHpNotFatal(hpChange);
+    else if (c->HpChangeKind == kFieldHeals) HealHp(hpChange);
+    const int64_t sp = int64_t{MaxSp()} * c->SpChangePercent / 100 + c->SpChangePoints;
+    const int32_t spChange = static_cast<int32_t>(std::clamp<int64_t>(sp, INT32_MIN, INT32_MAX));
+    if (c->SpChangeKind == kFieldHurts) LoseSp(spChange);
+    else if (c->SpChangeKind == kFieldHeals) GainSp(spChange);
+  }
 }
 
 void TLcfgUnitItem::StepEffects(int32_t stepCount) {

@@ -167,6 +167,9 @@ class TLcfgUnitItem : public TCatalogItem {
   // --- Whole-battler steps.
   void BattleReset();
   virtual void RecoverAll();
+  // One action of any battler in battle: each held condition may wear off once held
+  // longer than its hold turns, else it counts one more turn and takes its HP and SP.
+  void AgeConditions();
   // One step of the party on the field: the conditions' HP and SP effects at `stepCount`.
   void StepEffects(int32_t stepCount);
   bool IsValidSkillTarget(const TLcfSkillItem& skill) const;

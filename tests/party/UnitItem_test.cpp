@@ -183,4 +183,27 @@ TEST_F(UnitItemTest, SkillUseDependsOnSpSealsAndScene) {
   EXPECT_FALSE(hero.CanUseSkill(1));  // 18 SP needed
 }
 
+TEST_F(UnitItemTest, ConditionsWearOffAfterTheirHoldTurnsAndActEachTurn) {
+  TLcfStatusItem& sleep = *dataBase.Conditions.Find(kSleep);
+  sleep.HoldTurns = 2;
+  sleep.RecoveryChance = 100;
+  TLcfStatusItem& poison = *dataBase.Conditions.Find(kPoison);
+  poison.Priority = 60;
+  poison.HpChangePercent = 10;
+  poison.HpChangePoints = 1;  // 10 % of 60 + 1 = 7 each turn
+  TLcfgPlayerItem& hero = Hero(1);
+  hero.AddCondition(kSleep);
+  hero.AddCondition(kPoison);
+  hero.AgeConditions();
+  hero.AgeConditions();
+  EXPECT_EQ(hero.ConditionTurns(kSleep), 3);
+  EXPECT_EQ(hero.Hp, 46);
+  hero.AgeConditions();  // the third action: held longer than 2 turns, released
+  EXPECT_FALSE(hero.HasCondition(kSleep));
+  EXPECT_EQ(hero.ConditionTurns(kPoison), 4);
+  EXPECT_EQ(hero.Hp, 39);
+  for (int i = 0; i < 20; ++i) hero.AgeConditions();
+  EXPECT_EQ(hero.Hp, 1);  // poison never kills
+}
+
 }  // namespace
