@@ -742,6 +742,10 @@ void TLcfgPlayer::Reset() {
 
 void TLcfgPlayer::LoadFromStream(TStream& stream) {
   TCatalog::LoadFromStream(stream);
+  if (AsSaved) {
+    for (int32_t i = 0; i < Count(); ++i) ItemAt(i)->Attach(&world_);
+    return;
+  }
   std::vector<int32_t> strangers;
   for (int32_t i = 0; i < Count(); ++i) {
     TLcfgPlayerItem* hero = ItemAt(i);

@@ -190,6 +190,10 @@ class TLcfgPlayer : public TCatalogOf<TLcfgPlayerItem> {
   TLcfgPlayerItem& HeroAt(int32_t position) const;
   const TUnitWorld& World() const { return world_; }
 
+  // Heroes are read exactly as the file has them, for looking into a save without its
+  // game's database (which would drop or clamp what it does not know).
+  bool AsSaved = false;
+
  private:
   const TUnitWorld& world_;
 };

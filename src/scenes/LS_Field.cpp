@@ -211,6 +211,7 @@ void TLcfFieldScene::Reset() {
 
 void TLcfFieldScene::PlugInto(TLcfgSaveData& saveData, bool loadMaps) {
   PlugWorldRecords(saveData, world_, teleports_, loadMaps);
+  heroes_.AsSaved = !loadMaps;
   saveData.Plug(kSaveHeroesChunk, &heroes_, [this] { heroes_.Reset(); });
   PlugPartyRecord(saveData, partyInfo_);
   saveData.describeParty = [this](TLcfgSaveHeader& header) { DescribeParty(header); };

@@ -365,6 +365,14 @@ TEST_F(PlayerTest, DamagedHeroRecordLoadsClamped) {
   EXPECT_EQ(loaded.Row, 1);
   EXPECT_EQ(copy.Find(3), nullptr);
   EXPECT_EQ(copy.Hero(7).Level, 1);
+
+  // Looking into the save without its game keeps every value as written.
+  TLcfgPlayer asSaved{world};
+  asSaved.AsSaved = true;
+  Read(asSaved, bytes);
+  EXPECT_EQ(asSaved.Hero(1).Level, 500);
+  EXPECT_NE(asSaved.Find(3), nullptr);
+  EXPECT_EQ(Write(asSaved), bytes);
 }
 
 TEST_F(PlayerTest, InitialPartyStopsAtTheBytesHeldAndAtFourMembers) {
