@@ -14,7 +14,8 @@ enum Hero : int { kAlden = 1, kMira, kLark, kBrom };
 enum Item : int { kPotion = 1, kEther, kAntidote, kShortSword, kOakStaff, kHuntingBow, kLongSword,
                   kLeatherArmour, kBuckler, kIronHelm, kLuckyCharm, kCaveKey };
 enum Troop : int { kSlimes = 1, kBatsAndGoblin, kWolfPack, kSkeletons, kDragonBoss, kBattleTest };
-enum Switch : int { kIntroDone = 1, kChestOpened, kLeverPulled, kDragonDefeated, kClockRunning, kKeyFound, kHollowChestOpened };
+enum Switch : int { kIntroDone = 1, kChestOpened, kLeverPulled, kDragonDefeated, kClockRunning, kKeyFound, kHollowChestOpened,
+                    kShrineBlessed, kMeadowChestOpened };
 enum Variable : int { kGuess = 1, kSecret, kTries, kClockMinutes };
 enum CommonEvent : int { kClock = 1, kRestoreParty, kTownNotice };
 enum Animation : int { kSlash = 1, kHit, kThunder, kIce, kFire, kHeal };

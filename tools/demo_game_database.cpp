@@ -308,7 +308,7 @@ void AddTroops(TLctDataBase& db) {
 
 // --- Terrain, attributes, conditions --------------------------------------------------------
 
-enum Terrain : int { kGrassland = 1, kForestGround, kCaveGround, kWater, kTownGround };
+enum Terrain : int { kGrassland = 1, kForestGround, kCaveGround, kWater, kTownGround, kMarsh };
 
 struct TerrainRow {
   const char* name;
@@ -324,6 +324,7 @@ const std::vector<TerrainRow> kTerrain = {
     {"Cave", "Cave", 100, false, false, false, 0},
     {"Water", "Grassland", 0, true, true, false, 0},
     {"Town", "Grassland", 0, false, false, false, 0},
+    {"Marsh", "Grassland", 0, false, false, false, 1},
 };
 
 void AddTerrain(TLctDataBase& db) {
@@ -338,6 +339,8 @@ void AddTerrain(TLctDataBase& db) {
     ground.AirshipLand = row.airshipLands;
     ground.BushDepth = static_cast<uint8_t>(row.bushDepth);
   }
+  // The meadow's marsh stings every step: the terrain's own damage.
+  db.Terrain.ById(kMarsh).Damage = 2;
 }
 
 void AddAttributes(TLctDataBase& db) {
@@ -387,10 +390,10 @@ void AddConditions(TLctDataBase& db) {
     condition.MessageRecovered = row.recovered;
   }
   auto& poison = db.Conditions.ById(2);
-  poison.HpChangeKind = 2;  // loses HP
+  poison.HpChangeKind = 0;  // loses HP (mode 1 would heal)
   poison.HpChangePercent = 5;
   poison.HpFieldSteps = 4;
-  poison.HpFieldPoints = 1;
+  poison.HpFieldPoints = 2;
   db.Conditions.ById(5).RestrictsMagic = 1;
 }
 
@@ -492,6 +495,7 @@ void AddTileSet(TLctDataBase& db) {
          kCaveWall, kCaveTorch},
         kBlocked | kWallLike, 0);
   lower({kForest}, kOpen, kForestGround);
+  lower({kTallGrass}, kOpen, kMarsh);
   lower({kCaveFloor, kCaveGround, kCaveMouth}, kOpen, kCaveGround);
   lower({kCobbles, kCobblePlain, kPlanks, kStoneFloor, kRug, kChecker, kCarpet, kWoodFloor}, kOpen, kTownGround);
   lower({kBridgeAcross, kBridgeAlong, kDock, kLadder}, kOpen, kGrassland);
@@ -594,8 +598,8 @@ void FillTerms(TLcfVocabulary& terms) {
       {tmHpRestored, " HP restored."}, {tmParameterRaised, " rises by "},
       {tmParameterLowered, " falls by "}, {tmAbsorbA, " drains "},
       {tmAbsorbB, " drains "}, {tmResistanceRaised, " resists better."},
-      {tmResistanceLowered, " resists worse."}, {tmLevelUp, " reached level "},
-      {tmSkillLearnt, " learnt "}, {tmBattleStart, " appears!"},
+      {tmResistanceLowered, " resists worse."}, {tmLevelUp, " reached!"},
+      {tmSkillLearnt, " learnt!"}, {tmBattleStart, " appears!"},
       {tmMiss, "Miss!"}, {tmNumberHeld, "Held"},
       {tmNumberEquipped, "Worn"}, {tmCurrency, "G"},
       {tmCommandFight, "Fight"}, {tmCommandAutoBattle, "Auto"},
@@ -634,7 +638,7 @@ void FillTerms(TLcfVocabulary& terms) {
 
 void AddNames(TLctDataBase& db) {
   static const char* kSwitches[] = {"Intro Done", "Chest Opened", "Lever Pulled", "Dragon Defeated", "Clock Running", "Key Found",
-                                     "Hollow Chest Opened"};
+                                     "Hollow Chest Opened", "Shrine Blessed", "Meadow Chest Opened"};
   static const char* kVariables[] = {"Guess", "Secret Number", "Tries", "Clock Minutes"};
   db.Switches.Clear();
   for (const char* name : kSwitches) Add(db.Switches, name);

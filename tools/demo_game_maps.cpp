@@ -33,6 +33,9 @@ constexpr Place kTownGate{14, 20}, kWorldTown{12, 10}, kWorldCave{28, 8}, kCaveS
                 kMarketLane{0, 14}, kCaveHollowMouth{9, 19}, kHollowArrival{kHollowArrivalX, kHollowArrivalY}, kHollowExit{5, 4},
                 kTownInnDoor{5, 7}, kInnHallDoor{10, 11};
 
+constexpr int kIceSkillId = 4;
+constexpr int kPoisonCondition = 2;
+
 struct PageLooks {
   std::string sheet;  // empty: no picture
   int index = 0;
@@ -342,6 +345,30 @@ TLcfMap Cave() {
 
 // --- Meadow: loops both ways -----------------------------------------------------------------
 
+// What the heroes meet on the meadow: a shrine that raises them a level and teaches a
+// spell, a chest with a helm that Alden puts on, a marsh whose fumes poison (and the
+// poison then bites every fourth step), and a healer who makes everyone whole.
+void AddMeadowWonders(TLcfMap& map) {
+  auto& shrine = AddEvent(map, "Shrine", {7, 9});
+  SetPage(shrine, 1, {"Objects", kCrystal}, kActionKey, kSameAsHero,
+          Script().PlaySound("Heal").Say("The shrine's light washes over the party.").GainLevels(0, 1, true)
+              .LearnSkill(0, kIceSkillId).SetSwitch(kShrineBlessed, true));
+  OnlyWhen(SetPage(shrine, 2, {"Objects", kCrystal}, kActionKey, kSameAsHero, Script().Say("The shrine is quiet now.")),
+           kShrineBlessed);
+  auto& chest = AddEvent(map, "Meadow Chest", {11, 10});
+  SetPage(chest, 1, {"Objects", kChest}, kActionKey, kSameAsHero,
+          Script().PlaySound("Chest").MoveRoute(kTargetThisEvent, {14, 15, 12}).WaitForMovement().GiveItem(kIronHelm, 1)
+              .Equip(kAlden, kIronHelm).Say("Found an Iron Helm!\nAlden puts it on.").SetSwitch(kMeadowChestOpened, true));
+  OnlyWhen(SetPage(chest, 2, {"Objects", kChest, kUp}, kActionKey, kSameAsHero, Script().Say("The chest is empty.")),
+           kMeadowChestOpened);
+  for (int x = 13; x <= 17; ++x) {
+    SetPage(AddEvent(map, "Marsh", {x, 10}), 1, {}, kTouched, kBelow,
+            Script().Inflict(0, kPoisonCondition).DamageHp(0, 3).Say("Foul fumes rise from the marsh.\nThe party is poisoned!"));
+  }
+  Person(map, "Healer", {12, 8}, kPriest,
+         Script().Say("Rest a moment, travellers.").PlaySound("Heal").RecoverAll().Say("You are all fully healed."));
+}
+
 TLcfMap Meadow() {
   MapLayout layout(20, 15, kGrass);
   layout.Fill({0, 7, 20, 1}, kPath);
@@ -352,6 +379,7 @@ TLcfMap Meadow() {
   layout.Lower(kMeadowPost.x, kMeadowPost.y, kSignpost);
   TLcfMap map = NewMap(kMeadow, "Stars");
   layout.Finish(map, true, true);
+  AddMeadowWonders(map);
   SetPage(AddEvent(map, "Way Home", {kMeadowPost.x + 1, kMeadowPost.y}), 1, {"Objects", kCrystal}, kActionKey, kSameAsHero,
           Script().Say("The meadow has no end.\nReturn to the world map?").Choices(
               {{"Yes", [](Script& s) { s.EraseScreen().Teleport(kWorld, kWorldMeadow.x, kWorldMeadow.y - 1, kUp).ShowScreen(); }},

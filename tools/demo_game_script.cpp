@@ -11,7 +11,8 @@ enum Code : int32_t {
   kEndOfBlock = 10,
   kMessage = 10110, kMessageLine = 20110, kFace = 10130, kChoices = 10140, kChoice = 20140, kChoicesEnd = 20141,
   kNumberInput = 10150, kSwitch = 10210, kVariable = 10220, kTimer = 10230, kGold = 10310, kItems = 10320,
-  kParty = 10330, kRecover = 10490, kBattle = 10710, kVictory = 20710, kEscaped = 20711, kDefeated = 20712,
+  kParty = 10330, kLevel = 10420, kSkills = 10440, kEquipment = 10450, kHp = 10460, kCondition = 10480,
+  kRecover = 10490, kBattle = 10710, kVictory = 20710, kEscaped = 20711, kDefeated = 20712,
   kBattleEnd = 20713, kShop = 10720, kInn = 10730, kInnStayed = 20730, kInnLeft = 20731, kInnEnd = 20732,
   kNameInput = 10740, kTeleport = 10810, kBoard = 10840, kVehiclePlace = 10850, kEraseScreen = 11010,
   kShowScreen = 11020, kTint = 11030, kFlash = 11040, kShake = 11050, kWeather = 11070, kShowPicture = 11110,
@@ -125,6 +126,19 @@ Script& Script::TakeItem(int32_t item, int32_t count) { return Line(kItems, {1, 
 Script& Script::JoinParty(int32_t hero) { return Line(kParty, {0, 0, hero}); }
 Script& Script::LeaveParty(int32_t hero) { return Line(kParty, {1, 0, hero}); }
 Script& Script::RecoverAll() { return Line(kRecover, {0, 0}); }
+
+namespace {
+// The target parameters of a hero command: every member, or one hero.
+int32_t TargetKind(int32_t hero) { return hero == 0 ? 0 : 1; }
+}  // namespace
+
+Script& Script::GainLevels(int32_t hero, int32_t levels, bool showMessage) {
+  return Line(kLevel, {TargetKind(hero), hero, 0, 0, levels, showMessage ? 1 : 0});
+}
+Script& Script::LearnSkill(int32_t hero, int32_t skill) { return Line(kSkills, {TargetKind(hero), hero, 0, 0, skill}); }
+Script& Script::Equip(int32_t hero, int32_t item) { return Line(kEquipment, {TargetKind(hero), hero, 0, 0, item}); }
+Script& Script::Inflict(int32_t hero, int32_t condition) { return Line(kCondition, {TargetKind(hero), hero, 0, condition}); }
+Script& Script::DamageHp(int32_t hero, int32_t amount) { return Line(kHp, {TargetKind(hero), hero, 1, 0, amount, 0}); }
 // Set, then start it visible and running in battles.
 Script& Script::Timer(int32_t seconds) { return Line(kTimer, {0, 0, seconds, 0, 0, 0}).Line(kTimer, {1, 0, 0, 1, 1, 0}); }
 

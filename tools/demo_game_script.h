@@ -60,6 +60,13 @@ class Script {
   Script& JoinParty(int32_t hero);
   Script& LeaveParty(int32_t hero);
   Script& RecoverAll();
+  // Hero commands; hero 0 is every party member.
+  Script& GainLevels(int32_t hero, int32_t levels, bool showMessage);
+  Script& LearnSkill(int32_t hero, int32_t skill);
+  // Into the slot of the item's kind.
+  Script& Equip(int32_t hero, int32_t item);
+  Script& Inflict(int32_t hero, int32_t condition);
+  Script& DamageHp(int32_t hero, int32_t amount);
   Script& Timer(int32_t seconds);
 
   // --- Map and movement ---

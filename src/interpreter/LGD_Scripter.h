@@ -26,6 +26,7 @@
 
 class TWorld;
 class TLcfgPartyInfo;
+class TLcfgPlayer;
 class TLcfgCharacter;
 class TLcfgBaseScripter;
 class TLcfgTeleport;
@@ -159,6 +160,11 @@ struct TScripterHooks {
   TScripterMessages* messages = nullptr;
   // The party's record; null where there is none (the party commands then do nothing).
   TLcfgPartyInfo* party = nullptr;
+  // The heroes' state; null where there is none (the hero commands then do nothing and
+  // hero operands read 0).
+  TLcfgPlayer* heroes = nullptr;
+  // Every member dead on the field ends the game; called after hero and party commands.
+  std::function<void()> checkGameOver = [] {};
   std::function<void(bool transparent, int32_t position, bool avoidsHero, bool eventsRun)> setMessageOptions =
       [](bool, int32_t, bool, bool) {};
   // An empty name removes the face.
@@ -254,6 +260,31 @@ void ChangeParty(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 // equipped (p6 = 1), and by p5 the gold, timers, member count and battle counters.
 int32_t PartyItemOperand(const TLcfgBaseScripter& scripter, int32_t itemId, int32_t which);
 int32_t PartyCounterOperand(const TLcfgBaseScripter& scripter, int32_t which);
+// The hero commands, and what conditions and variable operations read of a hero.
+void ChangeExperience(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeLevel(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeParameter(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeSkills(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeEquipment(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeHp(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeSp(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeCondition(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void FullRecovery(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void SimulateAttack(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeClass(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeBattleCommands(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeHeroName(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeHeroTitle(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeHeroSprite(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void ChangeHeroFace(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// Hero p5's value by p6 (level, experience, HP, SP, maxima, effective parameters,
+// equipment); 0 for a hero that does not exist.
+int32_t HeroOperand(const TLcfgBaseScripter& scripter, int32_t heroId, int32_t which);
+// Tests 2 to 6 of the hero condition: level and HP at least `value`, knows skill, has
+// the item equipped, holds the condition.
+bool HeroStateCondition(const TLcfgBaseScripter& scripter, int32_t heroId, int32_t test, int32_t value);
+// The hero's name now: the game's change, else the database's.
+std::string HeroName(const TLcfgBaseScripter& scripter, int32_t heroId);
 // The system, audio, screen and scene-call commands.
 void ChangeSystemMusic(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void ChangeSystemSound(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);

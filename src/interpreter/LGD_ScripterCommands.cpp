@@ -67,7 +67,7 @@ int32_t CharacterValue(TLcfgBaseScripter& s, int32_t target, int32_t which) {
   }
 }
 
-// Heroes and monsters answer 0 until those parts exist.
+// Monsters answer 0 until battles exist.
 int32_t Operand(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   const int32_t a = line.Param(5), b = line.Param(6);
   switch (line.Param(4)) {
@@ -76,6 +76,7 @@ int32_t Operand(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
     case 2: return s.GetVariable(s.GetVariable(a));
     case 3: return RandomBetween(s, a, b);
     case 4: return PartyItemOperand(s, a, b);
+    case 5: return HeroOperand(s, a, b);
     case 6: return CharacterValue(s, a, b);
     case 7: return CounterOperand(s, a);
     default: return 0;
@@ -140,14 +141,15 @@ void DoNothing(TLcfgBaseScripter&, const TLcfEventScriptLine&) {}
 
 // Sorted by code.
 constexpr TCommandEntry kCommands[] = {
-    {scCallCommonEvent, &CallCommonEvent},  {1006, kNotBuilt},  {1007, kNotBuilt},  {1008, kNotBuilt},  {1009, kNotBuilt},
+    {scCallCommonEvent, &CallCommonEvent},  {1006, kNotBuilt},  {1007, kNotBuilt},  {1008, &ChangeClass},  {1009, &ChangeBattleCommands},
     {scShowMessage, &ShowMessage}, {10120, &MessageOptions}, {10130, &MessageFace},
     {scShowChoices, &ShowChoices}, {scInputNumber, &InputNumber},
     {scSwitch, &SwitchOperation}, {scVariable, &VariableOperation}, {10230, &TimerOperation},
     {10310, &ChangeGold}, {10320, &ChangeItems}, {10330, &ChangeParty},
-    {10410, kNotBuilt}, {10420, kNotBuilt}, {10430, kNotBuilt}, {10440, kNotBuilt}, {10450, kNotBuilt},
-    {10460, kNotBuilt}, {10470, kNotBuilt}, {10480, kNotBuilt}, {10490, kNotBuilt}, {10500, kNotBuilt},
-    {10610, kNotBuilt}, {10620, kNotBuilt}, {10630, kNotBuilt}, {10640, kNotBuilt},
+    {10410, &ChangeExperience}, {10420, &ChangeLevel}, {10430, &ChangeParameter}, {10440, &ChangeSkills},
+    {10450, &ChangeEquipment}, {10460, &ChangeHp}, {10470, &ChangeSp}, {10480, &ChangeCondition},
+    {10490, &FullRecovery}, {10500, &SimulateAttack},
+    {10610, &ChangeHeroName}, {10620, &ChangeHeroTitle}, {10630, &ChangeHeroSprite}, {10640, &ChangeHeroFace},
     {10650, &ChangeVehicleGraphic},
     {10660, &ChangeSystemMusic}, {10670, &ChangeSystemSound}, {10680, &ChangeSystemGraphic}, {10690, &ChangeTransition},
     {10710, kNotBuilt}, {10720, kNotBuilt}, {10730, &InnOffer}, {10740, &NameInput},

@@ -52,9 +52,6 @@ bool ItemCondition(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   return party && party->HasItem(line.Param(1)) == (line.Param(2) == 0);
 }
 
-// Membership is the party record's and a name cannot change before the heroes exist
-// (the database's is the hero's); level, HP, skills, equipment and conditions are hero
-// state, which is not there yet: those answer false.
 bool HeroCondition(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   const int32_t heroId = line.Param(1);
   switch (line.Param(2)) {
@@ -62,11 +59,8 @@ bool HeroCondition(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
       const TLcfgPartyInfo* party = PartyOf(s);
       return party && party->IsMember(heroId);
     }
-    case 1: {
-      const TLcfPlayerItem* hero = s.World().DataBase().Heroes.Find(heroId);
-      return hero && hero->Name == line.Text;
-    }
-    default: return false;
+    case 1: return s.World().DataBase().Heroes.Find(heroId) && HeroName(s, heroId) == line.Text;
+    default: return HeroStateCondition(s, heroId, line.Param(2), line.Param(3));
   }
 }
 

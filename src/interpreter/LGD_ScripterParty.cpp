@@ -61,6 +61,7 @@ void ChangeParty(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   else if (line.Param(0) == 1) party->RemoveMember(heroId);
   s.World().Party().RefreshGraphic();
   s.RefreshPages();
+  s.Context().hooks.checkGameOver();
 }
 
 int32_t PartyItemOperand(const TLcfgBaseScripter& s, int32_t itemId, int32_t which) {

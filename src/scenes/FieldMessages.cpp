@@ -2,6 +2,8 @@
 
 #include "files/LD_DataBase.h"
 #include "graphics/VesperDraw.h"
+#include "party/LGD_PartyInfo.h"
+#include "party/LGD_Player.h"
 #include "state/GameContext.h"
 #include "state/LcfgSystem.h"
 #include "world/LGD_World.h"
@@ -30,17 +32,25 @@ void TFieldMessages::ConnectWindow() {
   hooks_.heroScreenY = [this] { return world_.Party().ScreenY(); };
   hooks_.getVariable = [&system](int32_t id) { return system.GetVariable(id); };
   hooks_.setVariable = [&system](int32_t id, int32_t value) { system.SetVariable(id, value); };
-  // Until the party exists, names are the database's and hero 0 has none.
+  // Until the heroes are connected, names are the database's and hero 0 has none.
   hooks_.heroName = [this](int32_t n) {
     const TLcfPlayerItem* hero = context_.dataBase.Heroes.Find(n);
     return hero ? hero->Name : std::string();
   };
-  // The party's gold is not kept yet.
+  // Until the party is connected there is no gold.
   hooks_.gold = [] { return 0; };
   hooks_.currency = [this] { return context_.dataBase.Terms.Term(tmCurrency); };
   hooks_.testPlay = [this] { return testPlay; };
   hooks_.face = [&system]() -> TVesperSheet* { return system.FaceShown() ? &system.FaceSheet() : nullptr; };
   hooks_.faceRight = [&system] { return system.FaceRight != 0; };
+}
+
+void TFieldMessages::ConnectHeroes(const TLcfgPlayer& heroes, const TLcfgPartyInfo& party) {
+  hooks_.heroName = [&heroes](int32_t n) {
+    const TLcfgPlayerItem* hero = heroes.Find(n);
+    return hero ? hero->GetName() : std::string();
+  };
+  hooks_.gold = [&party] { return party.Gold; };
 }
 
 void TFieldMessages::Connect(TScripterHooks& hooks) {

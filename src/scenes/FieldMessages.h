@@ -10,6 +10,8 @@
 #include "windows/MessageWindow.h"
 
 struct TGameContext;
+class TLcfgPartyInfo;
+class TLcfgPlayer;
 class TWorld;
 
 class TFieldMessages : public TScripterMessages {
@@ -19,6 +21,9 @@ class TFieldMessages : public TScripterMessages {
 
   // Plugs the window, the options and the face into the interpreters' hooks.
   void Connect(TScripterHooks& hooks);
+  // Names in messages are the heroes' current ones, the gold the party's. Both must
+  // outlive the object.
+  void ConnectHeroes(const TLcfgPlayer& heroes, const TLcfgPartyInfo& party);
 
   // The steps of the field's frame: the reopened mark cleared while the window
   // closes, the window's update, its drawing.

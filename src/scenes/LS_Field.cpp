@@ -40,9 +40,90 @@ TLcfFieldScene::TLcfFieldScene(TGameContext& context, TAssetFinder& assets, std:
     : TLcfScene(context),
       world_(context.dataBase, context.mapTree, assets, std::move(gameFolder), &context.input),
       partyInfo_(TPartyInfoServices{context.dataBase, FaceLoader(assets), {}, {}}),
+      unitWorld_(context.dataBase),
       systemCommands_(context, *this, assets) {
   ConnectWorld();
   ConnectScripts();
+  ConnectHeroes();
+}
+
+// The heroes reach the party, the random source, the scene index and the message pool;
+// the party, the walker, the save header and the messages reach the heroes.
+void TLcfFieldScene::ConnectHeroes() {
+  unitWorld_.party = &partyInfo_;
+  unitWorld_.random = [this](int32_t n) { return context_.random.Random(n); };
+  unitWorld_.sceneIndex = [this] { return static_cast<int32_t>(context_.system.SceneIndex); };
+  unitWorld_.postMessage = [this](const std::string& line) { messages_.Pool().Add(line); };
+  unitWorld_.getSwitch = [this](int32_t id) { return context_.system.GetSwitch(id); };
+  unitWorld_.menuSkillUsable = [this](const TLcfSkillItem& skill) { return MenuSkillUsable(skill); };
+  partyInfo_.AttachHeroes(&heroes_);
+  messages_.ConnectHeroes(heroes_, partyInfo_);
+  scripts_.hooks.heroes = &heroes_;
+  scripts_.hooks.checkGameOver = [this] { CheckGameOver(); };
+  TWorldHooks& hooks = world_.hooks;
+  hooks.terrainDamage = [this](int32_t damage) { return TerrainDamage(damage); };
+  hooks.countStep = [this] {
+    partyInfo_.CountStep();
+    for (int32_t slot = 0; slot < partyInfo_.MemberCount; ++slot) {
+      if (TLcfgPlayerItem* hero = partyInfo_.MemberAt(slot)) hero->StepEffects(partyInfo_.StepCount);
+    }
+  };
+  hooks.heroSprite = [this](int32_t heroId, std::string& file, int32_t& index, bool& transparent) {
+    if (const TLcfgPlayerItem* hero = heroes_.Find(heroId)) {
+      const THeroSprite sprite = hero->GetSprite();
+      file = sprite.file;
+      index = sprite.index;
+      transparent = sprite.transparent;
+    }
+  };
+}
+
+// Teleporting needs a destination besides the escape point, escaping an escape point;
+// neither works from the airship.
+bool TLcfFieldScene::MenuSkillUsable(const TLcfSkillItem& skill) {
+  constexpr uint8_t kTeleportSkill = 1, kEscapeSkill = 2;
+  const TLcfgParty& walker = world_.Party();
+  if (walker.InVehicle && walker.Vehicle == vkAirship) return false;
+  if (skill.Type == kTeleportSkill) return context_.system.TeleportAllowed != 0 && teleports_.Count() > 1;
+  if (skill.Type == kEscapeSkill) return context_.system.EscapeAllowed != 0 && teleports_.EscapePoint().DestMapId > 0;
+  return false;
+}
+
+bool TLcfFieldScene::TerrainDamage(int32_t damage) {
+  bool hurt = false;
+  for (int32_t slot = 0; slot < partyInfo_.MemberCount; ++slot) {
+    TLcfgPlayerItem* hero = partyInfo_.MemberAt(slot);
+    if (!hero) continue;
+    if (damage < 0) {
+      hero->HealHp(-damage);
+    } else if (!hero->NoTerrainDamage()) {
+      hero->LoseHp(damage, false);
+      if (unitWorld_.flashHurt) unitWorld_.flashHurt();
+      hurt = true;
+    }
+  }
+  return hurt;
+}
+
+void TLcfFieldScene::CheckGameOver() {
+  if (!partyInfo_.AllDead() || context_.system.SceneIndex != kSceneField) return;
+  messages_.Window().Close();
+  systemCommands_.GameOver();
+}
+
+// The save slots show the leader's name, level and HP and every member's face.
+void TLcfFieldScene::DescribeParty(TLcfgSaveHeader& header) {
+  if (const TLcfgPlayerItem* leader = partyInfo_.MemberAt(0)) {
+    header.LeaderName = leader->GetName();
+    header.LeaderLevel = leader->Level;
+    header.LeaderHp = leader->Hp;
+  }
+  for (int32_t slot = 0; slot < partyInfo_.MemberCount && slot < TLcfgSaveHeader::kFaceSlots; ++slot) {
+    if (const TLcfgPlayerItem* hero = partyInfo_.MemberAt(slot)) {
+      const THeroFace face = hero->GetFace();
+      header.SetFace(slot, face.file, face.index);
+    }
+  }
 }
 
 void TLcfFieldScene::ConnectWorld() {
@@ -132,6 +213,8 @@ void TLcfFieldScene::Reset() {
 
 void TLcfFieldScene::PlugInto(TLcfgSaveData& saveData, bool loadMaps) {
   PlugWorldRecords(saveData, world_, teleports_, loadMaps);
+  heroes_.AsSaved = !loadMaps;
+  saveData.Plug(kSaveHeroesChunk, &heroes_, [this] { heroes_.Reset(); });
   PlugPartyRecord(saveData, partyInfo_);
   TLcfgScreen& screen = world_.Screen();
   saveData.Plug(kSaveScreenChunk, &screen, [&screen] { screen.Reset(); });
@@ -139,6 +222,7 @@ void TLcfFieldScene::PlugInto(TLcfgSaveData& saveData, bool loadMaps) {
   saveData.Plug(kSavePicturesChunk, &pictures, [&pictures] { pictures.Reset(); });
   TLcfgPanorama& panorama = world_.Panorama();
   saveData.Plug(kSavePanoramaChunk, &panorama, [&panorama] { panorama.Reset(); });
+  saveData.describeParty = [this](TLcfgSaveHeader& header) { DescribeParty(header); };
   saveData.Plug(kSaveInterpreterChunk, &interpreter_, [this] { interpreter_.Clear(); });
   TLcfgCommonEvent& commonEvents = world_.CommonEvents();
   saveData.Plug(kSaveCommonEventsChunk, &commonEvents, [&commonEvents] { commonEvents.Reset(); });
@@ -355,7 +439,9 @@ void TLcfFieldScene::Rest() {
   world_.Party().StandStill();
   FadeOut(3);
   system.PlaySystemMusic(TSystemMusicKind::Inn);
-  recoverParty();
+  for (int32_t slot = 0; slot < TLcfgPartyInfo::kMaxMembers; ++slot) {
+    if (TLcfgPlayerItem* member = partyInfo_.MemberAt(slot)) member->RecoverAll();
+  }
   for (int32_t frame = 0; frame < kMaxRestFrames && TunewellMusicPlaying() && !TunewellMusicLooped(); ++frame) {
     IdleFrame();
   }

@@ -11,6 +11,7 @@
 
 #include "interpreter/LGD_Scripter.h"
 #include "party/LGD_PartyInfo.h"
+#include "party/LGD_Player.h"
 #include "scenes/FieldMessages.h"
 #include "scenes/FieldSystem.h"
 #include "state/LcfScene.h"
@@ -20,6 +21,8 @@
 class TAssetFinder;
 class TLcfgCharacter;
 class TLcfgSaveData;
+class TLcfgSaveHeader;
+class TLcfSkillItem;
 
 class TLcfFieldScene : public TLcfScene {
  public:
@@ -52,12 +55,13 @@ class TLcfFieldScene : public TLcfScene {
   TScripterContext& Scripts() { return scripts_; }
   TLcfgTeleport& Teleports() { return teleports_; }
   TLcfgPartyInfo& PartyInfo() { return partyInfo_; }
+  TLcfgPlayer& Heroes() { return heroes_; }
+  // Every member dead on the field: the game is over.
+  void CheckGameOver();
   TFieldMessages& Messages() { return messages_; }
   TFieldSystemCommands& SystemCommands() { return systemCommands_; }
   // Opens the main menu; until the menu exists, the game sets a stand-in here.
   std::function<void()> openMenu;
-  // Every member of the party recovers fully.
-  std::function<void()> recoverParty = [] {};
   // Test play: F10 held ends the running script, Ctrl held walks through everything.
   bool testPlay = false;
   // Whether F10 is held now (the keyboard's own state, not a game button).
@@ -77,6 +81,10 @@ class TLcfFieldScene : public TLcfScene {
  private:
   void ConnectWorld();
   void ConnectScripts();
+  void ConnectHeroes();
+  bool TerrainDamage(int32_t damage);
+  bool MenuSkillUsable(const TLcfSkillItem& skill);
+  void DescribeParty(TLcfgSaveHeader& header);
   void RunParallelCommonEvents();
   void RunMainInterpreter() { interpreter_.RunMain(); }
   // Steps of the frame that other parts of the player will fill in.
@@ -97,6 +105,8 @@ class TLcfFieldScene : public TLcfScene {
   TLcfgTeleport teleports_;
   bool encounterReported_ = false;
   TLcfgPartyInfo partyInfo_;
+  TUnitWorld unitWorld_;
+  TLcfgPlayer heroes_{unitWorld_};
   TFieldMessages messages_{context_, world_};
   TFieldSystemCommands systemCommands_;
 };

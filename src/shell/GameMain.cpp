@@ -219,6 +219,7 @@ void TFormLcfGameMain::SetUpBattleTest() {
       throw EGameError("Event script referenced a monster group that does not exist.");
     }
   }
+  game_->Field().PartyInfo().SetUpTestParty();
 }
 
 void TFormLcfGameMain::VesperDrawMain() {

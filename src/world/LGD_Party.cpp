@@ -429,8 +429,12 @@ void TLcfgParty::RefreshGraphic() {
     Transparency = 0;
     return;
   }
-  TLcfgCharacter::SetGraphic(hero->SpriteFile, hero->SpriteIndex);
-  Transparency = hero->SpriteTransparent ? 3 : 0;
+  std::string file = hero->SpriteFile;
+  int32_t index = hero->SpriteIndex;
+  bool transparent = hero->SpriteTransparent != 0;
+  if (world_.hooks.heroSprite) world_.hooks.heroSprite(heroId, file, index, transparent);
+  TLcfgCharacter::SetGraphic(file, index);
+  Transparency = transparent ? 3 : 0;
 }
 
 void TLcfgParty::PanCamera(int32_t direction, int32_t distance, int32_t speedIndex) {

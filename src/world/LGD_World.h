@@ -54,6 +54,9 @@ struct TWorldHooks {
   // The hero for the walker's sprite: the first party member's id, 0 for none, or
   // kLeaderFromDataBase.
   std::function<int32_t()> leaderHeroId = [] { return kLeaderFromDataBase; };
+  // The hero's walking sprite as the game has changed it: sheet, cell, half transparent;
+  // empty: the database's.
+  std::function<void(int32_t heroId, std::string& file, int32_t& index, bool& transparent)> heroSprite;
   // The music now playing, memorised on boarding; and the map music to return to.
   std::function<void()> memoriseMapMusic = [] {};
   std::function<void()> playMapMusic = [] {};

@@ -365,4 +365,129 @@ TEST_F(FieldSceneTest, ALoadInTheMiddleOfEffectsGoesOnAsTheUninterruptedRun) {
   EXPECT_NE(uninterrupted.find("\"CurrentRed\""), std::string::npos);
 }
 
+// --- Heroes on the field --------------------------------------------------------------------
+
+class FieldHeroesTest : public FieldSceneTest {
+ protected:
+  FieldHeroesTest() {
+    dataBase.Heroes.Resize(2);
+    for (int32_t id : {1, 2}) {
+      TLcfPlayerItem& hero = *dataBase.Heroes.Find(id);
+      hero.Name = id == 1 ? "Alden" : "Mira";
+      hero.InitialLevel = 3;
+      hero.MaxLevel = 99;
+      hero.FaceFile = "Faces";
+      hero.FaceIndex = id;
+      hero.ParameterCurves.fill(40);
+    }
+    dataBase.Items.Resize(1);
+    TLcfItemItem& boots = *dataBase.Items.Find(1);
+    boots.Kind = 5;
+    boots.NoTerrainDamage = 1;
+    dataBase.Conditions.Resize(2);
+    TLcfStatusItem& poison = *dataBase.Conditions.Find(2);
+    poison.Persistence = 1;
+    poison.HpFieldSteps = 2;
+    poison.HpFieldPoints = 4;
+    field->Heroes().Reset();
+    field->PartyInfo().AddMember(1);
+    field->PartyInfo().AddMember(2);
+  }
+  TLcfgPlayerItem& Hero(int32_t id) { return field->Heroes().Hero(id); }
+};
+
+TEST_F(FieldHeroesTest, TerrainHurtsOrHealsEveryMemberButTheProtected) {
+  field->PartyInfo().AddItem(1, 1);
+  Hero(2).Equip(4, 1);
+  TWorldHooks& hooks = field->World().hooks;
+  EXPECT_TRUE(hooks.terrainDamage(15));
+  EXPECT_EQ(Hero(1).Hp, 25);
+  EXPECT_EQ(Hero(2).Hp, 40);
+  EXPECT_TRUE(hooks.terrainDamage(100));
+  EXPECT_EQ(Hero(1).Hp, 1);  // the ground never kills
+  EXPECT_FALSE(hooks.terrainDamage(-10));
+  EXPECT_EQ(Hero(1).Hp, 11);
+}
+
+TEST_F(FieldHeroesTest, ConditionsActOnTheStepsTheyCount) {
+  Hero(1).AddCondition(2);
+  TWorldHooks& hooks = field->World().hooks;
+  hooks.countStep();
+  EXPECT_EQ(Hero(1).Hp, 40);
+  hooks.countStep();
+  EXPECT_EQ(Hero(1).Hp, 36);
+  EXPECT_EQ(Hero(2).Hp, 40);
+  EXPECT_EQ(field->PartyInfo().StepCount, 2);
+}
+
+TEST_F(FieldHeroesTest, TheGameIsOverWhenEveryMemberIsDead) {
+  Run({{10460, 1, 1, 1, 0, 500, 1}});
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  Run({{10460, 0, 0, 1, 0, 500, 1}});
+  EXPECT_EQ(system.SceneIndex, kSceneGameOver);
+}
+
+TEST_F(FieldHeroesTest, TheSaveHeaderShowsTheLeaderAndTheFaces) {
+  field->PlugInto(saveData, false);
+  Hero(1).SetName("Bram");
+  Hero(1).LevelUp(2, false);
+  TLcfgSaveHeader header;
+  saveData.describeParty(header);
+  EXPECT_EQ(header.LeaderName, "Bram");
+  EXPECT_EQ(header.LeaderLevel, 5);
+  EXPECT_EQ(header.LeaderHp, 40);
+  EXPECT_EQ(header.FaceFile(1), "Faces");
+  EXPECT_EQ(header.FaceIndex(1), 2);
+  EXPECT_EQ(header.FaceFile(2), "");
+}
+
+TEST_F(FieldHeroesTest, TeleportAndEscapeItemsWorkFromTheMenuWhenThePlaceAllowsThem) {
+  dataBase.Skills.Resize(2);
+  dataBase.Skills.Find(1)->Type = 1;  // teleport
+  dataBase.Skills.Find(2)->Type = 2;  // escape
+  dataBase.Items.Resize(3);
+  for (int32_t id : {2, 3}) {
+    dataBase.Items.Find(id)->Kind = 9;
+    dataBase.Items.Find(id)->SkillId = id - 1;
+  }
+  TLcfgPartyInfo& party = field->PartyInfo();
+  system.SceneIndex = kSceneMenu;
+  system.TeleportAllowed = system.EscapeAllowed = 1;
+  EXPECT_FALSE(party.CanUseItem(2));  // nowhere to go yet
+  EXPECT_FALSE(party.CanUseItem(3));
+  field->Teleports().SetDestination(2, 3, 4, false, 0);
+  field->Teleports().SetEscapePoint(1, 5, 5, false, 0);
+  EXPECT_TRUE(party.CanUseItem(2));
+  EXPECT_TRUE(party.CanUseItem(3));
+  system.TeleportAllowed = 0;
+  EXPECT_FALSE(party.CanUseItem(2));
+  system.SceneIndex = kSceneField;
+  EXPECT_FALSE(party.CanUseItem(3));
+}
+
+TEST_F(FieldHeroesTest, MessagesNameHeroesAsTheyAreNow) {
+  Hero(2).SetName("Bram");
+  TLcfMessageWindow& window = field->Messages().Window();
+  window.Open();
+  window.AddLine("\\N[2] and \\N[1] meet \\N[7].");
+  ASSERT_EQ(window.LineCount(), 1);
+  EXPECT_EQ(window.Lines()[0].find("Bram and Alden meet ."), 0u);
+}
+
+// The walker asks for the sprite of its hero (the sheets themselves are not loaded here).
+TEST_F(FieldHeroesTest, TheWalkerWearsTheHerosSpriteAsTheGameChangedIt) {
+  dataBase.Heroes.Find(1)->SpriteFile = "Heroes";
+  const auto sprite = [this](int32_t heroId) {
+    std::string file = "database's";
+    int32_t index = 0;
+    bool transparent = false;
+    field->World().hooks.heroSprite(heroId, file, index, transparent);
+    return file + "/" + std::to_string(index) + (transparent ? "/half" : "");
+  };
+  EXPECT_EQ(sprite(1), "Heroes/0");
+  Hero(1).SetSprite("Cloaked", 4, true);
+  EXPECT_EQ(sprite(1), "Cloaked/4/half");
+  EXPECT_EQ(sprite(9), "database's/0");  // no such hero: the walker keeps the database's
+}
+
 }  // namespace
