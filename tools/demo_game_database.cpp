@@ -563,6 +563,11 @@ void FillSystem(TLctDataBase& db) {
   system.BattleEndErase = 0;
   system.BattleEndShow = 0;
   system.TestBackdrop = "Grassland";
+  // The whole main menu: items, skills, equipment, save, status, row, order, wait mode.
+  const std::vector<uint16_t> menu{1, 2, 3, 4, 5, 6, 7, 8};
+  system.MenuCommandCount = static_cast<int32_t>(menu.size());
+  system.MenuCommands.Resize(system.MenuCommandCount * 2);
+  for (size_t i = 0; i < menu.size(); ++i) system.MenuCommands.Set<uint16_t>(static_cast<int64_t>(i), menu[i]);
   system.TestParty.Clear();
   for (size_t i = 0; i < kHeroes.size(); ++i) {
     auto& member = system.TestParty.Append();

@@ -80,6 +80,7 @@ class TGameAssembly {
 
  private:
   void MakeSaveFileScene();
+  void MakeMenuScene();
   void MakeTitleScene(const TSceneFlags& flags);
 
   std::array<std::unique_ptr<TLcfScene>, kSceneCount> scenes_;

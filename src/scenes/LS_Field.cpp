@@ -43,6 +43,16 @@ TLcfFieldScene::TLcfFieldScene(TGameContext& context, TAssetFinder& assets, std:
       systemCommands_(context, *this, assets) {
   ConnectWorld();
   ConnectScripts();
+  ConnectHeroes();
+}
+
+// The heroes' rules reach the party, the random source and the scene the game is in.
+void TLcfFieldScene::ConnectHeroes() {
+  unitWorld_.party = &partyInfo_;
+  unitWorld_.random = [this](int32_t n) { return context_.random.Random(n); };
+  unitWorld_.sceneIndex = [this] { return static_cast<int32_t>(context_.system.SceneIndex); };
+  unitWorld_.getSwitch = [this](int32_t id) { return context_.system.GetSwitch(id); };
+  partyInfo_.AttachHeroes(&heroes_);
 }
 
 void TLcfFieldScene::ConnectWorld() {
@@ -130,6 +140,7 @@ void TLcfFieldScene::Reset() {
 
 void TLcfFieldScene::PlugInto(TLcfgSaveData& saveData, bool loadMaps) {
   PlugWorldRecords(saveData, world_, teleports_, loadMaps);
+  saveData.Plug(kSaveHeroesChunk, &heroes_, [this] { heroes_.Reset(); });
   PlugPartyRecord(saveData, partyInfo_);
   saveData.Plug(kSaveInterpreterChunk, &interpreter_, [this] { interpreter_.Clear(); });
   TLcfgCommonEvent& commonEvents = world_.CommonEvents();

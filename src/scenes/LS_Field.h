@@ -12,6 +12,7 @@
 
 #include "interpreter/LGD_Scripter.h"
 #include "party/LGD_PartyInfo.h"
+#include "party/LGD_Player.h"
 #include "scenes/FieldMessages.h"
 #include "scenes/FieldSystem.h"
 #include "state/LcfScene.h"
@@ -50,6 +51,7 @@ class TLcfFieldScene : public TLcfScene {
   TScripterContext& Scripts() { return scripts_; }
   TLcfgTeleport& Teleports() { return teleports_; }
   TLcfgPartyInfo& PartyInfo() { return partyInfo_; }
+  TLcfgPlayer& Heroes() { return heroes_; }
   TFieldMessages& Messages() { return messages_; }
   TFieldSystemCommands& SystemCommands() { return systemCommands_; }
   // Opens the main menu; until the menu exists, the game sets a stand-in here.
@@ -73,6 +75,7 @@ class TLcfFieldScene : public TLcfScene {
  private:
   void ConnectWorld();
   void ConnectScripts();
+  void ConnectHeroes();
   void RunParallelCommonEvents();
   void RunMainInterpreter() { interpreter_.RunMain(); }
   // Steps of the frame that other parts of the player will fill in.
@@ -93,6 +96,8 @@ class TLcfFieldScene : public TLcfScene {
   TLcfgTeleport teleports_;
   bool encounterReported_ = false;
   TLcfgPartyInfo partyInfo_;
+  TUnitWorld unitWorld_{context_.dataBase};
+  TLcfgPlayer heroes_{unitWorld_};
   TFieldMessages messages_{context_, world_};
   TFieldSystemCommands systemCommands_;
 };
