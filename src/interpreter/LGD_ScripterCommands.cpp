@@ -150,7 +150,7 @@ constexpr TCommandEntry kCommands[] = {
     {10610, kNotBuilt}, {10620, kNotBuilt}, {10630, kNotBuilt}, {10640, kNotBuilt},
     {10650, &ChangeVehicleGraphic},
     {10660, &ChangeSystemMusic}, {10670, &ChangeSystemSound}, {10680, &ChangeSystemGraphic}, {10690, &ChangeTransition},
-    {10710, kNotBuilt}, {10720, kNotBuilt}, {10730, kNotBuilt}, {10740, kNotBuilt},
+    {10710, kNotBuilt}, {10720, &OpenShop}, {10730, kNotBuilt}, {10740, kNotBuilt},
     {scTeleport, &Teleport}, {scMemorisePosition, &MemorisePosition}, {scReturnToPosition, &ReturnToPosition},
     {10840, &BoardOrLeaveVehicle}, {10850, &SetVehiclePosition}, {10860, &SetEventPosition},
     {10870, &SwapEventPositions}, {10910, &StoreTerrainId}, {10920, &StoreEventId},
@@ -165,7 +165,7 @@ constexpr TCommandEntry kCommands[] = {
     {scKeyInput, &KeyInput},
     {11710, &ChangeTileset}, {11720, &ChangePanorama}, {11740, &ChangeEncounterRate}, {11750, &SubstituteTiles},
     {11810, &TeleportDestination}, {11820, &AllowTeleport}, {11830, &SetEscapePoint}, {11840, &AllowEscape},
-    {11910, &OpenSaveScreen}, {11930, &AllowSaving}, {11950, kNotBuilt}, {11960, &AllowMenu},
+    {11910, &OpenSaveScreen}, {11930, &AllowSaving}, {11950, &OpenMainMenu}, {11960, &AllowMenu},
     {scConditionalBranch, &ConditionalBranch}, {scLabel, &DoNothing}, {scJumpToLabel, &JumpToLabel},
     {scLoop, &DoNothing}, {scBreakLoop, &BreakLoop},
     {scEndEventProcessing, &EndEventProcessing}, {scEraseEvent, &EraseEvent}, {scCallEvent, &CallEvent},
@@ -174,7 +174,7 @@ constexpr TCommandEntry kCommands[] = {
     {13110, kNotBuilt}, {13120, kNotBuilt}, {13130, kNotBuilt}, {13150, kNotBuilt}, {13210, kNotBuilt},
     {13260, kNotBuilt}, {13310, kNotBuilt}, {13410, kNotBuilt},
     {scChoiceBranch, &ChoiceBranch}, {20710, kNotBuilt}, {20711, kNotBuilt}, {20712, kNotBuilt},
-    {20720, kNotBuilt}, {20721, kNotBuilt}, {20730, kNotBuilt}, {20731, kNotBuilt},
+    {20720, &DealMade}, {20721, &NoDeal}, {20730, kNotBuilt}, {20731, kNotBuilt},
     {scElseBranch, &ElseBranch}, {scEndOfLoop, &EndOfLoop}, {23310, kNotBuilt},
 };
 

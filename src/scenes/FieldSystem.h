@@ -3,6 +3,7 @@
 // audio, screen and scene-call commands reach them from the field.
 
 #include <functional>
+#include <vector>
 
 #include "interpreter/LGD_Scripter.h"
 
@@ -29,6 +30,8 @@ class TFieldSystemCommands : public TScripterSystem {
   void EraseScreen(std::optional<uint8_t> type) override;
   void ShowScreen(std::optional<uint8_t> type) override;
   void OpenSaveScreen() override;
+  void OpenShop(int32_t kind, int32_t messageSet, std::vector<int32_t> goods, uint8_t* outcome) override;
+  void OpenMainMenu() override;
   void SetSavingAllowed(bool allowed) override;
   void SetMenuAllowed(bool allowed) override;
   void SetTeleportAllowed(bool allowed) override;
@@ -40,6 +43,8 @@ class TFieldSystemCommands : public TScripterSystem {
 
   // Sets the save scene to saving; empty: only the scene index changes.
   std::function<void()> prepareSaveScreen;
+  // Hands the shop its kind, message set, goods and outcome; empty: no shop opens.
+  std::function<void(int32_t kind, int32_t messageSet, std::vector<int32_t> goods, uint8_t* outcome)> prepareShop;
   // Fades out for a game over while a battle is on; null: the field fades.
   TLcfScene* battleScene = nullptr;
 

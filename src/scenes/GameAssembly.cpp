@@ -8,6 +8,7 @@
 #include "scenes/LS_Debug.h"
 #include "scenes/LS_Field.h"
 #include "scenes/LS_Menu.h"
+#include "scenes/LS_Shop.h"
 #include "scenes/LS_SaveFile.h"
 #include "scenes/LS_Title.h"
 #include "scenes/PlaceholderScenes.h"
@@ -59,6 +60,7 @@ void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
   scenes_[kSceneField] = std::move(field);
   MakeSaveFileScene();
   MakeMenuScene();
+  MakeShopScene();
   MakeTitleScene(flags);
   scenes_[kSceneGameOver] = std::make_unique<TLcfGameOverScene>(context, TGameOverLinks{dataBase, links.assets});
   // Until battles exist no monster party has members, so the editor always returns to
@@ -100,6 +102,22 @@ void TGameAssembly::MakeMenuScene() {
                        }};
   scenes_[kSceneMenu] = std::make_unique<TLcfMenuScene>(context, menuLinks);
   field.openMenu = [this] { system.SceneIndex = kSceneMenu; };
+}
+
+void TGameAssembly::MakeShopScene() {
+  TLcfFieldScene& field = *field_;
+  auto shop = std::make_unique<TLcfShopScene>(
+      context, TShopLinks{dataBase, field.PartyInfo(), field.Heroes(),
+                          [&field]() -> TLcfCharSetGraphic& { return field.World().Map().SheetCache(); }});
+  TLcfShopScene& scene = *shop;
+  field.SystemCommands().prepareShop = [&scene](int32_t kind, int32_t messageSet, std::vector<int32_t> goods,
+                                                uint8_t* outcome) {
+    scene.ShopKind = kind;
+    scene.MessageSet = messageSet;
+    scene.Goods = std::move(goods);
+    scene.Outcome = outcome;
+  };
+  scenes_[kSceneShop] = std::move(shop);
 }
 
 void TGameAssembly::MakeTitleScene(const TSceneFlags& flags) {
