@@ -199,7 +199,7 @@ void AddItems(TLctDataBase& db) {
     item.Description = row.description;
     item.Kind = row.kind;
     item.Price = row.price;
-    item.Uses = row.kind == kMedicine ? 1 : 0;
+    item.Uses = row.kind == kMedicine || row.kind == kSeed ? 1 : 0;
     item.Attack = row.attack;
     item.Defence = row.defence;
     item.Spirit = row.spirit;

@@ -756,6 +756,7 @@ void TLcfMenuScene::UpdateSkillTarget() {
 void TLcfMenuScene::ShowEquipment() {
   TLcfgPlayerItem* hero = MemberHero(member_);
   choosingCandidate_ = false;
+  equipHelp_.Close();
   equipHelp_.Setup(0, 0, 320, 32, false);
   equipParameters_.Setup(0, 32, 124, 96, false);
   equipSlots_.Setup(124, 32, 196, 96, false);
@@ -813,12 +814,13 @@ void TLcfMenuScene::ShowParameters(const TEquipPreview* preview) {
   const std::array<int32_t, 4> now{hero->Attack(), hero->Defence(), hero->Spirit(), hero->Agility()};
   for (int32_t p = 0; p < 4; ++p) {
     const int32_t y = 24 + 16 * p;
-    equipParameters_.DrawText(8, y, true, kLabelColour, terms.Term(kParameterTerms[p]).substr(0, 5));
-    equipParameters_.DrawText(44, y, true, 0, FormatNumber("%3d", now[static_cast<size_t>(p)]));
+    // The labels share the narrow window with two numbers: seven characters at most.
+    equipParameters_.DrawText(8, y, true, kLabelColour, terms.Term(kParameterTerms[p]).substr(0, 7));
+    equipParameters_.DrawText(54, y, true, 0, FormatNumber("%3d", now[static_cast<size_t>(p)]));
     if (!preview) continue;
     const int32_t then = preview->then[static_cast<size_t>(p)];
-    equipParameters_.DrawText(62, y, true, kLabelColour, "->");
-    equipParameters_.DrawText(74, y, true, PreviewColour(preview->now[static_cast<size_t>(p)], then), FormatNumber("%4d", then));
+    equipParameters_.DrawText(72, y, true, kLabelColour, "->");
+    equipParameters_.DrawText(84, y, true, PreviewColour(preview->now[static_cast<size_t>(p)], then), FormatNumber("%4d", then));
   }
 }
 

@@ -89,6 +89,7 @@ std::vector<std::pair<int32_t, int32_t>> BattleItemList(const TCommonWindowData&
 void TLcfItemWindow::OpenItems(int32_t heroId) {
   heroId_ = heroId;
   columns = 2;
+  help_.Close();  // a new picture must show the text again, even the same one
   help_.Setup(0, 0, 320, 32, false);
   entries_.clear();
   if (data_.InMenu()) {
@@ -156,6 +157,7 @@ void TLcfSkillWindow::OpenSkills(int32_t heroId, int32_t battleCommandId) {
   skills_.clear();
   grouped_ = false;
   columns = 2;
+  help_.Close();
   help_.Setup(0, 0, 320, 32, false);
   TLcfgPlayerItem* hero = Hero();
   if (hero) {
