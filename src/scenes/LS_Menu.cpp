@@ -1,6 +1,8 @@
 #include "scenes/LS_Menu.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "audio/AudioTunewell.h"
 #include "files/LD_DataBase.h"
@@ -47,6 +49,29 @@ int32_t Width6(const std::string& text) { return 6 * static_cast<int32_t>(std::m
 
 }  // namespace
 
+// A skill's amount against the target's resistance to the skill's attributes: the
+// strongest physical and the strongest magical rate, combined.
+int64_t SkillAttributeFactor(const TLctDataBase& dataBase, const TLcfgUnitItem& target, const TLcfSkillItem& skill, int64_t d) {
+  constexpr int32_t kNone = std::numeric_limits<int32_t>::min();
+  int32_t physical = kNone, magical = kNone;
+  const int32_t count = std::min<int32_t>(dataBase.Attributes.Count(), TLctDataBase::kMaxTableElements);
+  for (int32_t id = 1; id <= count; ++id) {
+    const std::optional<uint8_t> entry = skill.Attribute(id);
+    const TLcfAttribItem* attribute = dataBase.Attributes.Find(id);
+    if (!entry || *entry == 0 || !attribute) continue;
+    const int32_t rates[5] = {attribute->RateA, attribute->RateB, attribute->RateC, attribute->RateD, attribute->RateE};
+    const int32_t rank = target.EffectiveAttributeRank(id);
+    const int32_t rate = rank >= 0 && rank < 5 ? rates[rank] : 0;
+    int32_t& strongest = attribute->Kind == 0 ? physical : magical;
+    strongest = std::max(strongest, rate);
+  }
+  if (physical == kNone && magical == kNone) return d;
+  if (magical == kNone) return d * physical / 100;
+  if (physical == kNone) return d * magical / 100;
+  if (physical >= 0 && magical >= 0) return magical * (d * physical / 100) / 100;
+  return d * std::min(physical, magical) / 100;
+}
+
 // ---- member windows -----------------------------------------------------------------
 
 void TLcfMenuStatusWindow1::Open(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -55,7 +80,7 @@ void TLcfMenuStatusWindow1::Open(int32_t x, int32_t y, int32_t width, int32_t he
   itemTop = 0;
   itemHeight = 48;
   itemLeft = TextLeft() + 4;
-  itemWidth = width - TextLeft() - 16 - 8 + 8;
+  itemWidth = width - TextLeft() - 8;  // 160 in the party window
   visibleRows = TLcfgPartyInfo::kMaxMembers;
   itemCount = party_.MemberCount;
   coverAll_ = false;
@@ -224,6 +249,7 @@ void TLcfMenuScene::DrawCommands() {
 
 void TLcfMenuScene::Enter() {
   Reset();
+  links_.saveFile.FromMenu = false;
   context_.draw.Screen().Clear();
   Entered = true;
   Screen = msMain;
@@ -472,11 +498,18 @@ void TLcfMenuScene::OpenTarget(const std::string& name, const std::string& amoun
   targetAmount_.DrawText(from == msItems ? 116 : 98, 8, true, 0, amount);
   targetWindow_.Open(136, 0, 184, 240);
   if (scope == kScopeAllAllies) targetWindow_.CoverAll(true);
-  targetWindow_.SetCursor(scope == kScopeSelf ? member_ : 0);
+  targetFixed_ = scope == kScopeSelf;
+  targetWindow_.SetCursor(targetFixed_ ? member_ : 0);
   targetWindow_.SetCursorActive(true);
   // The fade drew the screen before these windows existed: show them at once.
   Draw();
   context_.draw.Present();
+}
+
+// A skill on the user alone keeps the cursor on the user.
+void TLcfMenuScene::UpdateTargetCursor() {
+  targetWindow_.Update();
+  if (targetFixed_ && targetWindow_.CursorIndex() != member_) targetWindow_.SetCursor(member_);
 }
 
 void TLcfMenuScene::RefreshTarget() {
@@ -548,7 +581,7 @@ bool TLcfMenuScene::UseItemOnTarget(const TLcfItemItem& item) {
 }
 
 void TLcfMenuScene::UpdateItemTarget() {
-  targetWindow_.Update();
+  UpdateTargetCursor();
   if (Triggered(TGameButton::Decision)) {
     const TLcfItemItem* item = links_.dataBase.Items.Find(UsedItem);
     if (!item || links_.party.ItemCount(UsedItem) <= 0) {
@@ -620,7 +653,7 @@ void TLcfMenuScene::UseFieldSkill(const TLcfSkillItem& skill) {
       return;
     }
     case kSkillEscape: {
-      PlaySkillSound(skill);
+      context_.system.PlaySound(skill.SoundEffect);
       if (hero) PaySkill(*hero, skill);
       else links_.party.ConsumeItemUse(UsedItem);
       const TLcfgTeleportItem& point = links_.teleports.EscapePoint();
@@ -629,7 +662,7 @@ void TLcfMenuScene::UseFieldSkill(const TLcfSkillItem& skill) {
       return;
     }
     case kSkillSwitch:
-      PlaySkillSound(skill);
+      context_.system.PlaySound(skill.SoundEffect);
       if (hero) PaySkill(*hero, skill);
       else links_.party.ConsumeItemUse(UsedItem);
       context_.system.SetSwitch(skill.SwitchId, true);
@@ -665,7 +698,18 @@ void TLcfMenuScene::UpdateDestination() {
   }
 }
 
-void TLcfMenuScene::PlaySkillSound(const TLcfSkillItem& skill) { context_.system.PlaySound(skill.SoundEffect); }
+// The first sound of the skill's battle animation that is not the silence.
+void TLcfMenuScene::PlaySkillSound(const TLcfSkillItem& skill) {
+  const TLcfAnimationItem* animation = links_.dataBase.BattleAnimations.Find(skill.Animation);
+  if (!animation) return;
+  for (int64_t k = 0; k < animation->Timings.Count(); ++k) {
+    const TLcfAnimationTimingItem* timing = animation->Timings.ItemAt(k);
+    if (timing && timing->Sound.Name != "(OFF)" && !timing->Sound.Name.empty()) {
+      context_.system.PlaySound(timing->Sound);
+      return;
+    }
+  }
+}
 
 void TLcfMenuScene::PaySkill(TLcfgPlayerItem& user, const TLcfSkillItem& skill) { user.LoseSp(user.SpCostOf(skill)); }
 
@@ -682,7 +726,7 @@ TLcfgPlayerItem* TLcfMenuScene::ItemSkillUser(const TLcfItemItem& item) {
 bool TLcfMenuScene::SkillEffect(const TLcfSkillItem& skill, TLcfgPlayerItem& user, TLcfgPlayerItem& target) {
   int64_t amount = int64_t{skill.Power} + int64_t{user.Attack()} * skill.AttackInfluence / 20 +
                    int64_t{user.Spirit()} * skill.SpiritInfluence / 40;
-  amount = std::clamp<int64_t>(amount, 0, 99999);
+  amount = SkillAttributeFactor(links_.dataBase, target, skill, std::clamp<int64_t>(amount, 0, 99999));
   if (amount > 0 && skill.Variance > 0) {
     const int64_t v = std::max<int64_t>(1, amount * skill.Variance / 10);
     amount += user.World().Random(static_cast<int32_t>(std::min<int64_t>(v + 1, 99999))) - v / 2;
@@ -742,7 +786,7 @@ bool TLcfMenuScene::UseSkill(bool fromItem) {
 }
 
 void TLcfMenuScene::UpdateSkillTarget() {
-  targetWindow_.Update();
+  UpdateTargetCursor();
   if (Triggered(TGameButton::Decision)) {
     UseSkill(false);
   } else if (Triggered(TGameButton::Cancel)) {

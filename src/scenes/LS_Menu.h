@@ -28,6 +28,11 @@ class TLcfItemItem;
 class TLcfSkillItem;
 class TLcfSaveFileScene;
 
+class TLcfgUnitItem;
+
+// The skill's amount d against the target's resistance to the skill's attributes.
+int64_t SkillAttributeFactor(const TLctDataBase& dataBase, const TLcfgUnitItem& target, const TLcfSkillItem& skill, int64_t d);
+
 // Menu command values of the database's list.
 enum TMenuCommand : int32_t {
   mcItem = 1,
@@ -192,6 +197,7 @@ class TLcfMenuScene : public TLcfScene {
 
   void OpenTarget(const std::string& name, const std::string& amount, int32_t scope);
   void RefreshTarget();
+  void UpdateTargetCursor();
   bool UseItemOnTarget(const TLcfItemItem& item);
   bool UseSkill(bool fromItem);
   bool SkillEffect(const TLcfSkillItem& skill, TLcfgPlayerItem& user, TLcfgPlayerItem& target);
@@ -234,6 +240,7 @@ class TLcfMenuScene : public TLcfScene {
   int32_t command_ = 0;       // the command whose member is being chosen
   int32_t member_ = 0;        // the chosen member's slot
   bool choosingMember_ = false;
+  bool targetFixed_ = false;
   int32_t itemCursor_ = 0, itemTop_ = 0;
   int32_t skillCursor_ = 0, skillTop_ = 0;
   TMenuScreen destinationFrom_ = msSkills;

@@ -189,9 +189,68 @@ TEST_F(MenuTest, WaitModeTogglesAndSaveOpensTheSaveScreenFromTheMenu) {
   Press(vk::Return);
   EXPECT_EQ(system.BattleTimeMode, 1);
   for (int i = 0; i < 4; ++i) Press(vk::Up);
-  Press(vk::Return);
+  Frame({vk::Return});
   EXPECT_EQ(system.SceneIndex, kSceneSaveFile);
   EXPECT_TRUE(game.SaveFile().FromMenu);
+  // Back from the save screen, the menu opens afresh and the mark is cleared.
+  system.SceneIndex = kSceneMenu;
+  Frame();
+  EXPECT_FALSE(game.SaveFile().FromMenu);
+  EXPECT_EQ(Menu().Screen, msMain);
+}
+
+TEST_F(MenuTest, SkillAmountsFollowTheStrongestPhysicalAndMagicalRates) {
+  dataBase.Attributes.Resize(4);
+  struct Rates {
+    uint8_t kind;
+    int32_t c;  // the rate of rank C, the heroes' default rank
+  };
+  const Rates rates[4] = {{0, 200}, {0, 50}, {1, 150}, {1, -100}};
+  for (int32_t id = 1; id <= 4; ++id) {
+    TLcfAttribItem& a = *dataBase.Attributes.Find(id);
+    a.Kind = rates[id - 1].kind;
+    a.RateA = a.RateB = a.RateC = a.RateD = a.RateE = rates[id - 1].c;
+  }
+  struct Case {
+    std::vector<uint8_t> set;
+    int64_t amount;
+  };
+  for (const Case& c : {Case{{}, 100}, Case{{1, 1}, 200}, Case{{0, 1}, 50}, Case{{0, 0, 1}, 150},
+                        Case{{0, 1, 1}, 75}, Case{{1, 0, 0, 1}, -100}}) {
+    TLcfSkillItem skill;
+    skill.AttributeCount = static_cast<int32_t>(c.set.size());
+    skill.Attributes.Resize(skill.AttributeCount);
+    for (size_t k = 0; k < c.set.size(); ++k) skill.Attributes.Set<uint8_t>(static_cast<int64_t>(k), c.set[k]);
+    EXPECT_EQ(SkillAttributeFactor(dataBase, Hero(1), skill, 100), c.amount) << c.set.size();
+  }
+}
+
+TEST_F(MenuTest, ASkillOnTheUserKeepsTheCursorOnTheUser) {
+  dataBase.Skills.Resize(1);
+  TLcfSkillItem& focus = *dataBase.Skills.Find(1);
+  focus.Name = "Focus";
+  focus.Scope = 2;
+  focus.AffectsSp = 1;
+  focus.Power = 5;
+  focus.AttackInfluence = focus.SpiritInfluence = focus.Variance = 0;
+  Party().AddMember(1);
+  Party().AddMember(2);
+  Hero(2).LearnSkill(1);
+  Hero(2).Sp = 0;
+  Frame();
+  Press(vk::Down);
+  Press(vk::Return);  // skills
+  Press(vk::Down);
+  Press(vk::Return);  // the second member's
+  ASSERT_EQ(Menu().Screen, msSkills);
+  Press(vk::Return);
+  ASSERT_EQ(Menu().Screen, msSkillTarget);
+  EXPECT_EQ(Menu().TargetWindow().CursorIndex(), 1);
+  Press(vk::Up);
+  EXPECT_EQ(Menu().TargetWindow().CursorIndex(), 1);
+  Press(vk::Return);
+  EXPECT_EQ(Hero(2).Sp, 5);
+  EXPECT_EQ(Hero(1).Sp, Hero(1).MaxSp());
 }
 
 }  // namespace
