@@ -93,12 +93,6 @@ void TGameAssembly::MakeMenuScene() {
                        [this](int32_t mapId) {
                          const TLcfMapTreeItem* map = mapTree.Find(mapId);
                          return map ? map->Name : std::string();
-                       },
-                       [this](int32_t skillType) {
-                         constexpr int32_t kTeleport = 1, kEscape = 2;
-                         if (skillType == kTeleport) return system.TeleportAllowed != 0;
-                         if (skillType == kEscape) return system.EscapeAllowed != 0;
-                         return true;
                        }};
   scenes_[kSceneMenu] = std::make_unique<TLcfMenuScene>(context, menuLinks);
   field.openMenu = [this] { system.SceneIndex = kSceneMenu; };

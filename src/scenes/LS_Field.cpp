@@ -52,6 +52,15 @@ void TLcfFieldScene::ConnectHeroes() {
   unitWorld_.random = [this](int32_t n) { return context_.random.Random(n); };
   unitWorld_.sceneIndex = [this] { return static_cast<int32_t>(context_.system.SceneIndex); };
   unitWorld_.getSwitch = [this](int32_t id) { return context_.system.GetSwitch(id); };
+  // Teleport and escape skills need the map's permission and the party on foot.
+  unitWorld_.menuSkillUsable = [this](const TLcfSkillItem& skill) {
+    constexpr uint8_t kTeleport = 1, kEscape = 2;
+    const TLcfgSystem& system = context_.system;
+    const bool allowed = skill.Type == kTeleport ? system.TeleportAllowed != 0
+                         : skill.Type == kEscape ? system.EscapeAllowed != 0
+                                                 : true;
+    return allowed && !world_.Party().InVehicle;
+  };
   partyInfo_.AttachHeroes(&heroes_);
 }
 

@@ -613,7 +613,7 @@ void TLcfMenuScene::UpdateSkills() {
     TLcfgPlayerItem* hero = MemberHero(member_);
     const int32_t skillId = skillWindow_.CurrentSkill();
     const TLcfSkillItem* skill = skillId == 0 ? nullptr : links_.dataBase.Skills.Find(skillId);
-    if (!hero || !skill || !hero->CanUseSkill(skillId) || !(IsNormalSkill(*skill) || (links_.fieldSkillAllowed && links_.fieldSkillAllowed(skill->Type)))) {
+    if (!hero || !skill || !hero->CanUseSkill(skillId)) {
       Sound(TSystemSound::Buzzer);
       return;
     }

@@ -129,8 +129,6 @@ struct TMenuLinks {
   std::function<void(int32_t mapId, int32_t x, int32_t y)> teleportParty;
   // The map name the destination list shows.
   std::function<std::string(int32_t mapId)> mapName;
-  // Whether a teleport, escape or switch skill may be used from the menu now.
-  std::function<bool(int32_t skillType)> fieldSkillAllowed;
 };
 
 class TLcfMenuScene : public TLcfScene {

@@ -254,3 +254,50 @@ TEST_F(MenuTest, ASkillOnTheUserKeepsTheCursorOnTheUser) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuTest, ASwitchItemTurnsItsSwitchOnAndClosesTheMenu) {
+  dataBase.Items.Resize(4);
+  TLcfItemItem& bell = *dataBase.Items.Find(4);
+  bell.Name = "Bell";
+  bell.Kind = 10;
+  bell.SwitchId = 3;
+  bell.Uses = 1;
+  bell.UsableOnField = 1;
+  dataBase.Switches.Resize(3);
+  Party().AddMember(1);
+  Party().AddItem(4, 2);
+  Frame();
+  Press(vk::Return);
+  Press(vk::Return);
+  EXPECT_TRUE(system.GetSwitch(3));
+  EXPECT_EQ(Party().ItemCount(4), 1);
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+}
+
+TEST_F(MenuTest, ATeleportCancelledInTheDestinationsReturnsToTheSameSkill) {
+  dataBase.Skills.Resize(2);
+  dataBase.Skills.Find(1)->Name = "Spark";
+  TLcfSkillItem& gate = *dataBase.Skills.Find(2);
+  gate.Name = "Gate";
+  gate.Type = 1;
+  gate.SpCost = 0;
+  Party().AddMember(1);
+  Hero(1).LearnSkill(1);
+  Hero(1).LearnSkill(2);
+  system.TeleportAllowed = 1;
+  game.Field().Teleports().SetDestination(5, 3, 4, false, 0);
+  Frame();
+  Press(vk::Down);
+  Press(vk::Return);
+  Press(vk::Return);  // the member's skills
+  Press(vk::Right);   // Gate
+  Press(vk::Return);
+  ASSERT_EQ(Menu().Screen, msDestination);
+  Press(vk::Escape);
+  EXPECT_EQ(Menu().Screen, msSkills);
+  EXPECT_EQ(Menu().SkillWindow().CurrentSkill(), 2);
+}
+
+}  // namespace
