@@ -325,3 +325,25 @@ TEST_F(MenuTest, MemberCursorsCoverOneMemberOrTheWholeParty) {
 }
 
 }  // namespace
+
+namespace {
+
+// End: No and Cancel go back to the commands; Yes unwinds to the game's reset.
+TEST_F(MenuTest, EndingTheGameAsksFirst) {
+  Party().AddMember(1);
+  Frame();
+  Press(vk::Up);  // the last entry, End
+  Press(vk::Return);
+  ASSERT_EQ(Menu().Screen, msQuit);
+  EXPECT_EQ(Menu().QuitChoice().CursorIndex(), 1);  // No first
+  Press(vk::Escape);
+  EXPECT_EQ(Menu().Screen, msMain);
+  Press(vk::Return);
+  Press(vk::Return);  // No
+  EXPECT_EQ(Menu().Screen, msMain);
+  Press(vk::Return);
+  Press(vk::Up);
+  EXPECT_THROW(Frame({vk::Return}), EVesperDrawReset);
+}
+
+}  // namespace
