@@ -191,7 +191,8 @@ void TLcfShopScene::Enter() {
   if (links_.sheetCache) {
     TLcfCharSetGraphic& sheets = links_.sheetCache();
     for (int32_t slot = 0; slot < links_.party.MemberCount; ++slot) {
-      if (const TLcfgPlayerItem* hero = links_.party.MemberAt(slot)) sheets.Request(hero->GetSprite().file);
+      const TLcfgPlayerItem* hero = links_.party.MemberAt(slot);
+      if (hero && !hero->GetSprite().file.empty()) sheets.Request(hero->GetSprite().file);
     }
   }
   FadeIn(kFadeStep);
