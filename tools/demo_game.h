@@ -12,7 +12,7 @@ namespace demo::game {
 enum Map : int { kWorld = 1, kTown, kCave, kMeadow, kTerrace, kMarket, kHollow, kInnHall };
 enum Hero : int { kAlden = 1, kMira, kLark, kBrom };
 enum Item : int { kPotion = 1, kEther, kAntidote, kShortSword, kOakStaff, kHuntingBow, kLongSword,
-                  kLeatherArmour, kBuckler, kIronHelm, kLuckyCharm, kCaveKey };
+                  kLeatherArmour, kBuckler, kIronHelm, kLuckyCharm, kCaveKey, kVigorSeed };
 enum Troop : int { kSlimes = 1, kBatsAndGoblin, kWolfPack, kSkeletons, kDragonBoss, kBattleTest };
 enum Switch : int { kIntroDone = 1, kChestOpened, kLeverPulled, kDragonDefeated, kClockRunning, kKeyFound, kHollowChestOpened,
                     kShrineBlessed, kMeadowChestOpened };

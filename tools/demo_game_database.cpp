@@ -167,7 +167,7 @@ void AddSkills(TLctDataBase& db) {
   }
 }
 
-enum ItemKind : uint8_t { kOrdinary = 0, kWeapon, kShield, kArmour, kHelmet, kAccessory, kMedicine };
+enum ItemKind : uint8_t { kOrdinary = 0, kWeapon, kShield, kArmour, kHelmet, kAccessory, kMedicine, kSkillBook, kSeed };
 
 struct ItemRow {
   const char* name;
@@ -189,6 +189,7 @@ const std::vector<ItemRow> kItems = {
     {"Iron Helm", "Guards the head.", kHelmet, 90, 0, 5, 0, 0, 0, 0, 0},
     {"Lucky Charm", "Quickens the step.", kAccessory, 120, 0, 1, 0, 5, 0, 0, 0},
     {"Cave Key", "Opens the cave's gate.", kOrdinary, 0, 0, 0, 0, 0, 0, 0, 0},
+    {"Vigor Seed", "Raises attack for good.", kSeed, 40, 0, 0, 0, 0, 0, 0, 0},
 };
 
 void AddItems(TLctDataBase& db) {
@@ -198,7 +199,7 @@ void AddItems(TLctDataBase& db) {
     item.Description = row.description;
     item.Kind = row.kind;
     item.Price = row.price;
-    item.Uses = row.kind == kMedicine ? 1 : 0;
+    item.Uses = row.kind == kMedicine || row.kind == kSeed ? 1 : 0;
     item.Attack = row.attack;
     item.Defence = row.defence;
     item.Spirit = row.spirit;
@@ -212,6 +213,7 @@ void AddItems(TLctDataBase& db) {
     // Every hero may use or wear it.
     SetBytes(item.HeroSet, item.HeroSetCount, std::vector<uint8_t>(kHeroes.size(), 1));
     if (std::string(row.name) == "Antidote") SetBytes(item.ConditionSet, item.ConditionSetCount, {0, 1});
+    if (row.kind == kSeed) item.AttackGain = 2;
   }
 }
 
@@ -567,6 +569,11 @@ void FillSystem(TLctDataBase& db) {
   system.BattleEndErase = 0;
   system.BattleEndShow = 0;
   system.TestBackdrop = "Grassland";
+  // The whole main menu: items, skills, equipment, save, status, row, order, wait mode.
+  const std::vector<uint16_t> menu{1, 2, 3, 4, 5, 6, 7, 8};
+  system.MenuCommandCount = static_cast<int32_t>(menu.size());
+  system.MenuCommands.Resize(system.MenuCommandCount * 2);
+  for (size_t i = 0; i < menu.size(); ++i) system.MenuCommands.Set<uint16_t>(static_cast<int64_t>(i), menu[i]);
   system.TestParty.Clear();
   for (size_t i = 0; i < kHeroes.size(); ++i) {
     auto& member = system.TestParty.Append();
@@ -631,6 +638,9 @@ void FillTerms(TLcfVocabulary& terms) {
   };
   for (int set = 0; set < TLcfVocabulary::kShopSets; ++set)
     for (size_t i = 0; i < kShop.size(); ++i) terms.Shop(set).Texts[i] = kShop[i];
+  // The armourer speaks with the second set.
+  terms.Shop(1).Texts[stGreeting] = "Arms and armour.";
+  terms.Shop(1).Texts[stWhatToBuy] = "Which piece?";
   static const std::array<const char*, itCount> kInn = {"A night costs ", " gold.", "Will you stay?", "Stay", "Leave"};
   for (int set = 0; set < TLcfVocabulary::kInnSets; ++set)
     for (size_t i = 0; i < kInn.size(); ++i) terms.Inn(set).Texts[i] = kInn[i];

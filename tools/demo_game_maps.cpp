@@ -463,12 +463,36 @@ MapLayout MarketLayout() {
   return layout;
 }
 
+// The two shopkeepers stand in front of the stalls south of the fountain.
+constexpr Place kItemShopkeeper{17, 18}, kArmsShopkeeper{23, 18};
+
+bool IsMarketShop(Place at) {
+  return (at.x == kItemShopkeeper.x && at.y == kItemShopkeeper.y) || (at.x == kArmsShopkeeper.x && at.y == kArmsShopkeeper.y);
+}
+
+// An item shop that buys and sells, and an arms shop that only sells to the party, each
+// with a word after a deal or none.
+void AddMarketShops(TLcfMap& map) {
+  // A penniless party gets something to spend first.
+  Script grocer;
+  grocer.Face("People", kMerchant).Say("Potions and remedies!");
+  grocer.IfGoldAtLeast(1, {}, [](Script& gift) { gift.Say("Empty purse? Take 300 gold,\npay me back some day.").GainGold(300); });
+  Person(map, "Grocer", kItemShopkeeper, kMerchant,
+         grocer.NoFace().Shop(
+             0, 0, {kPotion, kEther, kAntidote, kVigorSeed},
+             [](Script& deal) { deal.Say("Stay healthy out there!"); }, [](Script& none) { none.Say("Come again."); }));
+  Person(map, "Armourer", kArmsShopkeeper, kGuard,
+         Script().Face("People", kGuard).Say("Steel for the road.").NoFace().Shop(
+             1, 1, {kShortSword, kOakStaff, kHuntingBow, kLongSword, kLeatherArmour, kBuckler, kIronHelm, kLuckyCharm},
+             [](Script& deal) { deal.Say("Wear it well."); }, [](Script& none) { none.Say("Nothing caught your eye?"); }));
+}
+
 // Open cobbles the crowd may stand on: nothing above, not where the party is placed.
 std::vector<Place> OpenCobbles(const MapLayout& layout) {
   std::vector<Place> open;
   for (int y = 1; y < layout.Height() - 1; ++y)
     for (int x = 1; x < layout.Width() - 1; ++x) {
-      const bool partySpot = x == kMarketCentreX && y == kMarketCentreY;
+      const bool partySpot = (x == kMarketCentreX && y == kMarketCentreY) || IsMarketShop({x, y});
       if (!partySpot && layout.LowerAt(x, y) == kCobbles && layout.UpperAt(x, y) == kNothing) open.push_back({x, y});
     }
   return open;
@@ -493,6 +517,7 @@ TLcfMap Market() {
   TLcfMap map = NewMap(kMarket);
   layout.Finish(map, false, false);
   AddTownsfolk(map, layout);
+  AddMarketShops(map);
   Doorway(map, "To Town", kMarketLane, kTown, {kTownMarketLane.x - 1, kTownMarketLane.y}, kLeft);
   return map;
 }

@@ -13,7 +13,7 @@ enum Code : int32_t {
   kNumberInput = 10150, kSwitch = 10210, kVariable = 10220, kTimer = 10230, kGold = 10310, kItems = 10320,
   kParty = 10330, kLevel = 10420, kSkills = 10440, kEquipment = 10450, kHp = 10460, kCondition = 10480,
   kRecover = 10490, kBattle = 10710, kVictory = 20710, kEscaped = 20711, kDefeated = 20712,
-  kBattleEnd = 20713, kShop = 10720, kInn = 10730, kInnStayed = 20730, kInnLeft = 20731, kInnEnd = 20732,
+  kBattleEnd = 20713, kShop = 10720, kInn = 10730, kInnStayed = 20730, kInnLeft = 20731, kInnEnd = 20732, kShopDeal = 20720, kShopNoDeal = 20721, kShopEnd = 20722,
   kNameInput = 10740, kTeleport = 10810, kBoard = 10840, kVehiclePlace = 10850, kEraseScreen = 11010,
   kShowScreen = 11020, kTint = 11030, kFlash = 11040, kShake = 11050, kWeather = 11070, kShowPicture = 11110,
   kMovePicture = 11120, kErasePicture = 11130, kMapAnimation = 11210, kMoveRoute = 11330, kWaitMoves = 11340,
@@ -218,6 +218,17 @@ Script& Script::Shop(std::vector<int32_t> items) {
   std::vector<int32_t> params{0, 0, 0, 0};  // buy and sell, first message set, no outcome branches
   params.insert(params.end(), items.begin(), items.end());
   return Line(kShop, std::move(params));
+}
+
+Script& Script::Shop(int32_t kind, int32_t messageSet, std::vector<int32_t> items, const Body& deal, const Body& none) {
+  std::vector<int32_t> params{kind, messageSet, 1, 0};  // with outcome branches
+  params.insert(params.end(), items.begin(), items.end());
+  Line(kShop, std::move(params));
+  Line(kShopDeal);
+  Block(deal);
+  Line(kShopNoDeal);
+  Block(none);
+  return Line(kShopEnd);
 }
 
 Script& Script::Inn(int32_t price, const Body& stayed, const Body& left) {

@@ -104,6 +104,9 @@ class Script {
   // The four outcome bodies run on victory, escape and defeat.
   Script& Battle(int32_t troop, const Body& victory, const Body& escape, const Body& defeat);
   Script& Shop(std::vector<int32_t> items);
+  // A shop of kind 0 buy and sell, 1 buy only, 2 sell only, with a message set and what
+  // follows a deal and no deal.
+  Script& Shop(int32_t kind, int32_t messageSet, std::vector<int32_t> items, const Body& deal, const Body& none);
   Script& Inn(int32_t price, const Body& stayed, const Body& left);
   Script& NameInput(int32_t hero);
   Script& SaveScreen();

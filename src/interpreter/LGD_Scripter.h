@@ -124,6 +124,10 @@ class TScripterSystem {
   virtual void Rest() = 0;
   // The name input scene for the hero, on grid page 0 or 1, with the current name or empty.
   virtual void OpenNameInput(int32_t heroId, int32_t page, bool showCurrentName) = 0;
+  // The shop of kind 0 buy and sell, 1 buy only, 2 sell only, speaking with a message
+  // set, selling the goods, writing its outcome (1 on entry, 0 after a deal) to the byte.
+  virtual void OpenShop(int32_t /*kind*/, int32_t /*messageSet*/, std::vector<int32_t> /*goods*/, uint8_t* /*outcome*/) {}
+  virtual void OpenMainMenu() {}
   // The permissions a script may give or take: saving, the main menu, and the menu's
   // teleport and escape.
   virtual void SetSavingAllowed(bool allowed) = 0;
@@ -311,6 +315,10 @@ void PlayMovie(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void OpenSaveScreen(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void AllowSaving(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void AllowMenu(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void OpenShop(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void OpenMainMenu(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void DealMade(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+void NoDeal(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void GameOver(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void ReturnToTitle(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 // What a variable operation reads by p5 of the game's counters: the save count (3) and

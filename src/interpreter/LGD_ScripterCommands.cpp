@@ -152,7 +152,7 @@ constexpr TCommandEntry kCommands[] = {
     {10610, &ChangeHeroName}, {10620, &ChangeHeroTitle}, {10630, &ChangeHeroSprite}, {10640, &ChangeHeroFace},
     {10650, &ChangeVehicleGraphic},
     {10660, &ChangeSystemMusic}, {10670, &ChangeSystemSound}, {10680, &ChangeSystemGraphic}, {10690, &ChangeTransition},
-    {10710, kNotBuilt}, {10720, kNotBuilt}, {10730, &InnOffer}, {10740, &NameInput},
+    {10710, kNotBuilt}, {10720, &OpenShop}, {10730, &InnOffer}, {10740, &NameInput},
     {scTeleport, &Teleport}, {scMemorisePosition, &MemorisePosition}, {scReturnToPosition, &ReturnToPosition},
     {10840, &BoardOrLeaveVehicle}, {10850, &SetVehiclePosition}, {10860, &SetEventPosition},
     {10870, &SwapEventPositions}, {10910, &StoreTerrainId}, {10920, &StoreEventId},
@@ -167,7 +167,7 @@ constexpr TCommandEntry kCommands[] = {
     {scKeyInput, &KeyInput},
     {11710, &ChangeTileset}, {11720, &ChangePanorama}, {11740, &ChangeEncounterRate}, {11750, &SubstituteTiles},
     {11810, &TeleportDestination}, {11820, &AllowTeleport}, {11830, &SetEscapePoint}, {11840, &AllowEscape},
-    {11910, &OpenSaveScreen}, {11930, &AllowSaving}, {11950, kNotBuilt}, {11960, &AllowMenu},
+    {11910, &OpenSaveScreen}, {11930, &AllowSaving}, {11950, &OpenMainMenu}, {11960, &AllowMenu},
     {scConditionalBranch, &ConditionalBranch}, {scLabel, &DoNothing}, {scJumpToLabel, &JumpToLabel},
     {scLoop, &DoNothing}, {scBreakLoop, &BreakLoop},
     {scEndEventProcessing, &EndEventProcessing}, {scEraseEvent, &EraseEvent}, {scCallEvent, &CallEvent},
@@ -176,7 +176,7 @@ constexpr TCommandEntry kCommands[] = {
     {13110, kNotBuilt}, {13120, kNotBuilt}, {13130, kNotBuilt}, {13150, kNotBuilt}, {13210, kNotBuilt},
     {13260, kNotBuilt}, {13310, kNotBuilt}, {13410, kNotBuilt},
     {scChoiceBranch, &ChoiceBranch}, {20710, kNotBuilt}, {20711, kNotBuilt}, {20712, kNotBuilt},
-    {20720, kNotBuilt}, {20721, kNotBuilt}, {20730, &OutcomeBranch}, {20731, &OutcomeBranch},
+    {20720, &DealMade}, {20721, &NoDeal}, {20730, &OutcomeBranch}, {20731, &OutcomeBranch},
     {scElseBranch, &ElseBranch}, {scEndOfLoop, &EndOfLoop}, {23310, kNotBuilt},
 };
 

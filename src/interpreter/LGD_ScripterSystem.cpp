@@ -150,6 +150,38 @@ void AllowMenu(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   if (TScripterSystem* system = SystemOf(s)) system->SetMenuAllowed(line.Param(0) != 0);
 }
 
+void OpenShop(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  TScripterSystem* system = SystemOf(s);
+  if (!system) return;
+  constexpr int32_t kFirstGood = 4;
+  std::vector<int32_t> goods;
+  for (int32_t k = kFirstGood; k < line.ParamCount(); ++k) goods.push_back(line.Param(k));
+  s.Context().hooks.closeMessage();
+  system->OpenShop(line.Param(0), line.Param(1), std::move(goods), &s.TopFrame().BranchEntry(line.Indent));
+}
+
+void OpenMainMenu(TLcfgBaseScripter& s, const TLcfEventScriptLine&) {
+  if (TScripterSystem* system = SystemOf(s)) system->OpenMainMenu();
+}
+
+namespace {
+
+// The outcome branches of a scene call: the block runs when the scene wrote `outcome`.
+void OutcomeBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, uint8_t outcome) {
+  uint8_t& entry = s.TopFrame().BranchEntry(line.Indent);
+  if (entry == outcome) {
+    entry = kBranchTaken;
+    return;
+  }
+  SkipBlock(s, line.Indent);
+}
+
+}  // namespace
+
+void DealMade(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) { OutcomeBranch(s, line, 0); }
+
+void NoDeal(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) { OutcomeBranch(s, line, 1); }
+
 void GameOver(TLcfgBaseScripter& s, const TLcfEventScriptLine&) {
   if (TScripterSystem* system = SystemOf(s)) system->GameOver();
 }

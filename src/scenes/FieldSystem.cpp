@@ -75,6 +75,14 @@ void TFieldSystemCommands::OpenNameInput(int32_t heroId, int32_t page, bool show
   context_.system.SceneIndex = kSceneName;
 }
 
+void TFieldSystemCommands::OpenShop(int32_t kind, int32_t messageSet, std::vector<int32_t> goods, uint8_t* outcome) {
+  if (!prepareShop) return;
+  prepareShop(kind, messageSet, std::move(goods), outcome);
+  context_.system.SceneIndex = kSceneShop;
+}
+
+void TFieldSystemCommands::OpenMainMenu() { context_.system.SceneIndex = kSceneMenu; }
+
 void TFieldSystemCommands::SetSavingAllowed(bool allowed) { context_.system.SavingAllowed = allowed ? 1 : 0; }
 
 void TFieldSystemCommands::SetMenuAllowed(bool allowed) { context_.system.MenuAllowed = allowed ? 1 : 0; }

@@ -3,6 +3,7 @@
 // audio, screen and scene-call commands reach them from the field.
 
 #include <functional>
+#include <vector>
 
 #include "interpreter/LGD_Scripter.h"
 
@@ -31,6 +32,8 @@ class TFieldSystemCommands : public TScripterSystem {
   void OpenSaveScreen() override;
   void Rest() override;
   void OpenNameInput(int32_t heroId, int32_t page, bool showCurrentName) override;
+  void OpenShop(int32_t kind, int32_t messageSet, std::vector<int32_t> goods, uint8_t* outcome) override;
+  void OpenMainMenu() override;
   void SetSavingAllowed(bool allowed) override;
   void SetMenuAllowed(bool allowed) override;
   void SetTeleportAllowed(bool allowed) override;
@@ -45,6 +48,8 @@ class TFieldSystemCommands : public TScripterSystem {
   // The field's inn rest; gives the name scene its hero and options.
   std::function<void()> rest = [] {};
   std::function<void(int32_t heroId, int32_t page, bool showCurrentName)> prepareNameInput = [](int32_t, int32_t, bool) {};
+  // Hands the shop its kind, message set, goods and outcome; empty: no shop opens.
+  std::function<void(int32_t kind, int32_t messageSet, std::vector<int32_t> goods, uint8_t* outcome)> prepareShop;
   // Fades out for a game over while a battle is on; null: the field fades.
   TLcfScene* battleScene = nullptr;
 

@@ -7,6 +7,8 @@
 #include "world/LGD_Event.h"
 #include "scenes/LS_Debug.h"
 #include "scenes/LS_Field.h"
+#include "scenes/LS_Menu.h"
+#include "scenes/LS_Shop.h"
 #include "scenes/LS_SaveFile.h"
 #include "scenes/LS_Title.h"
 #include "scenes/PlaceholderScenes.h"
@@ -57,6 +59,8 @@ void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
   field_->PlugInto(saveData, !flags.recordsOnly);
   scenes_[kSceneField] = std::move(field);
   MakeSaveFileScene();
+  MakeMenuScene();
+  MakeShopScene();
   MakeTitleScene(flags);
   scenes_[kSceneGameOver] = std::make_unique<TLcfGameOverScene>(context, TGameOverLinks{dataBase, links.assets});
   // Until battles exist no monster party has members, so the editor always returns to
@@ -72,13 +76,42 @@ void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
 void TGameAssembly::MakeSaveFileScene() {
   auto scene = std::make_unique<TLcfSaveFileScene>(context, TSaveFileLinks{dataBase, links.assets, saveData, *field_});
   saveFile_ = scene.get();
-  // Until the main menu exists, the field's menu key opens the save screen.
-  field_->openMenu = [this] {
-    saveFile_->OpenForSaving(false);
-    system.SceneIndex = kSceneSaveFile;
-  };
   field_->SystemCommands().prepareSaveScreen = [this] { saveFile_->OpenForSaving(false); };
   scenes_[kSceneSaveFile] = std::move(scene);
+}
+
+void TGameAssembly::MakeMenuScene() {
+  TLcfFieldScene& field = *field_;
+  TMenuLinks menuLinks{dataBase,
+                       field.PartyInfo(),
+                       field.Heroes(),
+                       field.Teleports(),
+                       *saveFile_,
+                       [&field] { TLcfgEvent(field.World().Map()).RefreshPages(); },
+                       [&field] { field.World().Party().RefreshGraphic(); },
+                       [&field](int32_t mapId, int32_t x, int32_t y) { field.RequestTeleport(mapId, x, y, 0); },
+                       [this](int32_t mapId) {
+                         const TLcfMapTreeItem* map = mapTree.Find(mapId);
+                         return map ? map->Name : std::string();
+                       }};
+  scenes_[kSceneMenu] = std::make_unique<TLcfMenuScene>(context, menuLinks);
+  field.openMenu = [this] { system.SceneIndex = kSceneMenu; };
+}
+
+void TGameAssembly::MakeShopScene() {
+  TLcfFieldScene& field = *field_;
+  auto shop = std::make_unique<TLcfShopScene>(
+      context, TShopLinks{dataBase, field.PartyInfo(), field.Heroes(),
+                          [&field]() -> TLcfCharSetGraphic& { return field.World().Map().SheetCache(); }});
+  TLcfShopScene& scene = *shop;
+  field.SystemCommands().prepareShop = [&scene](int32_t kind, int32_t messageSet, std::vector<int32_t> goods,
+                                                uint8_t* outcome) {
+    scene.ShopKind = kind;
+    scene.MessageSet = messageSet;
+    scene.Goods = std::move(goods);
+    scene.Outcome = outcome;
+  };
+  scenes_[kSceneShop] = std::move(shop);
 }
 
 void TGameAssembly::MakeTitleScene(const TSceneFlags& flags) {

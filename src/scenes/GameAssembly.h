@@ -80,6 +80,8 @@ class TGameAssembly {
 
  private:
   void MakeSaveFileScene();
+  void MakeMenuScene();
+  void MakeShopScene();
   void MakeTitleScene(const TSceneFlags& flags);
 
   std::array<std::unique_ptr<TLcfScene>, kSceneCount> scenes_;

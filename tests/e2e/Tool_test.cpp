@@ -85,15 +85,16 @@ TEST(ToolMidiEvents, SmpteSongsAreTimedInSeconds) {
 
 namespace {
 
-// A save made by playing the demo game: a new game, the welcome messages, the menu key
-// (the save screen for now) and slot 1.
+// A save made by playing the demo game: a new game, the welcome messages, the menu key,
+// the menu's save command (the fourth) and slot 1.
 fs::path SaveInACopyOfTheDemo() {
   fs::path game = FreshFolder("tool_dump_save") / "Demo";
   fs::copy(DemoGame(), game, fs::copy_options::recursive);
   const fs::path input = game.parent_path() / "input.txt";
   std::ofstream(input) << "60 Z down\n62 Z up\n240 Z down\n242 Z up\n300 Z down\n302 Z up\n"
-                          "470 Escape down\n472 Escape up\n540 Z down\n542 Z up\n";
-  ProgramResult r = RunProgram(PlayerPath(), "--game '" + game.string() + "' --headless --frames 620 --seed 1 --input '" +
+                          "470 Escape down\n472 Escape up\n500 Down down\n502 Down up\n510 Down down\n512 Down up\n"
+                          "520 Down down\n522 Down up\n540 Z down\n542 Z up\n600 Z down\n602 Z up\n";
+  ProgramResult r = RunProgram(PlayerPath(), "--game '" + game.string() + "' --headless --frames 680 --seed 1 --input '" +
                                                  input.string() + "' TestPlay HideTitle Window");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   return game / "Save01.lsd";

@@ -50,6 +50,13 @@ class RecordingSystem : public TScripterSystem {
   void OpenNameInput(int32_t hero, int32_t page, bool current) override {
     Note("name " + Num(hero) + " " + Num(page) + " " + Num(current));
   }
+  void OpenShop(int32_t kind, int32_t messageSet, std::vector<int32_t> goods, uint8_t* outcome) override {
+    std::string text = "shop " + Num(kind) + " " + Num(messageSet);
+    for (const int32_t id : goods) text += " " + Num(id);
+    Note(text);
+    if (outcome) *outcome = shopOutcome;
+  }
+  void OpenMainMenu() override { Note("menu"); }
   void SetSavingAllowed(bool allowed) override { Note("saving " + Num(allowed)); }
   void SetMenuAllowed(bool allowed) override { Note("menu " + Num(allowed)); }
   void SetTeleportAllowed(bool allowed) override { Note("teleport " + Num(allowed)); }
@@ -60,6 +67,7 @@ class RecordingSystem : public TScripterSystem {
   int32_t MusicPosition() const override { return 345; }
 
   std::vector<std::string> calls;
+  uint8_t shopOutcome = 1;
 
  private:
   static std::string Num(int32_t n) { return std::to_string(n); }
@@ -113,6 +121,9 @@ TEST_F(ScripterSystemTest, EachLineAsksTheSystemForWhatItSays) {
       {"movie at variables", {11560, {1, 7, 8, 64, 48}, 0, "Intro"}, {"movie Intro 33 -4 64 48"}},
       {"save screen", {11910}, {"save screen"}},
       {"name input", {10740, {3, 1, 1}}, {"name 3 1 1"}},
+      {"shop with goods", {10720, 1, 2, 0, 0, 5, 7}, {"shop 1 2 5 7"}},
+      {"shop without goods", {10720, 0, 0, 0, 0}, {"shop 0 0"}},
+      {"main menu", {11950}, {"menu"}},
       {"forbid saving", {11930, 0}, {"saving 0"}},
       {"allow saving", {11930, 1}, {"saving 1"}},
       {"forbid the menu", {11960, 0}, {"menu 0"}},
@@ -129,6 +140,18 @@ TEST_F(ScripterSystemTest, EachLineAsksTheSystemForWhatItSays) {
     Run({c.line});
     EXPECT_EQ(system_.calls, c.calls) << c.what;
   }
+}
+
+// The shop writes its outcome into the line's branch entry: 0 after a deal, 1 without.
+TEST_F(ScripterSystemTest, ShopOutcomeBranchesRunByTheDeal) {
+  for (const uint8_t outcome : {uint8_t{0}, uint8_t{1}}) {
+    system_.shopOutcome = outcome;
+    variables_[1] = 0;
+    Run({{10720, {0, 0, 0, 1, 3}}, {20720, {}, 0}, SetVar(1, 10, 1), {20721, {}, 0}, SetVar(1, 20, 1), {20722, {}, 0}});
+    EXPECT_EQ(variables_[1], outcome == 0 ? 10 : 20) << int{outcome};
+  }
+  Run({{10720, {0, 0, 0, 1}}});
+  EXPECT_EQ(closes_, 3);
 }
 
 TEST_F(ScripterSystemTest, ErasingAndShowingCloseTheMessageFirst) {

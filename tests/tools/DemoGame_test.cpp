@@ -214,7 +214,7 @@ TEST(DemoGame, MarketSquareHoldsACrowdOfWanderers) {
   std::vector<const TLcfEventItem*> crowd;
   for (const auto& item : map.Events.Items()) {
     const auto& event = static_cast<const TLcfEventItem&>(*item);
-    if (event.Name != "To Town") crowd.push_back(&event);
+    if (event.Name.starts_with("Townsfolk")) crowd.push_back(&event);
   }
   ASSERT_EQ(crowd.size(), 50u);
   std::set<int32_t> speeds, frequencies;
@@ -274,5 +274,25 @@ TEST(DemoGame, EveryLayoutOfTheHollowLeadsToTheWayOut) {
       }
     }
     EXPECT_TRUE(seen.count({exit->X, exit->Y})) << "seed " << seed;
+  }
+}
+
+// The market's grocer and armourer open shops whose goods the database holds.
+TEST(DemoGame, MarketSquareHasAnItemShopAndAnArmsShop) {
+  const Game& game = LoadedGame();
+  const TLcfMap& map = game.maps.at(6);
+  std::map<std::string, std::vector<int32_t>> shops;
+  for (const auto& item : map.Events.Items()) {
+    const auto& event = static_cast<const TLcfEventItem&>(*item);
+    const auto& page = static_cast<const TLcfEventPageItem&>(*event.Pages.Items().front());
+    for (const TLcfEventScriptLine& line : page.Script.Lines()) {
+      if (line.Code != 10720) continue;
+      for (int32_t k = 4; k < line.ParamCount(); ++k) shops[event.Name].push_back(line.Param(k));
+    }
+  }
+  ASSERT_EQ(shops.size(), 2u);
+  for (const auto& [name, goods] : shops) {
+    EXPECT_FALSE(goods.empty()) << name;
+    for (const int32_t id : goods) EXPECT_NE(game.db.Items.Find(id), nullptr) << name << " sells " << id;
   }
 }
