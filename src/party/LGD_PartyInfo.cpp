@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/LD_DataBase.h"
+#include "party/LGD_Player.h"
 
 namespace {
 
@@ -98,10 +99,12 @@ void TLcfgPartyInfo::Clear() {
 void TLcfgPartyInfo::Reset() {
   Clear();
   const TLcfSystem& system = services_.dataBase.System;
-  const int32_t heroCount = services_.dataBase.Heroes.Count();
-  for (int64_t i = 0; i < system.InitialPartyCount; ++i) {
+  // The count field may claim two billion entries: walk only the ids the list holds,
+  // and no further than a full party.
+  const int64_t entries = system.InitialParty.ClampCount<uint16_t>(system.InitialPartyCount);
+  for (int64_t i = 0; i < entries && MemberCount < kMaxMembers; ++i) {
     const int32_t heroId = system.InitialPartyAt(i);
-    if (heroId >= 1 && heroId <= heroCount) AddMember(heroId);
+    if (services_.dataBase.Heroes.Find(heroId)) AddMember(heroId);
   }
 }
 
@@ -178,8 +181,63 @@ void TLcfgPartyInfo::RemoveMember(int32_t heroId) {
   }
 }
 
+TLcfgPlayerItem* TLcfgPartyInfo::MemberAt(int32_t slot) const {
+  const int32_t heroId = MemberIdAt(slot);
+  return heroId != 0 && heroes_ ? heroes_->Find(heroId) : nullptr;
+}
+
+// An empty party averages 1 rather than dividing by zero.
+int32_t TLcfgPartyInfo::AverageAgility() const {
+  int64_t sum = 0;
+  for (int32_t slot = 0; slot < MemberCount; ++slot) {
+    if (const TLcfgPlayerItem* hero = MemberAt(slot)) sum += hero->Agility();
+  }
+  const int64_t average = MemberCount > 0 ? sum / MemberCount : 0;
+  return average == 0 ? 1 : static_cast<int32_t>(average);
+}
+
+int32_t TLcfgPartyInfo::AverageLevel() const {
+  int64_t sum = 0;
+  for (int32_t slot = 0; slot < MemberCount; ++slot) {
+    if (const TLcfgPlayerItem* hero = MemberAt(slot)) sum += hero->Level;
+  }
+  const int64_t average = MemberCount > 0 ? sum / MemberCount : 0;
+  return average == 0 ? 1 : static_cast<int32_t>(average);
+}
+
+// A party without members (or without hero state) counts as rested: 0.
+int32_t TLcfgPartyInfo::PartyExhaustion() const {
+  double hp = 0, maxHp = 0, sp = 0, maxSp = 0;
+  for (int32_t slot = 0; slot < MemberCount; ++slot) {
+    const TLcfgPlayerItem* hero = MemberAt(slot);
+    if (!hero) continue;
+    hp += hero->Hp;
+    maxHp += hero->MaxHp();
+    sp += hero->Sp;
+    maxSp += hero->MaxSp();
+  }
+  if (maxHp <= 0) return 0;
+  if (maxSp <= 0) maxSp = 1;
+  return 100 - static_cast<int32_t>(((hp / maxHp) * 2 + sp / maxSp) * 100 / 3);
+}
+
+bool TLcfgPartyInfo::AllDead() const {
+  if (MemberCount == 0 || !heroes_) return false;
+  for (int32_t slot = 0; slot < MemberCount; ++slot) {
+    const TLcfgPlayerItem* hero = MemberAt(slot);
+    if (!hero || hero->Alive()) return false;
+  }
+  return true;
+}
+
 TFaceRef TLcfgPartyInfo::FaceOf(int32_t heroId) const {
   if (services_.faceOf) return services_.faceOf(heroId);
+  if (heroes_) {
+    if (const TLcfgPlayerItem* hero = heroes_->Find(heroId)) {
+      const THeroFace face = hero->GetFace();
+      return {face.file, face.index};
+    }
+  }
   const TLcfPlayerItem* hero = services_.dataBase.Heroes.Find(heroId);
   return hero ? TFaceRef{hero->FaceFile, hero->FaceIndex} : TFaceRef{};
 }
@@ -196,6 +254,10 @@ void TLcfgPartyInfo::ReloadFaces() {
 TVesperSheet* TLcfgPartyInfo::FaceSheet(int32_t slot) {
   if (slot < 0 || slot >= kMaxMembers) return nullptr;
   return &faceSheets_[static_cast<size_t>(slot)];
+}
+
+void TLcfgPartyInfo::DrawFace(int32_t slot, TVesperBoard& board, int32_t x, int32_t y) {
+  if (TVesperSheet* sheet = FaceSheet(slot)) board.Blit(x, y, TRect::FromSize(0, 0, kFaceSize, kFaceSize), *sheet);
 }
 
 // --- Inventory ----------------------------------------------------------------------------
@@ -225,7 +287,13 @@ int32_t TLcfgPartyInfo::ItemUsesAt(int32_t position) const {
 }
 
 int32_t TLcfgPartyInfo::EquippedCount(int32_t itemId) const {
-  return services_.equippedCount ? services_.equippedCount(itemId) : 0;
+  if (services_.equippedCount) return services_.equippedCount(itemId);
+  int32_t count = 0;
+  for (int32_t slot = 0; slot < MemberCount; ++slot) {
+    const TLcfgPlayerItem* hero = MemberAt(slot);
+    for (int32_t equip = 0; hero && itemId != 0 && equip < kEquipmentSlots; ++equip) count += hero->EquippedAt(equip) == itemId;
+  }
+  return count;
 }
 
 void TLcfgPartyInfo::InsertItem(int32_t position, int32_t itemId, int32_t count) {
@@ -274,10 +342,71 @@ void TLcfgPartyInfo::ConsumeItemUse(int32_t itemId) {
   if (item->Uses <= used) RemoveItem(itemId, 1);
 }
 
-bool TLcfgPartyInfo::ItemPermittedFor(const TLcfItemItem& item, int32_t heroId, int32_t classId) const {
-  const std::optional<uint8_t> entry = services_.dataBase.System.EquipByClass != 0 ? item.ClassSetEntry(classId)
-                                                                                   : item.HeroSetEntry(heroId);
+bool ItemPermittedForHero(const TLctDataBase& dataBase, const TLcfItemItem& item, int32_t heroId, int32_t classId) {
+  const std::optional<uint8_t> entry = dataBase.System.EquipByClass != 0 ? item.ClassSetEntry(classId) : item.HeroSetEntry(heroId);
   return !entry || *entry != 0;
+}
+
+bool TLcfgPartyInfo::ItemPermittedFor(const TLcfItemItem& item, int32_t heroId, int32_t classId) const {
+  return ItemPermittedForHero(services_.dataBase, item, heroId, classId);
+}
+
+namespace {
+
+// Item kinds and skill types and scopes the rules of use look at.
+constexpr uint8_t kMedicine = 6, kSkillBook = 7, kSeed = 8, kSpecial = 9, kSwitchItem = 10;
+constexpr uint8_t kSkillNormal = 0, kSkillSwitch = 3;
+constexpr uint8_t kScopeSelf = 2, kScopeAllAllies = 4;
+
+bool IsNormalSkill(uint8_t type) { return type == kSkillNormal || type > kSkillSwitch; }
+
+bool TouchesHeroes(const TLcfSkillItem& skill) {
+  if (skill.AffectsHp != 0 || skill.AffectsSp != 0) return true;
+  for (int64_t i = 0; i < skill.Conditions.ByteSize(); ++i) {
+    if (skill.Conditions.Get<uint8_t>(i) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TLcfgPartyInfo::CanUseItem(int32_t itemId) const {
+  const TLcfItemItem* item = itemId == 0 ? nullptr : services_.dataBase.Items.Find(itemId);
+  if (!item || !heroes_) return false;
+  switch (heroes_->World().Scene()) {
+    case kUnitSceneMenu: return CanUseInMenu(*item);
+    case kUnitSceneBattle: return CanUseInBattle(*item);
+    default: return false;
+  }
+}
+
+bool TLcfgPartyInfo::CanUseInMenu(const TLcfItemItem& item) const {
+  const TLcfSkillItem* skill = services_.dataBase.Skills.Find(item.SkillId);
+  if (item.InvokesSkill != 0 && skill && skill->Scope >= kScopeSelf && skill->Scope <= kScopeAllAllies) return true;
+  if (item.Kind == kMedicine || item.Kind == kSkillBook || item.Kind == kSeed) return true;
+  if (item.Kind == kSwitchItem) return item.UsableOnField != 0;
+  if (item.Kind != kSpecial || !skill) return false;
+  if (!IsNormalSkill(skill->Type)) {
+    if (skill->Type == kSkillSwitch) return skill->UsableOnField != 0;
+    const TUnitWorld& world = heroes_->World();
+    return world.menuSkillUsable && world.menuSkillUsable(*skill);
+  }
+  if (skill->Scope < kScopeSelf) return false;
+  bool someoneCanUse = false;
+  for (int32_t slot = 0; slot < MemberCount; ++slot) {
+    const TLcfgPlayerItem* hero = MemberAt(slot);
+    someoneCanUse = someoneCanUse || (hero && ItemPermittedFor(item, hero->Index, hero->ClassId()) && hero->CanAct());
+  }
+  return someoneCanUse && TouchesHeroes(*skill);
+}
+
+bool TLcfgPartyInfo::CanUseInBattle(const TLcfItemItem& item) const {
+  if (item.InvokesSkill != 0) return true;
+  if (item.Kind == kMedicine) return item.FieldOnly == 0;
+  if (item.Kind == kSwitchItem) return item.UsableInBattle != 0;
+  if (item.Kind != kSpecial) return false;
+  const TLcfSkillItem* skill = services_.dataBase.Skills.Find(item.SkillId);
+  return skill && (IsNormalSkill(skill->Type) || (skill->Type == kSkillSwitch && skill->UsableInBattle != 0));
 }
 
 // --- Gold ---------------------------------------------------------------------------------

@@ -15,6 +15,12 @@
 
 class TLctDataBase;
 class TLcfItemItem;
+class TLcfgPlayer;
+class TLcfgPlayerItem;
+
+// Whether the hero (of class `classId`, 0 for none) may use or equip the item: by the
+// item's class set when the database restricts by class, else by its hero set.
+bool ItemPermittedForHero(const TLctDataBase& dataBase, const TLcfItemItem& item, int32_t heroId, int32_t classId);
 
 // A face picture: the file in the face folder and the cell 0 to 15 on it.
 struct TFaceRef {
@@ -56,8 +62,20 @@ class TLcfgPartyInfo : public TTableRecord<TLcfgPartyInfo, TCatalogBaseItem> {
   // After a load: every slot's face again.
   void ReloadFaces();
 
+  // The heroes' state behind the members; null until attached (members then have no
+  // state: no equipment, no HP, averages of 1).
+  void AttachHeroes(TLcfgPlayer* heroes) { heroes_ = heroes; }
+
   // --- Members: hero ids from 1, slot 0 the leader.
   int32_t MemberIdAt(int32_t slot) const;
+  // The member's hero state; null outside the party or without heroes attached.
+  TLcfgPlayerItem* MemberAt(int32_t slot) const;
+  // Party figures over the members.
+  int32_t AverageAgility() const;
+  int32_t AverageLevel() const;
+  int32_t PartyExhaustion() const;
+  // Nobody in the party is alive (an empty party is not defeated).
+  bool AllDead() const;
   int32_t LeaderId() const { return MemberIdAt(0); }
   bool IsMember(int32_t heroId) const;
   void AddMember(int32_t heroId);
@@ -65,6 +83,8 @@ class TLcfgPartyInfo : public TTableRecord<TLcfgPartyInfo, TCatalogBaseItem> {
   void ReloadFace(int32_t slot);
   // Slot 0 to 3; null outside.
   TVesperSheet* FaceSheet(int32_t slot);
+  // The slot's face onto the board at (x, y), with transparency.
+  void DrawFace(int32_t slot, TVesperBoard& board, int32_t x, int32_t y);
 
   // --- Inventory.
   int32_t ItemCount(int32_t itemId) const;
@@ -78,6 +98,8 @@ class TLcfgPartyInfo : public TTableRecord<TLcfgPartyInfo, TCatalogBaseItem> {
   void ConsumeItemUse(int32_t itemId);
   // Whether the hero (of class `classId`, 0 for none) may use or equip the item.
   bool ItemPermittedFor(const TLcfItemItem& item, int32_t heroId, int32_t classId) const;
+  // Whether the item may be used now, in the scene the game is in.
+  bool CanUseItem(int32_t itemId) const;
 
   // --- Gold.
   void GainGold(int32_t n);
@@ -141,6 +163,10 @@ class TLcfgPartyInfo : public TTableRecord<TLcfgPartyInfo, TCatalogBaseItem> {
   void NormaliseLoaded();
   TFaceRef FaceOf(int32_t heroId) const;
 
+  bool CanUseInMenu(const TLcfItemItem& item) const;
+  bool CanUseInBattle(const TLcfItemItem& item) const;
+
   TPartyInfoServices services_;
   std::array<TVesperSheet, kMaxMembers> faceSheets_;
+  TLcfgPlayer* heroes_ = nullptr;
 };
