@@ -14,7 +14,10 @@ constexpr uint8_t kBasicDefend = 2;
 constexpr int32_t kNoWeaponHitRate = 90;
 constexpr uint8_t kAttributePhysical = 0;
 constexpr uint8_t kScopeSelf = 2;
+constexpr uint8_t kFirstEquipmentKind = 1;  // weapon; then shield, armour, helmet, accessory
+constexpr uint8_t kLastEquipmentKind = 5;
 constexpr uint8_t kMedicineKind = 6;
+constexpr uint8_t kSpecialKind = 9;
 constexpr int32_t kEvasiveSkill = 3;  // FailureMessage: the skill can be dodged
 constexpr int32_t kRowFront = 0;
 constexpr int32_t kRowBack = 1;
@@ -383,6 +386,21 @@ void TBattleRules::UseMedicine(int32_t itemId, const std::vector<TLcfgPlayerItem
     }
     if (wasDead && hero->Hp > 0 && heal - 1 > 0) hero->HealHp(Clamp32(heal - 1));
   }
+}
+
+bool TBattleRules::UseSkillItem(TLcfgUnitItem& user, int32_t itemId, const std::vector<TLcfgUnitItem*>& targets) {
+  const TLcfItemItem* item = world_.dataBase.Items.Find(itemId);
+  const bool castsSkill = item && ((item->Kind >= kFirstEquipmentKind && item->Kind <= kLastEquipmentKind) ||
+                                   item->Kind == kSpecialKind);
+  const TLcfSkillItem* skill = castsSkill ? world_.dataBase.Skills.Find(item->SkillId) : nullptr;
+  if (!skill) return false;
+  if (world_.party) world_.party->ConsumeItemUse(itemId);
+  if (item->UseSkillMessage) user.LoseSp(user.SpCostOf(*skill));
+  bool any = false;
+  for (TLcfgUnitItem* target : targets) {
+    if (target) any = ApplySkill(user, *target, item->SkillId) || any;
+  }
+  return any;
 }
 
 // --- After each action ------------------------------------------------------------------

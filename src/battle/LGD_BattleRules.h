@@ -98,6 +98,10 @@ class TBattleRules {
   // A medicine used by the party on heroes; one use is consumed. Items the database
   // lacks, and items of other kinds, do nothing.
   void UseMedicine(int32_t itemId, const std::vector<TLcfgPlayerItem*>& targets);
+  // An equipment or special item that casts its skill: one use is consumed, and the
+  // skill's SP cost is paid only when the item speaks as the skill would. Items or skills
+  // the database lacks do nothing. True when the skill succeeded on any target.
+  bool UseSkillItem(TLcfgUnitItem& user, int32_t itemId, const std::vector<TLcfgUnitItem*>& targets);
 
   // --- After each action.
   void AgeConditions(TLcfgUnitItem& battler);

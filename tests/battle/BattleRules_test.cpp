@@ -261,6 +261,33 @@ TEST_F(BattleRulesTest, SkillsChangeModifiersResistanceAndConditions) {
   EXPECT_FALSE(hero.HasCondition(kDeath));
 }
 
+TEST_F(BattleRulesTest, ItemsCastTheirSkillPayingSpOnlyWhenTheySpeakAsIt) {
+  dataBase.Items.Resize(3);
+  TLcfItemItem& rod = *dataBase.Items.Find(1);
+  rod.Kind = 9;  // special
+  rod.SkillId = kCure;
+  dataBase.Skills.Find(kCure)->SpCost = 6;
+  TLcfItemItem& staff = *dataBase.Items.Find(2);
+  staff.Kind = 1;  // a weapon
+  staff.SkillId = kCure;
+  staff.UseSkillMessage = 1;
+  dataBase.Items.Find(3)->SkillId = 99;  // a skill the database lacks
+  hero.Hp = 100;
+  hero.Sp = 50;
+  draws = {0};
+  EXPECT_TRUE(rules.UseSkillItem(hero, 1, {&hero}));
+  EXPECT_EQ(hero.Hp, 130);
+  EXPECT_EQ(hero.Sp, 50);
+  draws = {0};
+  EXPECT_TRUE(rules.UseSkillItem(hero, 2, {&hero, nullptr}));
+  EXPECT_EQ(hero.Hp, 160);
+  EXPECT_EQ(hero.Sp, 44);
+  EXPECT_FALSE(rules.UseSkillItem(hero, 3, {&hero}));
+  EXPECT_FALSE(rules.UseSkillItem(hero, 42, {&hero}));
+  EXPECT_EQ(hero.Hp, 160);
+  EXPECT_TRUE(draws.empty());
+}
+
 TEST_F(BattleRulesTest, MissingSkillsAndConditionsAreSkipped) {
   EXPECT_FALSE(rules.ApplySkill(hero, monster, 99));
   EXPECT_FALSE(rules.ApplySkill(hero, monster, 0));
