@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "assets/AssetFinder.h"
 #include "files/LD_Animation.h"
@@ -12,6 +13,13 @@ constexpr int32_t kMaxFlash = 31;
 constexpr int32_t kFlashFrames = 6;      // a timing flashes its own frame and the five after it
 constexpr int32_t kMirroredRows = 5;
 constexpr char kSilentSound[] = "(OFF)";
+
+std::array<int32_t, 16> ColourState(const TVesperSheet& sheet) {
+  const TVesperColorControl& a = sheet.colorA;
+  const TVesperColorControl& b = sheet.colorB;
+  return {a.red, a.green, a.blue, a.saturation, a.flashRed, a.flashGreen, a.flashBlue, a.flashStrength,
+          b.red, b.green, b.blue, b.saturation, b.flashRed, b.flashGreen, b.flashBlue, b.flashStrength};
+}
 
 }  // namespace
 
@@ -27,6 +35,7 @@ void TLcfAnimationGraphic::Reset() {
   mirrored_ = false;
   cellSheet_.Clear();
   mirroredSheet_.Clear();
+  computedColours_ = {};
 }
 
 void TLcfAnimationGraphic::SetAnimation(const TLcfAnimationItem* animation, bool mirrored, bool soundOnly) {
@@ -45,12 +54,14 @@ void TLcfAnimationGraphic::LoadSheet(const std::string& name) {
   sheetName_ = name;
   cellSheet_.Clear();
   mirroredSheet_.Clear();
+  computedColours_ = {};
   if (!animation_) return;
   const TAssetFolder& folder = animation_->LargeCells ? kBattle2Folder : kBattleFolder;
   const std::string path = assets_.FindAssetFile(name, folder.name, kImageExtensions, 2);
   try {
     cellSheet_.LoadFromFile(path, true);
     mirroredSheet_.LoadFromFile(path, true);
+    computedColours_ = {};
   } catch (...) {
     // Forget the name, so that the next request tries the picture again.
     sheetName_.clear();
@@ -144,6 +155,8 @@ void TLcfAnimationGraphic::DrawCell(TVesperBoard& board, int32_t x, int32_t y, i
   const int64_t row = int64_t{cell->CellIndex} / kCellsPerRow;
   if (cell->CellIndex < 0 || row * size >= sheet.Height()) return;
   const TRect source = TRect::FromSize(static_cast<int32_t>(column * size), static_cast<int32_t>(row * size), size, size);
+  // The colour table is recomputed only when a cell's colours differ from the last
+  // cell's: most frames draw many cells in one tone.
   const TFlash flash = withScreenFlash ? ScreenFlash(frame) : TFlash{};
   if (withScreenFlash && frame >= 0 && frame < static_cast<int32_t>(screenFlashes_.size())) {
     sheet.colorB.SetFlash(flash.red, flash.green, flash.blue, flash.strength, false);
@@ -151,7 +164,11 @@ void TLcfAnimationGraphic::DrawCell(TVesperBoard& board, int32_t x, int32_t y, i
     sheet.colorB.ResetColors(false);
   }
   sheet.colorA.SetTone(cell->Red, cell->Green, cell->Blue, cell->Saturation, false);
-  sheet.UpdateColors();
+  std::optional<std::array<int32_t, 16>>& computed = computedColours_[mirrored_ ? 1 : 0];
+  if (computed != ColourState(sheet)) {
+    sheet.UpdateColors();
+    computed = ColourState(sheet);
+  }
   sheet.opacity = static_cast<int32_t>((100 - int64_t{std::clamp(cell->Transparency, 0, 100)}) * 255 / 100);
   board.ZoomBlit(cx, cy, cell->Zoom / 100.0, size / 2.0, size / 2.0, source, sheet);
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,5 +76,7 @@ class TLcfAnimationGraphic {
   std::vector<TFlash> targetFlashes_;
   std::vector<TFlash> screenFlashes_;
   std::vector<int16_t> shakes_;
+  // The colour controls each sheet's table was last computed with (plain, mirrored).
+  std::array<std::optional<std::array<int32_t, 16>>, 2> computedColours_;
   bool mirrored_ = false;
 };
