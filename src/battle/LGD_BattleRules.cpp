@@ -403,6 +403,125 @@ bool TBattleRules::UseSkillItem(TLcfgUnitItem& user, int32_t itemId, const std::
   return any;
 }
 
+// --- Auto battle -----------------------------------------------------------------------
+
+namespace {
+
+bool IsNormalSkillType(uint8_t type) { return type == 0 || type > 3; }
+
+constexpr uint8_t kScopeOneEnemy = 0, kScopeAllEnemies = 1, kScopeOneAlly = 3, kScopeAllAllies = 4;
+constexpr uint8_t kBasicAttack = 0;
+
+// Power before the target's defence and the variance: what auto battle weighs.
+int64_t BasePower(const TLcfgUnitItem& caster, const TLcfSkillItem& skill) {
+  return int64_t{skill.Power} + int64_t{caster.Attack()} * skill.AttackInfluence / 20 +
+         int64_t{caster.Spirit()} * skill.SpiritInfluence / 40;
+}
+
+int32_t FirstAlive(const std::vector<TLcfgUnitItem*>& side) { return TBattleRules::RechooseTarget(side, -1); }
+
+}  // namespace
+
+double TBattleRules::SkillRating(const TLcfgUnitItem& caster, const TLcfSkillItem& skill, const TLcfgUnitItem& target,
+                                 bool firstAliveMonster) const {
+  const double power = static_cast<double>(BasePower(caster, skill));
+  const double cost = caster.SpCostOf(skill);
+  const double maxSp = caster.MaxSp();
+  if (AllyScope(skill)) {
+    if (target.Hp <= 0) return InSet(skill.Condition(kDeathCondition)) ? power / 1000 + 1 : 0;
+    if (!skill.AffectsHp || target.MaxHp() <= 0) return 0;
+    double r = std::min(power, static_cast<double>(target.MaxHp() - target.Hp)) / target.MaxHp();
+    if (maxSp > 0) r -= cost / maxSp * 0.125;
+    return std::max(0.0, r);
+  }
+  if (!target.Alive() || !skill.AffectsHp) return 0;
+  double r = std::min(power, static_cast<double>(target.Hp)) / target.Hp;
+  if (r == 1) r = 1.5;
+  if (maxSp > 0) r = std::max(0.0, r - cost / maxSp * 0.25);
+  return firstAliveMonster ? r * 1.5 + 0.5 : r;
+}
+
+double TBattleRules::AttackRating(const TLcfgUnitItem& attacker, const TLcfgUnitItem& target,
+                                  bool firstAliveMonster) const {
+  if (!target.Alive()) return 0;
+  double r = std::min(static_cast<double>(AttackDamage(attacker, target)), static_cast<double>(target.Hp)) / target.Hp;
+  if (r == 1) r = 1.5;
+  return firstAliveMonster ? r * 1.5 + 0.5 : r;
+}
+
+void TBattleRules::ChooseAutoAction(TLcfgUnitItem& hero, const std::vector<int32_t>& knownSkills,
+                                    const std::vector<TLcfgUnitItem*>& party, const std::vector<TLcfgUnitItem*>& troop) {
+  TLcfgUnitActItem& action = hero.Action;
+  action.Reset();
+  const auto attack = [&](uint8_t target, int32_t index) {
+    action.Kind = TLcfgUnitActItem::akBasic;
+    action.BasicKind = kBasicAttack;
+    action.TargetKind = target;
+    action.TargetIndex = index;
+  };
+  if (!hero.CanAct()) return;
+  if (hero.AttacksAtRandom()) return attack(TLcfgUnitActItem::atOneMonster, Random(static_cast<int32_t>(troop.size())));
+  if (hero.AttacksAlliesAtRandom()) return attack(TLcfgUnitActItem::atOneHero, Random(static_cast<int32_t>(party.size())));
+
+  const int32_t firstMonster = FirstAlive(troop);
+  // The best target of a single-target scope, ties to the earliest; and the total.
+  struct TRated {
+    double best = 0, total = 0;
+    int32_t bestIndex = 0;
+  };
+  const auto rateOver = [](const std::vector<TLcfgUnitItem*>& side, const auto& rate) {
+    TRated rated;
+    bool any = false;
+    for (size_t i = 0; i < side.size(); ++i) {
+      if (!side[i]) continue;
+      const double r = rate(*side[i], static_cast<int32_t>(i));
+      rated.total += r;
+      if (!any || r > rated.best) rated.best = r, rated.bestIndex = static_cast<int32_t>(i);
+      any = true;
+    }
+    return rated;
+  };
+
+  double bestSkillRating = 0;
+  int32_t bestSkill = 0, bestSkillTarget = 0;
+  for (int32_t skillId : knownSkills) {
+    const TLcfSkillItem* skill = world_.dataBase.Skills.Find(skillId);
+    if (!skill || !IsNormalSkillType(skill->Type) || !hero.CanUseSkill(skillId)) continue;
+    const auto onMonsters = [&](const TLcfgUnitItem& t, int32_t i) { return SkillRating(hero, *skill, t, i == firstMonster); };
+    const auto onAllies = [&](const TLcfgUnitItem& t, int32_t) { return SkillRating(hero, *skill, t, false); };
+    TRated rated;
+    switch (skill->Scope) {
+      case kScopeOneEnemy: rated = rateOver(troop, onMonsters), rated.total = rated.best; break;
+      case kScopeAllEnemies: rated = rateOver(troop, onMonsters); break;
+      case kScopeOneAlly: rated = rateOver(party, onAllies), rated.total = rated.best; break;
+      case kScopeAllAllies: rated = rateOver(party, onAllies); break;
+      default: rated.total = SkillRating(hero, *skill, hero, false); break;
+    }
+    double rating = rated.total;
+    if (rating > 0) rating += Random(100) / 100.0;
+    if (rating > bestSkillRating) bestSkillRating = rating, bestSkill = skillId, bestSkillTarget = rated.bestIndex;
+  }
+
+  const TRated attackRated = rateOver(troop, [&](const TLcfgUnitItem& t, int32_t i) {
+    const double r = AttackRating(hero, t, i == firstMonster);
+    return r > 0 ? Random(100) / 100.0 + r * 1.5 : 0.0;
+  });
+  if (bestSkill == 0 || attackRated.best >= bestSkillRating) {
+    if (hero.AttacksAll()) return attack(TLcfgUnitActItem::atAllMonsters, 0);
+    return attack(TLcfgUnitActItem::atOneMonster, attackRated.bestIndex);
+  }
+  const uint8_t scope = world_.dataBase.Skills.Find(bestSkill)->Scope;
+  action.Kind = TLcfgUnitActItem::akSkill;
+  action.SkillId = bestSkill;
+  switch (scope) {
+    case kScopeOneEnemy: action.TargetKind = TLcfgUnitActItem::atOneMonster, action.TargetIndex = bestSkillTarget; break;
+    case kScopeAllEnemies: action.TargetKind = TLcfgUnitActItem::atAllMonsters; break;
+    case kScopeOneAlly: action.TargetKind = TLcfgUnitActItem::atOneHero, action.TargetIndex = bestSkillTarget; break;
+    case kScopeAllAllies: action.TargetKind = TLcfgUnitActItem::atAllHeroes; break;
+    default: action.TargetKind = TLcfgUnitActItem::atOneHero, action.TargetIndex = SlotOf(party, hero); break;
+  }
+}
+
 // --- After each action ------------------------------------------------------------------
 
 void TBattleRules::AgeConditions(TLcfgUnitItem& battler) {
@@ -439,6 +558,11 @@ bool TBattleRules::TryEscape(int32_t& escapeChance, bool firstStrike) const {
   // Above 100 every attempt succeeds, so the chance need grow no further.
   escapeChance = std::min(100, escapeChance + 10);
   return false;
+}
+
+int32_t TBattleRules::SlotOf(const std::vector<TLcfgUnitItem*>& side, const TLcfgUnitItem& battler) {
+  const auto it = std::find(side.begin(), side.end(), &battler);
+  return it == side.end() ? 0 : static_cast<int32_t>(it - side.begin());
 }
 
 int32_t TBattleRules::RechooseTarget(const std::vector<TLcfgUnitItem*>& side, int32_t index) {

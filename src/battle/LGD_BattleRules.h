@@ -103,6 +103,16 @@ class TBattleRules {
   // the database lacks do nothing. True when the skill succeeded on any target.
   bool UseSkillItem(TLcfgUnitItem& user, int32_t itemId, const std::vector<TLcfgUnitItem*>& targets);
 
+  // --- Auto battle.
+  // Sets the action of a hero on auto battle (or choosing for itself) from the skills it
+  // knows, the party by slot and the troop by position.
+  void ChooseAutoAction(TLcfgUnitItem& hero, const std::vector<int32_t>& knownSkills,
+                        const std::vector<TLcfgUnitItem*>& party, const std::vector<TLcfgUnitItem*>& troop);
+  // A skill's rating for auto battle, before the random share a positive total gets.
+  double SkillRating(const TLcfgUnitItem& caster, const TLcfSkillItem& skill, const TLcfgUnitItem& target,
+                     bool firstAliveMonster) const;
+  double AttackRating(const TLcfgUnitItem& attacker, const TLcfgUnitItem& target, bool firstAliveMonster) const;
+
   // --- After each action.
   void AgeConditions(TLcfgUnitItem& battler);
 
@@ -114,6 +124,8 @@ class TBattleRules {
 
   // The alive battler with the lowest index when `index` names no alive one; -1 when none.
   static int32_t RechooseTarget(const std::vector<TLcfgUnitItem*>& side, int32_t index);
+  // The battler's place on its side; 0 when it is not there.
+  static int32_t SlotOf(const std::vector<TLcfgUnitItem*>& side, const TLcfgUnitItem& battler);
 
  private:
   int32_t Random(int32_t n) const { return world_.Random(n); }

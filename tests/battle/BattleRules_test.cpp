@@ -420,6 +420,78 @@ TEST_F(BattleRulesTest, EscapeChance) {
   EXPECT_TRUE(rules.TryEscape(chance, true)) << "a first strike always escapes";
 }
 
+// Auto battle over the party {hero, ally} and the troop {monster, second}, both monsters at
+// 1000 HP: the hero's strike of 50 rates 50 / 1000 = 0.05, the first living monster
+// 0.05 × 1.5 + 0.5 = 0.575, and each positive attack rating is a draw / 100 + r × 1.5.
+class AutoBattleTest : public BattleFixture {
+ protected:
+  AutoBattleTest() {
+    for (FakeBattler* unit : {&ally, &second}) {
+      unit->Attach(&world);
+      unit->Hp = unit->MaxHp();
+    }
+    monster.Hp = second.Hp = 1000;
+  }
+  void Choose(const std::vector<int32_t>& skills) { rules.ChooseAutoAction(hero, skills, {&hero, &ally}, {&monster, &second}); }
+
+  FakeBattler ally{true};
+  FakeBattler second{false};
+};
+
+TEST_F(AutoBattleTest, AttacksTheMonsterWithTheBestRating) {
+  draws = {10, 99};  // 0.10 + 0.8625 against 0.99 + 0.075
+  Choose({});
+  EXPECT_EQ(hero.Action.Kind, TLcfgUnitActItem::akBasic);
+  EXPECT_EQ(hero.Action.BasicKind, 0);
+  EXPECT_EQ(hero.Action.TargetKind, TLcfgUnitActItem::atOneMonster);
+  EXPECT_EQ(hero.Action.TargetIndex, 1);
+  draws = {10, 10};
+  Choose({});
+  EXPECT_EQ(hero.Action.TargetIndex, 0);
+  EXPECT_TRUE(draws.empty());
+}
+
+TEST_F(AutoBattleTest, HealsWhenTheSkillRatesHigher) {
+  hero.maxHp = 100;
+  hero.Hp = 10;  // Cure: min(30, 90) / 100 = 0.3 on the hero, 0 on the unhurt ally
+  draws = {99, 0, 0};  // 0.3 + 0.99 = 1.29 against the attack's 0.8625
+  Choose({kCure});
+  EXPECT_EQ(hero.Action.Kind, TLcfgUnitActItem::akSkill);
+  EXPECT_EQ(hero.Action.SkillId, kCure);
+  EXPECT_EQ(hero.Action.TargetKind, TLcfgUnitActItem::atOneHero);
+  EXPECT_EQ(hero.Action.TargetIndex, 0);
+  draws = {0, 0, 0};  // 0.3 against 0.8625: attack
+  Choose({kCure});
+  EXPECT_EQ(hero.Action.Kind, TLcfgUnitActItem::akBasic);
+  hero.Sp = 0;
+  dataBase.Skills.Find(kCure)->SpCost = 5;
+  draws = {0, 0};  // a skill it cannot pay for is not rated
+  Choose({kCure, 99});
+  EXPECT_EQ(hero.Action.Kind, TLcfgUnitActItem::akBasic);
+  EXPECT_TRUE(draws.empty());
+}
+
+TEST_F(AutoBattleTest, RestrictionsDecideFirst) {
+  dataBase.Conditions.Find(kRegen)->Restriction = 3;  // attacks allies at random
+  hero.AddCondition(kRegen);
+  draws = {1};
+  Choose({kCure});
+  EXPECT_EQ(hero.Action.TargetKind, TLcfgUnitActItem::atOneHero);
+  EXPECT_EQ(hero.Action.TargetIndex, 1);
+  hero.RemoveCondition(kRegen);
+  dataBase.Conditions.Find(kRegen)->Restriction = 2;  // attacks anyone at random: a monster
+  hero.AddCondition(kRegen);
+  draws = {0};
+  Choose({kCure});
+  EXPECT_EQ(hero.Action.TargetKind, TLcfgUnitActItem::atOneMonster);
+  EXPECT_EQ(hero.Action.TargetIndex, 0);
+  hero.RemoveCondition(kRegen);
+  hero.AddCondition(kSleep);
+  Choose({kCure});
+  EXPECT_EQ(hero.Action.Kind, TLcfgUnitActItem::akNone);
+  EXPECT_TRUE(draws.empty());
+}
+
 TEST_F(BattleRulesTest, DeadTargetsAreRechosenByLowestIndex) {
   FakeBattler a{false}, b{false}, c{false};
   for (FakeBattler* unit : {&a, &b, &c}) {
