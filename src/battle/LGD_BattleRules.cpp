@@ -545,6 +545,16 @@ void TBattleRules::AgeConditions(TLcfgUnitItem& battler) {
   }
 }
 
+void TBattleRules::AgeAfterAction(TLcfgUnitItem& actor, const std::vector<TLcfgUnitItem*>& party,
+                                  const std::vector<TLcfgUnitItem*>& troop) {
+  for (const auto* side : {&party, &troop}) {
+    for (TLcfgUnitItem* battler : *side) {
+      if (battler && battler != &actor) AgeConditions(*battler);
+    }
+  }
+  AgeConditions(actor);
+}
+
 // --- Escape -----------------------------------------------------------------------------
 
 int32_t TBattleRules::EscapeChance(int32_t partyAverageAgility, int32_t monsterAverageAgility) {

@@ -115,6 +115,9 @@ class TBattleRules {
 
   // --- After each action.
   void AgeConditions(TLcfgUnitItem& battler);
+  // Once per action: every other battler, heroes first, then the one acting.
+  void AgeAfterAction(TLcfgUnitItem& actor, const std::vector<TLcfgUnitItem*>& party,
+                      const std::vector<TLcfgUnitItem*>& troop);
 
   // --- Escape.
   // clamp(150 − nearest(100 × monsters / party), 0, 100), both averages at least 1.

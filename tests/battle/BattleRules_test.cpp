@@ -420,12 +420,12 @@ TEST_F(BattleRulesTest, EscapeChance) {
   EXPECT_TRUE(rules.TryEscape(chance, true)) << "a first strike always escapes";
 }
 
-// Auto battle over the party {hero, ally} and the troop {monster, second}, both monsters at
-// 1000 HP: the hero's strike of 50 rates 50 / 1000 = 0.05, the first living monster
+// The party {hero, ally} and the troop {monster, second}, both monsters at 1000 HP. In auto
+// battle the hero's strike of 50 rates 50 / 1000 = 0.05, the first living monster
 // 0.05 × 1.5 + 0.5 = 0.575, and each positive attack rating is a draw / 100 + r × 1.5.
-class AutoBattleTest : public BattleFixture {
+class PartyAndTroopTest : public BattleFixture {
  protected:
-  AutoBattleTest() {
+  PartyAndTroopTest() {
     for (FakeBattler* unit : {&ally, &second}) {
       unit->Attach(&world);
       unit->Hp = unit->MaxHp();
@@ -438,7 +438,7 @@ class AutoBattleTest : public BattleFixture {
   FakeBattler second{false};
 };
 
-TEST_F(AutoBattleTest, AttacksTheMonsterWithTheBestRating) {
+TEST_F(PartyAndTroopTest, AttacksTheMonsterWithTheBestRating) {
   draws = {10, 99};  // 0.10 + 0.8625 against 0.99 + 0.075
   Choose({});
   EXPECT_EQ(hero.Action.Kind, TLcfgUnitActItem::akBasic);
@@ -451,7 +451,7 @@ TEST_F(AutoBattleTest, AttacksTheMonsterWithTheBestRating) {
   EXPECT_TRUE(draws.empty());
 }
 
-TEST_F(AutoBattleTest, HealsWhenTheSkillRatesHigher) {
+TEST_F(PartyAndTroopTest, HealsWhenTheSkillRatesHigher) {
   hero.maxHp = 100;
   hero.Hp = 10;  // Cure: min(30, 90) / 100 = 0.3 on the hero, 0 on the unhurt ally
   draws = {99, 0, 0};  // 0.3 + 0.99 = 1.29 against the attack's 0.8625
@@ -471,7 +471,7 @@ TEST_F(AutoBattleTest, HealsWhenTheSkillRatesHigher) {
   EXPECT_TRUE(draws.empty());
 }
 
-TEST_F(AutoBattleTest, RestrictionsDecideFirst) {
+TEST_F(PartyAndTroopTest, RestrictionsDecideFirst) {
   dataBase.Conditions.Find(kRegen)->Restriction = 3;  // attacks allies at random
   hero.AddCondition(kRegen);
   draws = {1};
@@ -489,6 +489,24 @@ TEST_F(AutoBattleTest, RestrictionsDecideFirst) {
   hero.AddCondition(kSleep);
   Choose({kCure});
   EXPECT_EQ(hero.Action.Kind, TLcfgUnitActItem::akNone);
+  EXPECT_TRUE(draws.empty());
+}
+
+TEST_F(PartyAndTroopTest, ConditionsAgeOnEveryOtherBattlerHeroesFirstThenTheActor) {
+  // Sleep held past its two turns goes at a roll below 100; poison only counts on.
+  for (FakeBattler* unit : {&hero, &ally, &monster, &second}) unit->AddCondition(kPoison);
+  ally.AddCondition(kSleep);
+  second.AddCondition(kSleep);
+  monster.AddCondition(kSleep);
+  for (int i = 0; i < 2; ++i) rules.AgeAfterAction(monster, {&hero, &ally}, {&monster, &second});
+  draws = {99, 99, 0};  // the ally's sleep, the second monster's, then the actor's
+  dataBase.Conditions.Find(kSleep)->RecoveryChance = 99;
+  rules.AgeAfterAction(monster, {&hero, &ally}, {&monster, &second});
+  EXPECT_TRUE(ally.HasCondition(kSleep)) << "99 is not below 99";
+  EXPECT_TRUE(second.HasCondition(kSleep));
+  EXPECT_FALSE(monster.HasCondition(kSleep)) << "the actor ages last";
+  EXPECT_EQ(hero.ConditionTurns(kPoison), 4);
+  EXPECT_EQ(monster.ConditionTurns(kPoison), 4);
   EXPECT_TRUE(draws.empty());
 }
 
