@@ -345,7 +345,7 @@ TEST_F(EffectsTest, MapAnimationFlashesPlaysItsSoundsAndEnds) {
   EXPECT_EQ(sounds.size(), 1u);
 }
 
-TEST_F(EffectsTest, MapAnimationWithAMissingPictureKeepsItsTimingAndDrawsNothing) {
+TEST_F(EffectsTest, MapAnimationWithAMissingPictureOrRecordKeepsItsTimingAndDrawsNothing) {
   MakeMapAnimation(dataBase_, folder_, 0);
   assets_.ForgetListings();
   MakeMap(20, 15);
@@ -358,6 +358,15 @@ TEST_F(EffectsTest, MapAnimationWithAMissingPictureKeepsItsTimingAndDrawsNothing
   }
   Updates(5);
   EXPECT_FALSE(Screen().MapAnimationPlaying) << "four frames";
+
+  // An animation the database lacks ends at its first update, having drawn nothing.
+  EXPECT_NO_THROW(Screen().StartMapAnimation(99, TLcfgScreen::kTargetParty, false));
+  EXPECT_NO_THROW(Screen().DrawMapAnimation(board));
+  Updates(1);
+  EXPECT_FALSE(Screen().MapAnimationPlaying);
+  for (int32_t y = 0; y < 240; ++y) {
+    for (int32_t x = 0; x < 320; ++x) ASSERT_EQ(board.Row(y)[x], 0);
+  }
 }
 
 // Frame 1 (zoom 75) on the walker, lifted 12 for the middle; over the whole screen at its
