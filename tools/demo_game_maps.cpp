@@ -167,6 +167,8 @@ Script SageShow() {
   s.MemoriseMusic().FadeOutMusic(1000).Tint(40, 45, 90, 60, 10, true).Weather(1, 2).Wait(20);
   s.ShowPicture(1, "Moon", 160, 120, 50, 50).MovePicture(1, 160, 100, 100, 0, 20, true);
   s.PlaySound("Magic").Flash(31, 31, 31, 31, 5, true).Shake(4, 6, 10, true).MapAnimation(kThunder, kTargetPartyWalker, true);
+  // Fire rises around the sage himself.
+  s.MapAnimation(kFire, kTargetThisEvent, true);
   s.Weather(2, 2).Wait(20).Weather(0, 0).ErasePicture(1).Tint(100, 100, 100, 100, 10, true).PlayMemorisedMusic();
   return s;
 }

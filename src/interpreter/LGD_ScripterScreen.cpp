@@ -135,7 +135,7 @@ void ErasePicture(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   if (TLcfgPictureItem* picture = PictureOf(s, ValueOrVariable(s, line.Param(0)))) picture->Erase();
 }
 
-// The animation's state runs; it is drawn once the battle animation renderer exists.
+// The screen draws the animation on its target; a waiting script waits out all its frames.
 void ShowMapAnimation(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   constexpr int32_t kThisEvent = 10005;
   const int32_t target = line.Param(1) == kThisEvent ? s.TopFrame().EventId : line.Param(1);

@@ -651,6 +651,14 @@ int32_t TLcfgPlayerItem::WeaponConditionChance(int32_t conditionId) const {
   return chance;
 }
 
+bool TLcfgPlayerItem::WeaponRemovesConditions() const {
+  for (int32_t slot : {esWeapon, esShield}) {
+    const TLcfItemItem* weapon = WeaponIn(slot);
+    if (weapon && weapon->InflictRemoves != 0) return true;
+  }
+  return false;
+}
+
 int32_t TLcfgPlayerItem::ArmourProtection(int32_t conditionId) const {
   int32_t chance = 0;
   for (int32_t slot = 0; slot < kEquipmentSlots; ++slot) {

@@ -106,6 +106,7 @@ class TLcfgPlayerItem : public TTableRecord<TLcfgPlayerItem, TLcfgUnitItem> {
   int32_t ConditionRank(int32_t conditionId) const override;
   bool WeaponHasAttribute(int32_t attributeId) const override;
   int32_t WeaponConditionChance(int32_t conditionId) const override;
+  bool WeaponRemovesConditions() const override;
   int32_t ArmourProtection(int32_t conditionId) const override;
   int32_t CriticalChance() const override;
   int32_t HitRate() const override;

@@ -98,6 +98,8 @@ class TLcfgUnitItem : public TCatalogItem {
   virtual int32_t ConditionRank(int32_t conditionId) const = 0;
   virtual bool WeaponHasAttribute(int32_t) const { return false; }
   virtual int32_t WeaponConditionChance(int32_t) const { return 0; }
+  // Whether the weapon's conditions are taken away from the one it strikes.
+  virtual bool WeaponRemovesConditions() const { return false; }
   virtual int32_t ArmourProtection(int32_t) const { return 0; }
   virtual int32_t CriticalChance() const = 0;
   virtual int32_t HitRate() const = 0;

@@ -6,6 +6,8 @@
 
 #include "files/LD_DataBase.h"
 #include "world/LGD_Character.h"
+#include "world/LGD_Map.h"
+#include "world/LGD_Party.h"
 #include "world/LGD_World.h"
 #include "world/RealField.h"
 
@@ -20,6 +22,7 @@ constexpr int32_t kRainLife = 12;
 constexpr int32_t kSnowLife = 30;
 constexpr int32_t kSparkLife = 80;
 constexpr int32_t kScreenWidth = 320;
+constexpr int32_t kScreenHeight = 240;
 constexpr int32_t kWeatherTileHeight = 160;
 // A shake beyond a screen's width shows nothing more; a damaged save could hold any.
 constexpr int32_t kMaxShakeOffset = 320;
@@ -84,7 +87,7 @@ const TFieldTable<TLcfgScreen>& TLcfgScreen::Fields() {
   return table;
 }
 
-TLcfgScreen::TLcfgScreen(TWorld& world) : world_(world) {
+TLcfgScreen::TLcfgScreen(TWorld& world) : world_(world), animation_(world.Assets()) {
   MakeSheets();
   Reset();
 }
@@ -114,6 +117,7 @@ void TLcfgScreen::Clear() {
   FlashLevel = FlashRepeatLevel = 0.0;
   FlashRepeatFrames = 0;
   FogCounterA = FogCounterB = FogOpacityA = FogOpacityB = 0;
+  brokenAnimation_ = nullptr;
 }
 
 void TLcfgScreen::Reset() {
@@ -214,13 +218,42 @@ void TLcfgScreen::PrepareFog() {
 }
 
 void TLcfgScreen::StartMapAnimation(int32_t animationId, int32_t target, bool global) {
-  // Only checked: the target is where the renderer will draw.
   if (target < kTargetParty || target > kTargetParty + 3) (void)world_.Map().EventById(target);
   MapAnimationId = animationId;
   MapAnimationTarget = target;
   MapAnimationCount = 0;
   MapAnimationPlaying = 1;
   MapAnimationGlobal = global ? 1 : 0;
+  brokenAnimation_ = nullptr;
+  MapAnimationRenderer();
+}
+
+TLcfAnimationGraphic* TLcfgScreen::MapAnimationRenderer() {
+  const TLcfAnimationItem* record = world_.DataBase().BattleAnimations.Find(MapAnimationId);
+  if (!record || record == brokenAnimation_) return nullptr;
+  if (animation_.Animation() != record) {
+    try {
+      animation_.SetAnimation(record, false, false);
+    } catch (const std::exception&) {
+      // As with pictures, a missing or broken cell picture shows nothing; the animation
+      // keeps its timing, so a script waiting for it goes on.
+      animation_.SetAnimation(nullptr, false, false);
+      brokenAnimation_ = record;
+      return nullptr;
+    }
+  }
+  return &animation_;
+}
+
+TLcfgCharacter* TLcfgScreen::MapAnimationCharacter() const {
+  if (MapAnimationTarget == kTargetParty) return &world_.Party();
+  if (MapAnimationTarget > kTargetParty && MapAnimationTarget <= kTargetParty + 3) {
+    return world_.Vehicle(MapAnimationTarget - kTargetParty);
+  }
+  for (const auto& event : world_.Map().Events) {
+    if (event->Index == MapAnimationTarget) return event.get();
+  }
+  return nullptr;
 }
 
 int32_t TLcfgScreen::MapAnimationFrames() const {
@@ -270,12 +303,50 @@ void TLcfgScreen::UpdateShake() {
   ShakeY = 0;
 }
 
-// Without the battle animation renderer the animation only counts its frames; the
-// flashes and sounds of its frames come with the renderer.
 void TLcfgScreen::UpdateMapAnimation() {
   if (!MapAnimationPlaying) return;
   ++MapAnimationCount;
-  if (MapAnimationCount >= 2 * MapAnimationFrames()) MapAnimationPlaying = 0;
+  if (MapAnimationCount >= 2 * MapAnimationFrames()) {
+    MapAnimationPlaying = 0;
+    return;
+  }
+  TLcfAnimationGraphic* renderer = MapAnimationRenderer();
+  if (!renderer) return;
+  const int32_t frame = MapAnimationCount / 2;
+  const TLcfAnimationGraphic::TFlash screen = renderer->ScreenFlash(frame);
+  StartFlash(screen.red, screen.green, screen.blue, screen.strength, 0, 0);
+  if (TLcfgCharacter* target = MapAnimationCharacter()) {
+    const TLcfAnimationGraphic::TFlash flash = renderer->TargetFlash(frame);
+    target->StartFlash(flash.red, flash.green, flash.blue, flash.strength, 0);
+  }
+  if (MapAnimationCount % 2 == 1) {
+    renderer->PlayTimingSounds(frame, [this](const std::string&, const TLcfSound& sound) { world_.hooks.playSound(sound); });
+  }
+}
+
+void TLcfgScreen::DrawMapAnimation(TVesperBoard& board) {
+  if (!MapAnimationPlaying) return;
+  TLcfAnimationGraphic* renderer = MapAnimationRenderer();
+  if (!renderer) return;
+  const int32_t frame = MapAnimationCount / 2;
+  if (MapAnimationGlobal) {
+    const int32_t wx = WeatherScrollX / 16, wy = WeatherScrollY / 16;
+    for (int32_t i = -1; i <= 2; ++i) {
+      for (int32_t j = -1; j <= 1; ++j) {
+        renderer->DrawFrame(board, wx + kScreenWidth * j + ShakeX, wy + kWeatherTileHeight * i + ShakeY, frame);
+      }
+    }
+    return;
+  }
+  if (renderer->Animation()->Scope == 1) {
+    renderer->DrawFrame(board, kScreenWidth / 2 + ShakeX, kScreenHeight / 2 + ShakeY, frame);
+    return;
+  }
+  const TLcfgCharacter* target = MapAnimationCharacter();
+  if (!target) return;
+  const uint8_t position = renderer->Animation()->Position;
+  const int32_t lift = position == 0 ? 24 : position == 1 ? 12 : 0;
+  renderer->DrawFrame(board, target->ScreenX() + ShakeX, target->ScreenY() + ShakeY - lift, frame);
 }
 
 void TLcfgScreen::UpdateWeather() {

@@ -10,9 +10,12 @@
 #include <span>
 
 #include "files/LD_Fields.h"
+#include "gamegfx/GR_Animation.h"
 #include "gamegfx/GR_CharSet.h"
 #include "graphics/VesperSheet.h"
 
+class TLcfAnimationItem;
+class TLcfgCharacter;
 class TWorld;
 
 enum TWeatherType : int32_t { wtNone = 0, wtRain = 1, wtSnow = 2, wtFog = 3, wtYellowFog = 4 };
@@ -62,9 +65,9 @@ class TLcfgScreen : public TTableRecord<TLcfgScreen, TCatalogBaseItem> {
 
   void Update();
   void DrawWeather(TVesperBoard& board);
-  // The map animation needs the battle animation renderer, which is still to come:
-  // its state runs, nothing is drawn.
-  void DrawMapAnimation(TVesperBoard&) {}
+  // After the pictures: the frame on its target, over the whole screen, or repeated over
+  // the view and moving with the map.
+  void DrawMapAnimation(TVesperBoard& board);
 
   // Tint and flash as every drawer applies them to its sheet's colour control B.
   TScreenColors Colors() const;
@@ -109,6 +112,11 @@ class TLcfgScreen : public TTableRecord<TLcfgScreen, TCatalogBaseItem> {
   void UpdateFlash();
   void UpdateShake();
   void UpdateMapAnimation();
+  // The renderer holding the playing record, loaded again after a save was read; null
+  // when the database lacks the record or its picture cannot be loaded.
+  TLcfAnimationGraphic* MapAnimationRenderer();
+  // The party walker, a vehicle or a map event; null when the map lacks it.
+  TLcfgCharacter* MapAnimationCharacter() const;
   void UpdateWeather();
   void DrawFalling(TVesperBoard& board, int32_t maxLife, int32_t opacityStep, const TRect& source);
   void DrawFog(TVesperBoard& board);
@@ -122,4 +130,7 @@ class TLcfgScreen : public TTableRecord<TLcfgScreen, TCatalogBaseItem> {
   std::array<TParticle, kParticleCount> particles_{};
   TVesperSheet weatherSheet_;
   TVesperSheet fogSheet_;
+  TLcfAnimationGraphic animation_;
+  // The record whose picture failed to load: not tried again every frame.
+  const TLcfAnimationItem* brokenAnimation_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WorldFixture.h"
+#include "files/LD_Animation.h"
 #include "files/LD_DataBase.h"
 #include "files/LD_MapTree.h"
 #include "gamegfx/SystemGraphicFixture.h"
@@ -290,6 +291,105 @@ TEST_F(EffectsTest, TintFlashAndShakeGolden) {
     drawRow(Screen().ShakeX);
   }
   fixture::ExpectGolden(board, "effects_tint_flash_shake");
+}
+
+// A three-frame animation on "Battle/burst": one cell a frame, a screen flash and a
+// target flash over frames 1 to 6, and a sound on frame 1.
+TLcfAnimationItem& MakeMapAnimation(TLctDataBase& dataBase, const fs::path& folder, uint8_t scope) {
+  fs::create_directories(folder / "Battle");
+  SavePictureFile((folder / "Battle" / "burst.png").string(), TVesperPng::Encode(TestPicture(96, 96)));
+  dataBase.BattleAnimations.Resize(2);
+  TLcfAnimationItem& animation = *dataBase.BattleAnimations.Find(1);
+  animation.SheetFile = "burst";
+  animation.Scope = scope;
+  animation.Position = 1;
+  for (int32_t f = 0; f < 3; ++f) {
+    TLcfAnimationCellItem& cell = animation.Frames.Append().Cells.Append();
+    cell.Visible = 1;
+    cell.Zoom = 50 + 25 * f;
+    cell.Red = cell.Green = cell.Blue = cell.Saturation = 100;
+  }
+  for (const uint8_t flashScope : {uint8_t{2}, uint8_t{1}}) {
+    TLcfAnimationTimingItem& timing = animation.Timings.Append();
+    timing.Frame = 2;
+    timing.FlashScope = flashScope;
+    timing.FlashRed = 31;
+    timing.FlashGreen = timing.FlashBlue = 0;
+    timing.FlashStrength = 12;
+    timing.Sound.Name = flashScope == 2 ? "Boom" : "(OFF)";
+  }
+  dataBase.BattleAnimations.Find(2)->SheetFile = "nowhere";
+  dataBase.BattleAnimations.Find(2)->Frames.Resize(4);
+  return animation;
+}
+
+TEST_F(EffectsTest, MapAnimationFlashesPlaysItsSoundsAndEnds) {
+  MakeMapAnimation(dataBase_, folder_, 0);
+  assets_.ForgetListings();
+  MakeMap(20, 15);
+  std::vector<std::string> sounds;
+  world_.hooks.playSound = [&](const TLcfSound& sound) { sounds.push_back(sound.Name); };
+  Screen().StartMapAnimation(1, TLcfgScreen::kTargetParty, false);
+  Updates(2);  // count 2: frame 1, 12 × 7 / 6
+  EXPECT_EQ(Screen().FlashLevel, 14);
+  EXPECT_EQ(Screen().FlashRed, 31);
+  EXPECT_EQ(world_.Party().FlashLevel, 14);
+  EXPECT_TRUE(sounds.empty());
+  Updates(1);  // count 3: frame 1's sound
+  EXPECT_EQ(sounds, std::vector<std::string>{"Boom"});
+  Updates(2);
+  EXPECT_EQ(Screen().FlashLevel, 12) << "frame 2";
+  EXPECT_TRUE(Screen().MapAnimationPlaying);
+  Updates(1);
+  EXPECT_FALSE(Screen().MapAnimationPlaying) << "three frames last six updates";
+  EXPECT_EQ(sounds.size(), 1u);
+}
+
+TEST_F(EffectsTest, MapAnimationWithAMissingPictureOrRecordKeepsItsTimingAndDrawsNothing) {
+  MakeMapAnimation(dataBase_, folder_, 0);
+  assets_.ForgetListings();
+  MakeMap(20, 15);
+  EXPECT_NO_THROW(Screen().StartMapAnimation(2, TLcfgScreen::kTargetParty, false));
+  TVesperBoard board(320, 240);
+  Updates(3);
+  EXPECT_NO_THROW(Screen().DrawMapAnimation(board));
+  for (int32_t y = 0; y < 240; ++y) {
+    for (int32_t x = 0; x < 320; ++x) ASSERT_EQ(board.Row(y)[x], 0);
+  }
+  Updates(5);
+  EXPECT_FALSE(Screen().MapAnimationPlaying) << "four frames";
+
+  // An animation the database lacks ends at its first update, having drawn nothing.
+  EXPECT_NO_THROW(Screen().StartMapAnimation(99, TLcfgScreen::kTargetParty, false));
+  EXPECT_NO_THROW(Screen().DrawMapAnimation(board));
+  Updates(1);
+  EXPECT_FALSE(Screen().MapAnimationPlaying);
+  for (int32_t y = 0; y < 240; ++y) {
+    for (int32_t x = 0; x < 320; ++x) ASSERT_EQ(board.Row(y)[x], 0);
+  }
+}
+
+// Frame 1 (zoom 75) on the walker, lifted 12 for the middle; over the whole screen at its
+// centre; and global, repeated over the view from the weather scroll.
+TEST_F(EffectsTest, MapAnimationGolden) {
+  MakeMap(20, 15);
+  TVesperBoard board(320, 240 * 3);
+  TVesperBoard part(320, 240);
+  TLcfAnimationItem& animation = MakeMapAnimation(dataBase_, folder_, 0);
+  assets_.ForgetListings();
+  for (int32_t i = 0; i < 3; ++i) {
+    animation.Scope = i == 1 ? 1 : 0;
+    world_.Party().X = 3;
+    world_.Party().Y = 4;
+    Screen().WeatherScrollX = 16 * 40;
+    Screen().WeatherScrollY = 16 * 30;
+    Screen().StartMapAnimation(1, TLcfgScreen::kTargetParty, i == 2);
+    Updates(3);
+    part.Clear();
+    Screen().DrawMapAnimation(part);
+    board.CopyFrom(0, 240 * i, part.Bounds(), part);
+  }
+  fixture::ExpectGolden(board, "effects_map_animation");
 }
 
 class WeatherGoldenTest : public EffectsTest, public testing::WithParamInterface<int32_t> {};
