@@ -641,14 +641,14 @@ void FillTerms(TLcfVocabulary& terms) {
   // The armourer speaks with the second set.
   terms.Shop(1).Texts[stGreeting] = "Arms and armour.";
   terms.Shop(1).Texts[stWhatToBuy] = "Which piece?";
-  static const std::array<const char*, itCount> kInn = {"A night costs ", " gold.", "Will you stay?", "Stay", "Leave"};
+  static const std::array<const char*, itCount> kInn = {"One night is ", ".", "Will you stay?", "Stay", "Leave"};
   for (int set = 0; set < TLcfVocabulary::kInnSets; ++set)
     for (size_t i = 0; i < kInn.size(); ++i) terms.Inn(set).Texts[i] = kInn[i];
 }
 
 void AddNames(TLctDataBase& db) {
   static const char* kSwitches[] = {"Intro Done", "Chest Opened", "Lever Pulled", "Dragon Defeated", "Clock Running", "Key Found",
-                                     "Hollow Chest Opened", "Shrine Blessed", "Meadow Chest Opened"};
+                                     "Hollow Chest Opened", "Shrine Blessed", "Meadow Chest Opened", "Purse Found"};
   static const char* kVariables[] = {"Guess", "Secret Number", "Tries", "Clock Minutes"};
   db.Switches.Clear();
   for (const char* name : kSwitches) Add(db.Switches, name);

@@ -296,9 +296,14 @@ TLcfMap InnHall() {
   layout.Finish(map, false, false);
   Doorway(map, "Way Out", kInnHallDoor, kTown, {kTownInnDoor.x, kTownInnDoor.y + 1}, kDown, "Door");
   Person(map, "Innkeeper", {6, 6}, kInnkeeper,
-         Script().Inn(10, [](Script& s) { s.PlayMusic("Inn").Tint(40, 40, 60, 100, 10, true).Wait(10).Tint(100, 100, 100, 100, 10, true).PlayMusic("Inn"); },
+         Script().Inn(10, [](Script& s) { s.Say("Good morning! You look well rested."); },
                       [](Script& s) { s.Say("Come back any time."); }));
   Person(map, "Traveller", {11, 8}, kWoman, Script().Say("The inn's songs are\nthe best in the land."), kRandom);
+  // Enough for a night, for a party that starts with nothing.
+  auto& purse = AddEvent(map, "Purse", {6, 9});
+  SetPage(purse, 1, {}, kActionKey, kSameAsHero,
+          Script().PlaySound("Item").Say("Someone left 30 gold\non the table. Finders keepers!").GainGold(30).SetSwitch(kPurseFound, true));
+  OnlyWhen(SetPage(purse, 2, {}, kActionKey, kSameAsHero, Script().Say("An empty table.")), kPurseFound);
   return map;
 }
 

@@ -8,6 +8,7 @@
 #include "interpreter/LGD_Scripter.h"
 #include "files/LD_DataBase.h"
 #include "party/LGD_PartyInfo.h"
+#include "party/LGD_Player.h"
 #include "world/LGD_World.h"
 
 namespace {
@@ -181,6 +182,8 @@ void OutcomeBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
 }
 
 void NameInput(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
+  // A hero the database lacks is the script's error, as for every hero command.
+  if (const TLcfgPlayer* heroes = s.Context().hooks.heroes) heroes->Hero(line.Param(0));
   s.Context().hooks.closeMessage();
   if (TScripterSystem* system = s.Context().hooks.system) system->OpenNameInput(line.Param(0), line.Param(1), line.Param(2) != 0);
 }

@@ -7,6 +7,7 @@
 #include "world/LGD_Event.h"
 #include "scenes/LS_Debug.h"
 #include "scenes/LS_Field.h"
+#include "scenes/LS_Name.h"
 #include "scenes/LS_Menu.h"
 #include "scenes/LS_Shop.h"
 #include "scenes/LS_SaveFile.h"
@@ -61,6 +62,7 @@ void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
   MakeSaveFileScene();
   MakeMenuScene();
   MakeShopScene();
+  MakeNameScene();
   MakeTitleScene(flags);
   scenes_[kSceneGameOver] = std::make_unique<TLcfGameOverScene>(context, TGameOverLinks{dataBase, links.assets});
   // Until battles exist no monster party has members, so the editor always returns to
@@ -96,6 +98,26 @@ void TGameAssembly::MakeMenuScene() {
                        }};
   scenes_[kSceneMenu] = std::make_unique<TLcfMenuScene>(context, menuLinks);
   field.openMenu = [this] { system.SceneIndex = kSceneMenu; };
+}
+
+void TGameAssembly::MakeNameScene() {
+  TLcfgPlayer& heroes = field_->Heroes();
+  auto scene = std::make_unique<TLcfNameScene>(
+      context, TNameLinks{dataBase, links.assets,
+                          [&heroes](int32_t heroId) {
+                            const TLcfgPlayerItem& hero = heroes.Hero(heroId);
+                            const THeroFace face = hero.GetFace();
+                            return TNameHero{hero.GetName(), face.file, face.index};
+                          },
+                          [&heroes](int32_t heroId, const std::string& name) { heroes.Hero(heroId).SetName(name); },
+                          links.loadPictures});
+  TLcfNameScene& name = *scene;
+  field_->SystemCommands().prepareNameInput = [&name](int32_t heroId, int32_t page, bool showCurrentName) {
+    name.HeroId = heroId;
+    name.Page = page;
+    name.ShowCurrentName = showCurrentName;
+  };
+  scenes_[kSceneName] = std::move(scene);
 }
 
 void TGameAssembly::MakeShopScene() {

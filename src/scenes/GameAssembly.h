@@ -82,6 +82,7 @@ class TGameAssembly {
   void MakeSaveFileScene();
   void MakeMenuScene();
   void MakeShopScene();
+  void MakeNameScene();
   void MakeTitleScene(const TSceneFlags& flags);
 
   std::array<std::unique_ptr<TLcfScene>, kSceneCount> scenes_;
