@@ -184,7 +184,9 @@ TEST_F(PartyInfoTest, TurnMatchesEveryAOnB) {
     int32_t a, b;
     std::vector<int32_t> turns;
   };
-  const TCase cases[] = {{0, 3, {3}}, {2, 1, {1, 3, 5, 7, 9}}, {3, 5, {5, 8}}};
+  // a = 0: the turn b alone; otherwise b and every a-th turn after it.
+  const TCase cases[] = {{0, 3, {3}},       {2, 1, {1, 3, 5, 7, 9}}, {3, 5, {5, 8}},
+                         {1, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {0, 0, {0}}, {3, 2, {2, 5, 8}}};
   for (const TCase& c : cases) {
     std::vector<int32_t> matched;
     party.ResetTurns();
