@@ -22,6 +22,19 @@
 
 namespace {
 
+// The map as map 1 of the world, every tile passable; the file must outlive its use.
+std::unique_ptr<TLcfMap> UseOpenMap(TWorld& world, TLcfMap& map) {
+  auto file = std::make_unique<TLcfMap>();
+  file->Assign(map);
+  world.Party().MapId = 1;
+  TChipSetSettings tiles;
+  tiles.lowerFlags.assign(kLowerTileKindCount, 15);
+  tiles.upperFlags.assign(kUpperTileCount, 15);
+  tiles.terrainIds.assign(kLowerTileKindCount, 1);
+  world.Map().UseMap(*file, tiles);
+  return file;
+}
+
 using testsupport::Bytes;
 using testsupport::Read;
 using testsupport::Write;
@@ -94,14 +107,7 @@ class EffectsTest : public testing::Test {
     TLcfMap map;
     map.SetSize(width, height);
     map.LoopKind = loopKind;
-    file_ = std::make_unique<TLcfMap>();
-    file_->Assign(map);
-    world_.Party().MapId = 1;
-    TChipSetSettings tiles;
-    tiles.lowerFlags.assign(kLowerTileKindCount, 15);
-    tiles.upperFlags.assign(kUpperTileCount, 15);
-    tiles.terrainIds.assign(kLowerTileKindCount, 1);
-    world_.Map().UseMap(*file_, tiles);
+    file_ = UseOpenMap(world_, map);
   }
 
   TLcfgScreen& Screen() { return world_.Screen(); }
@@ -642,14 +648,7 @@ class PanoramaTest : public EffectsTest {
     map.PanoramaEnabled = 1;
     map.PanoramaFile = "sky";
     map.PanoramaLoopX = repeatX ? 1 : 0;
-    file_ = std::make_unique<TLcfMap>();
-    file_->Assign(map);
-    world_.Party().MapId = 1;
-    TChipSetSettings tiles;
-    tiles.lowerFlags.assign(kLowerTileKindCount, 15);
-    tiles.upperFlags.assign(kUpperTileCount, 15);
-    tiles.terrainIds.assign(kLowerTileKindCount, 1);
-    world_.Map().UseMap(*file_, tiles);
+    file_ = UseOpenMap(world_, map);
   }
   TLcfgPanorama& Panorama() { return world_.Panorama(); }
 
