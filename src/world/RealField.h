@@ -6,10 +6,11 @@
 
 #include "files/LD_Fields.h"
 
-template <class R, auto Member, double Default>
+// The default is a whole number: not every compiler takes a double as a template argument.
+template <class R, auto Member, int Default>
 TFieldRow<R> RealRow(int32_t id, const char* name) {
   return TFieldRows<R>::Custom(id, name, [](R& record, TCatalogVarData& var, bool) {
-    var.SetReal(&(record.*Member), Default);
+    var.SetReal(&(record.*Member), static_cast<double>(Default));
   });
 }
 
