@@ -63,7 +63,7 @@ class MonsterTest : public HeroFixture {
     member.Y = y;
     member.Hidden = hidden ? 1 : 0;
   }
-  TBattleCondition SetUp(int32_t troopId, TBattleCondition condition, bool firstStrike = false) {
+  TBattleCondition SetUpTroop(int32_t troopId, TBattleCondition condition, bool firstStrike = false) {
     troop.SetUpTroop(troopId, condition, firstStrike);
     return condition;
   }
@@ -76,7 +76,7 @@ class MonsterTest : public HeroFixture {
 };
 
 TEST_F(MonsterTest, TroopTakesItsPlacesAndStartingGauges) {
-  EXPECT_EQ(SetUp(1, bcNone), bcNone);
+  EXPECT_EQ(SetUpTroop(1, bcNone), bcNone);
   ASSERT_EQ(troop.Count(), 3);
   const TLcfgMonsterItem& first = troop.MonsterAt(0);
   EXPECT_EQ(first.X, 100);
@@ -89,7 +89,7 @@ TEST_F(MonsterTest, TroopTakesItsPlacesAndStartingGauges) {
   EXPECT_EQ(troop.AverageAgility(), 13);  // (10 + 20 + 10) / 3
   EXPECT_THROW(troop.MonsterAt(3), EGameError);
   EXPECT_THROW(troop.MonsterAt(-1), EGameError);
-  EXPECT_THROW(SetUp(9, bcNone), EGameError);
+  EXPECT_THROW(SetUpTroop(9, bcNone), EGameError);
 
   struct Case {
     TBattleCondition asked, became;
@@ -105,7 +105,7 @@ TEST_F(MonsterTest, TroopTakesItsPlacesAndStartingGauges) {
       {bcPincer, bcBackAttack, false, 300000, 220},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SetUp(1, c.asked, c.firstStrike), c.became);
+    EXPECT_EQ(SetUpTroop(1, c.asked, c.firstStrike), c.became);
     EXPECT_EQ(troop.MonsterAt(0).Gauge, c.gauge) << c.asked;
     EXPECT_EQ(troop.MonsterAt(0).X, c.x) << c.asked;
     EXPECT_EQ(troop.MonsterAt(2).Gauge, 0);  // hidden
@@ -114,16 +114,16 @@ TEST_F(MonsterTest, TroopTakesItsPlacesAndStartingGauges) {
 
 TEST_F(MonsterTest, RandomAppearanceKeepsTheFirstMemberAndNineInFifteenOfTheRest) {
   appearance = 9;  // drawn 9: not below 9, so the later members stay away
-  SetUp(2, bcNone);
+  SetUpTroop(2, bcNone);
   EXPECT_EQ(troop.AliveCount(), 1);
   EXPECT_TRUE(troop.MonsterAt(0).Present);
   appearance = 8;
-  SetUp(2, bcNone);
+  SetUpTroop(2, bcNone);
   EXPECT_EQ(troop.AliveCount(), 3);
 }
 
 TEST_F(MonsterTest, ActionsAreDrawnByWeightWithinTenOfTheBest) {
-  SetUp(1, bcNone);
+  SetUpTroop(1, bcNone);
   TLcfgMonsterItem& slime = troop.MonsterAt(0);
   TLcfgMonsterItem& bat = troop.MonsterAt(1);
   // Slime: ratings 10, 9, 1 keep those weights (total 20).
@@ -170,7 +170,7 @@ TEST_F(MonsterTest, ActionConditionsDecideWhichEntriesCount) {
   late.ConditionA = 2;
   late.ConditionB = 3;
   late.Rating = 30;
-  SetUp(1, bcNone);
+  SetUpTroop(1, bcNone);
   TLcfgMonsterItem& slime = troop.MonsterAt(0);
   pickRange = 10;
   pick = 0;
@@ -188,7 +188,7 @@ TEST_F(MonsterTest, ActionConditionsDecideWhichEntriesCount) {
 }
 
 TEST_F(MonsterTest, TransformationRaisesSpAndCutsHp) {
-  SetUp(1, bcNone);
+  SetUpTroop(1, bcNone);
   TLcfgMonsterItem& slime = troop.MonsterAt(0);
   slime.Sp = 4;
   slime.Transform(3);
