@@ -83,7 +83,9 @@ const char* TLcfgEventItem::FieldName(int32_t id) const {
 void TLcfgEventItem::LoadFromStream(TStream& stream) {
   TLcfgCharacter::LoadFromStream(stream);
   FindTemplate();
-  SelectPage();
+  // A save looked into without its game keeps its events as written: with no map there
+  // is no page to choose, and choosing none would change what the save says.
+  if (!world_.Map().EventsAsSaved) SelectPage();
 }
 
 bool TLcfgEventItem::PageHolds(const TLcfEventPageItem& page) const {

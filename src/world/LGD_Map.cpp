@@ -96,6 +96,12 @@ void TLcfgMap::Clear() {
   std::iota(UpperSubstitution.begin(), UpperSubstitution.end(), 0);
 }
 
+// Events read from a save alone (no map file) go with the record they came from.
+void TLcfgMap::Reset() {
+  Clear();
+  if (EventsAsSaved) Events.clear();
+}
+
 bool TLcfgMap::SavedEventsFit() const {
   return EventsAsSaved || world_.Party().MapSaveCount == file_.SaveCount;
 }

@@ -70,7 +70,7 @@ class TLcfgMap : public TTableRecord<TLcfgMap, TCatalogBaseItem> {
   static const TFieldTable<TLcfgMap>& Fields();
   // The new-game state of the saved fields; the events stay (only a map load makes
   // them).
-  void Reset() { Clear(); }
+  void Reset();
   void Clear() override;
   // Reads the record, keeps what it read in range and, when a map is loaded, takes the
   // scroll and the tile set it names.
