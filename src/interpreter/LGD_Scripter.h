@@ -317,8 +317,6 @@ void AllowSaving(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void AllowMenu(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void OpenShop(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void OpenMainMenu(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
-void DealMade(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
-void NoDeal(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void GameOver(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void ReturnToTitle(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 // What a variable operation reads by p5 of the game's counters: the save count (3) and

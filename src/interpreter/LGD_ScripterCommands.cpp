@@ -176,7 +176,7 @@ constexpr TCommandEntry kCommands[] = {
     {13110, kNotBuilt}, {13120, kNotBuilt}, {13130, kNotBuilt}, {13150, kNotBuilt}, {13210, kNotBuilt},
     {13260, kNotBuilt}, {13310, kNotBuilt}, {13410, kNotBuilt},
     {scChoiceBranch, &ChoiceBranch}, {20710, kNotBuilt}, {20711, kNotBuilt}, {20712, kNotBuilt},
-    {20720, &DealMade}, {20721, &NoDeal}, {20730, &OutcomeBranch}, {20731, &OutcomeBranch},
+    {20720, &OutcomeBranch}, {20721, &OutcomeBranch}, {20730, &OutcomeBranch}, {20731, &OutcomeBranch},
     {scElseBranch, &ElseBranch}, {scEndOfLoop, &EndOfLoop}, {23310, kNotBuilt},
 };
 

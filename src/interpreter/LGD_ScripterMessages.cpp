@@ -56,6 +56,17 @@ std::function<void(int32_t)> BranchEntryOf(TLcfgBaseScripter& s, int32_t indent)
   };
 }
 
+// The block after a branch line runs when the branch entry of its indent holds `value`,
+// and the entry is then marked taken; otherwise the block is passed over.
+void RunBlockOnEntry(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, int32_t value) {
+  uint8_t& entry = s.TopFrame().BranchEntry(line.Indent);
+  if (entry == value) {
+    entry = kBranchTaken;
+    return;
+  }
+  SkipBlock(s, line.Indent);
+}
+
 // Opens a new message unless the choices or number join the one still shown.
 void OpenUnlessShown(TScripterMessages& messages) {
   if (!messages.Shown() || messages.Phase() > 0) messages.Open(true);
@@ -122,15 +133,7 @@ void ShowChoices(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   Choices(s, *messages, line);
 }
 
-void ChoiceBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
-  TLcfgScriptData& frame = s.TopFrame();
-  uint8_t& entry = frame.BranchEntry(line.Indent);
-  if (line.Param(0) == entry) {
-    entry = kBranchTaken;
-    return;
-  }
-  SkipBlock(s, line.Indent);
-}
+void ChoiceBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) { RunBlockOnEntry(s, line, line.Param(0)); }
 
 void InputNumber(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   TScripterMessages* messages = s.Context().hooks.messages;
@@ -173,12 +176,7 @@ void OutcomeBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   for (int32_t first : kFirstOutcomeCodes) {
     if (line.Code >= first && line.Code < first + 10) outcome = line.Code - first;
   }
-  uint8_t& entry = s.TopFrame().BranchEntry(line.Indent);
-  if (entry == outcome) {
-    entry = kBranchTaken;
-    return;
-  }
-  SkipBlock(s, line.Indent);
+  RunBlockOnEntry(s, line, outcome);
 }
 
 void NameInput(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {

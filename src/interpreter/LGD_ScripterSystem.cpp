@@ -166,21 +166,7 @@ void OpenMainMenu(TLcfgBaseScripter& s, const TLcfEventScriptLine&) {
 
 namespace {
 
-// The outcome branches of a scene call: the block runs when the scene wrote `outcome`.
-void OutcomeBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, uint8_t outcome) {
-  uint8_t& entry = s.TopFrame().BranchEntry(line.Indent);
-  if (entry == outcome) {
-    entry = kBranchTaken;
-    return;
-  }
-  SkipBlock(s, line.Indent);
-}
-
 }  // namespace
-
-void DealMade(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) { OutcomeBranch(s, line, 0); }
-
-void NoDeal(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) { OutcomeBranch(s, line, 1); }
 
 void GameOver(TLcfgBaseScripter& s, const TLcfEventScriptLine&) {
   if (TScripterSystem* system = SystemOf(s)) system->GameOver();
