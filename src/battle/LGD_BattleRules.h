@@ -16,14 +16,6 @@ class TLcfItemItem;
 class TLcfSkillItem;
 class TLcfgPlayerItem;
 
-// The situation the battle started in.
-enum TBattleCondition : int32_t {
-  bcNone = 0,
-  bcInitiative = 1,
-  bcBackAttack = 2,
-  bcSurround = 3,
-  bcPincer = 4,
-};
 
 // What the rules ask the scene to show or play; the scene turns each into its sound,
 // pop-up or flash.

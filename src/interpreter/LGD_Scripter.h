@@ -22,6 +22,7 @@
 #include "files/Catalog.h"
 #include "files/LD_Event.h"
 #include "files/LcfMusic.h"
+#include "battle/LGD_BattleSetup.h"
 #include "world/LGD_EventRunner.h"
 
 class TWorld;
@@ -128,6 +129,8 @@ class TScripterSystem {
   // set, selling the goods, writing its outcome (1 on entry, 0 after a deal) to the byte.
   virtual void OpenShop(int32_t /*kind*/, int32_t /*messageSet*/, std::vector<int32_t> /*goods*/, uint8_t* /*outcome*/) {}
   virtual void OpenMainMenu() {}
+  // The field's start of a battle whose parameters are set: music, flash, erase, scene.
+  virtual void StartBattle(const TBattleSetup& /*setup*/) {}
   // The permissions a script may give or take: saving, the main menu, and the menu's
   // teleport and escape.
   virtual void SetSavingAllowed(bool allowed) = 0;

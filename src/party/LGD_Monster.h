@@ -13,8 +13,6 @@
 #include "graphics/VesperSheet.h"
 #include "party/LGD_UnitItem.h"
 
-// The battle's starting condition.
-enum TBattleCondition : int32_t { bcNone = 0, bcInitiative = 1, bcBackAttack = 2, bcSurround = 3, bcPincer = 4 };
 
 struct TMonsterPlace {
   int32_t x = 0;

@@ -93,6 +93,8 @@ void TLcfgPlayerItem::Clear() {
   Level = 1;
   Experience = MaxHpBonus = MaxSpBonus = SkillCount = 0;
   BattleCommands.fill(-1);
+  LastCommand = ComboCommand = 0;
+  ComboCount = 1;
   classJustChanged_ = false;
 }
 

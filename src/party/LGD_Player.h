@@ -151,6 +151,11 @@ class TLcfgPlayerItem : public TTableRecord<TLcfgPlayerItem, TLcfgUnitItem> {
   uint8_t MightyGuard = 0;       // 95
   int32_t BattlerAnimation = 0;  // 96
 
+  // --- Battle only, never saved.
+  int32_t LastCommand = 0;   // the battle command last chosen in the command window
+  int32_t ComboCommand = 0;  // the command the combo event command named, 0 none
+  int32_t ComboCount = 1;    // strikes a combo multiplies by
+
  protected:
   bool ArmourKeepsCondition(int32_t conditionId) const override;
   void ApplyArmourConditions() override;

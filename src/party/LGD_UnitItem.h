@@ -53,6 +53,9 @@ struct TUnitWorld {
   }
 };
 
+// The situation a battle started in.
+enum TBattleCondition : int32_t { bcNone = 0, bcInitiative = 1, bcBackAttack = 2, bcSurround = 3, bcPincer = 4 };
+
 // A battler's pending action.
 struct TLcfgUnitActItem {
   enum TKind : uint8_t { akBasic = 0, akSkill = 1, akTransform = 2, akItem = 3, akNone = 4, akAuto = 5 };
