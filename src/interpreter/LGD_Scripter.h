@@ -359,6 +359,8 @@ void EndEventProcessing(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& 
 void EraseEvent(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void CallEvent(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void CallCommonEvent(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// Pushes common event `id` as a call; raises the call stack's overflow message.
+void CallCommonEventById(TLcfgBaseScripter& scripter, int32_t id);
 void Wait(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void KeyInput(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void Comment(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);

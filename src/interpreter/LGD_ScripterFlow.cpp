@@ -113,10 +113,6 @@ void CheckRoomForACall(const TLcfgBaseScripter& s) {
   if (s.Frames.Count() > TLcfgBaseScripter::kMaxFrames) throw EGameError(kCallStackOverflowMessage);
 }
 
-void CallCommonEventById(TLcfgBaseScripter& s, int32_t id) {
-  CheckRoomForACall(s);
-  s.PushFrame(CommonEventScript(s, id), 0);
-}
 
 void CallEventPage(TLcfgBaseScripter& s, int32_t eventId, int32_t page) {
   CheckRoomForACall(s);
@@ -175,6 +171,11 @@ void ReadKeySettings(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
 }
 
 }  // namespace
+
+void CallCommonEventById(TLcfgBaseScripter& s, int32_t id) {
+  CheckRoomForACall(s);
+  s.PushFrame(CommonEventScript(s, id), 0);
+}
 
 void AdvanceWhile(TLcfgBaseScripter& s, const std::function<bool(const TLcfEventScriptLine&)>& passOver) {
   TLcfgScriptData& frame = s.TopFrame();

@@ -34,6 +34,7 @@ class TFieldSystemCommands : public TScripterSystem {
   void OpenNameInput(int32_t heroId, int32_t page, bool showCurrentName) override;
   void OpenShop(int32_t kind, int32_t messageSet, std::vector<int32_t> goods, uint8_t* outcome) override;
   void OpenMainMenu() override;
+  void StartBattle(const TBattleSetup& setup) override { startBattle(setup); }
   void SetSavingAllowed(bool allowed) override;
   void SetMenuAllowed(bool allowed) override;
   void SetTeleportAllowed(bool allowed) override;
@@ -47,6 +48,7 @@ class TFieldSystemCommands : public TScripterSystem {
   std::function<void()> prepareSaveScreen;
   // The field's inn rest; gives the name scene its hero and options.
   std::function<void()> rest = [] {};
+  std::function<void(const TBattleSetup& setup)> startBattle = [](const TBattleSetup&) {};
   std::function<void(int32_t heroId, int32_t page, bool showCurrentName)> prepareNameInput = [](int32_t, int32_t, bool) {};
   // Hands the shop its kind, message set, goods and outcome; empty: no shop opens.
   std::function<void(int32_t kind, int32_t messageSet, std::vector<int32_t> goods, uint8_t* outcome)> prepareShop;

@@ -5,6 +5,7 @@
 #include "assets/AssetFinder.h"
 #include "platform/Error.h"
 #include "world/LGD_Event.h"
+#include "scenes/LS_Battle.h"
 #include "scenes/LS_Debug.h"
 #include "scenes/LS_Field.h"
 #include "scenes/LS_Name.h"
@@ -63,16 +64,17 @@ void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
   MakeMenuScene();
   MakeShopScene();
   MakeNameScene();
+  MakeBattleScene();
   MakeTitleScene(flags);
   scenes_[kSceneGameOver] = std::make_unique<TLcfGameOverScene>(context, TGameOverLinks{dataBase, links.assets});
-  // Until battles exist no monster party has members, so the editor always returns to
-  // the field.
+  // The editor goes back to the battle while a troop is fighting.
   scenes_[kSceneDebug] = std::make_unique<TLcfDebugScene>(
-      context, TDebugLinks{dataBase, [] { return false; }, [this] { TLcfgEvent(field_->World().Map()).RefreshPages(); }});
+      context, TDebugLinks{dataBase, [this] { return battle_->Troop().Count() > 0 && battle_->Started; },
+                           [this] { TLcfgEvent(field_->World().Map()).RefreshPages(); }});
   for (int i = 0; i < kSceneCount; ++i) {
     if (!scenes_[i]) scenes_[i] = std::make_unique<TPlaceholderScene>(context, kSceneNames[i]);
   }
-  field_->SystemCommands().battleScene = scenes_[kSceneBattle].get();
+  field_->SystemCommands().battleScene = battle_;
 }
 
 void TGameAssembly::MakeSaveFileScene() {
@@ -118,6 +120,16 @@ void TGameAssembly::MakeNameScene() {
     name.ShowCurrentName = showCurrentName;
   };
   scenes_[kSceneName] = std::move(scene);
+}
+
+void TGameAssembly::MakeBattleScene() {
+  auto scene = std::make_unique<TLcfBattleScene>(context, TBattleLinks{dataBase, links.assets, *field_, links.loadPictures});
+  battle_ = scene.get();
+  field_->prepareBattle = [this](const TBattleSetup& setup, bool screenWasBlack) {
+    battle_->Setup = setup;
+    battle_->ScreenWasBlack = screenWasBlack;
+  };
+  scenes_[kSceneBattle] = std::move(scene);
 }
 
 void TGameAssembly::MakeShopScene() {

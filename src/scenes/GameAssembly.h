@@ -19,6 +19,7 @@
 #include "state/SaveData.h"
 
 class TAssetFinder;
+class TLcfBattleScene;
 class TLcfFieldScene;
 class TLcfSaveFileScene;
 class TMultiInput;
@@ -68,6 +69,7 @@ class TGameAssembly {
   TLcfScene& Scene(int index) { return *scenes_.at(index); }
   TLcfFieldScene& Field() { return *field_; }
   TLcfSaveFileScene& SaveFile() { return *saveFile_; }
+  TLcfBattleScene& Battle() { return *battle_; }
 
   TGameAssemblyLinks links;
   TRandom random{0};
@@ -83,10 +85,12 @@ class TGameAssembly {
   void MakeMenuScene();
   void MakeShopScene();
   void MakeNameScene();
+  void MakeBattleScene();
   void MakeTitleScene(const TSceneFlags& flags);
 
   std::array<std::unique_ptr<TLcfScene>, kSceneCount> scenes_;
   TLcfFieldScene* field_ = nullptr;
   TLcfSaveFileScene* saveFile_ = nullptr;
+  TLcfBattleScene* battle_ = nullptr;
   bool showLogo_ = true;  // cleared once the logo has been shown this run
 };

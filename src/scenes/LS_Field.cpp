@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "audio/AudioTunewell.h"
 #include "files/LD_DataBase.h"
@@ -157,12 +158,7 @@ void TLcfFieldScene::ConnectWorld() {
   hooks.drawShadow = [this](TVesperBoard& board, int32_t x, int32_t y, int32_t strength) {
     context_.system.Graphic().DrawShadow(board, x, y, strength);
   };
-  // Until battles exist an encounter is only reported, once.
-  hooks.startEncounter = [this](int32_t troopId) {
-    if (encounterReported_) return;
-    encounterReported_ = true;
-    std::fprintf(stderr, "yarrow: random encounter with troop %d (battles are not available yet)\n", troopId);
-  };
+  hooks.startEncounter = [this](int32_t troopId) { StartEncounter(troopId); };
 }
 
 void TLcfFieldScene::ConnectScripts() {
@@ -192,6 +188,7 @@ void TLcfFieldScene::ConnectScripts() {
   scripts.performTeleport = [this] { PerformTeleport(); };
   scripts.system = &systemCommands_;
   systemCommands_.rest = [this] { Rest(); };
+  systemCommands_.startBattle = [this](const TBattleSetup& setup) { StartBattle(setup); };
   scripts.musicLooped = [] { return TunewellMusicLooped(); };
   scripts.endScriptHeld = [this] { return testPlay && endScriptKeyHeld && endScriptKeyHeld(); };
   hooks.walkThrough = [this] { return testPlay && context_.input.IsHeld(TGameButton::Ctrl); };
@@ -202,7 +199,7 @@ void TLcfFieldScene::RunParallelCommonEvents() { world_.CommonEvents().RunParall
 
 void TLcfFieldScene::Reset() {
   TLcfScene::Reset();
-  Entered = TeleportPending = DrawWhenLate = false;
+  Entered = TeleportPending = DrawWhenLate = ReturningFromBattle = false;
   TeleportMap = TeleportX = TeleportY = TeleportFacing = 0;
   world_.Reset();
   interpreter_.Clear();
@@ -263,7 +260,11 @@ void TLcfFieldScene::MoveParty(int32_t mapId, int32_t x, int32_t y) {
 
 void TLcfFieldScene::Update() {
   if (!Entered) {
-    FadeIn(kFadeStep);
+    if (std::exchange(ReturningFromBattle, false)) {
+      ShowScreen(context_.system.Transition(TTransitionKind::BattleEndShow));
+    } else {
+      FadeIn(kFadeStep);
+    }
     Entered = true;
   }
   world_.FrameCounter = context_.system.FrameCounter;
@@ -428,6 +429,56 @@ void TLcfFieldScene::DrawMessageWindowAndTimers() {
 
 void TLcfFieldScene::DrawScreenFrame() {
   if (context_.dataBase.System.ShowFrame != 0) context_.system.Graphic().DrawFrameOverlay(context_.draw.Screen());
+}
+
+void TLcfFieldScene::StartEncounter(int32_t troopId) {
+  TBattleSetup setup;
+  setup.TroopId = troopId;
+  setup.Formation = 0;
+  const TLcfgSystem& system = context_.system;
+  if (!system.BattleBackground.empty()) {
+    setup.BackdropName = system.BattleBackground;
+    setup.Terrain = system.BattleTerrain;
+  } else {
+    setup.Terrain = world_.Party().TerrainId();
+    const TLcfGroundItem* terrain = context_.dataBase.Terrain.Find(setup.Terrain);
+    if (terrain) setup.BackdropName = terrain->BackdropFile;
+  }
+  setup.CanEscape = true;
+  setup.FirstStrike = context_.random.Random(32) == 0;
+  StartBattle(std::move(setup));
+}
+
+int32_t TLcfFieldScene::ConditionFromTerrain(int32_t terrainId) {
+  const TLcfGroundItem* terrain = terrainId > 0 ? context_.dataBase.Terrain.Find(terrainId) : nullptr;
+  if (!terrain) return bcNone;
+  const std::pair<int32_t, int32_t> tests[] = {{0x01, terrain->InitiativeChance},
+                                               {0x02, terrain->BackAttackChance},
+                                               {0x04, terrain->SurroundChance},
+                                               {0x08, terrain->PincerChance}};
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t roll = context_.random.Random(100);
+    if ((terrain->SpecialFlags & tests[i].first) != 0 && tests[i].second > roll) return i + 1;
+  }
+  return bcNone;
+}
+
+void TLcfFieldScene::StartBattle(TBattleSetup setup) {
+  TLcfgSystem& system = context_.system;
+  scripts_.hooks.closeMessage();
+  if (system.Transition(TTransitionKind::BattleStartErase) != ttNone) world_.Party().StandStill();
+  IdleFrame();
+  system.MusicBeforeBattle = system.CurrentMusic;
+  TunewellStopSounds();
+  system.PlaySystemSound(TSystemSoundKind::BattleStart);
+  system.PlaySystemMusic(TSystemMusicKind::Battle);
+  scripts_.hooks.clearMessageFace();
+  const bool screenWasBlack = context_.draw.Screen().brightness <= 0;
+  if (!screenWasBlack) Flash();
+  EraseScreen(system.Transition(TTransitionKind::BattleStartErase));
+  system.SceneIndex = kSceneBattle;
+  if (setup.Condition < 0) setup.Condition = ConditionFromTerrain(setup.Terrain);
+  if (prepareBattle) prepareBattle(setup, screenWasBlack);
 }
 
 void TLcfFieldScene::Rest() {

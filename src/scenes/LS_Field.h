@@ -41,6 +41,11 @@ class TLcfFieldScene : public TLcfScene {
   // The night at an inn: the music fades, the screen goes dark while the inn's music
   // plays (ten seconds at most), every member recovers, and the map comes back.
   void Rest();
+  // The flash, the music and the erase into the battle whose parameters are given; a
+  // battle without a condition yet gets one from its terrain.
+  void StartBattle(TBattleSetup setup);
+  // Hands the battle scene its parameters; the game sets it.
+  std::function<void(const TBattleSetup& setup, bool screenWasBlack)> prepareBattle;
 
   // Plugs every record the field owns (world, party, interpreter, common events) into
   // the save data, and the new game's placing of the party; after a save is read the
@@ -56,6 +61,8 @@ class TLcfFieldScene : public TLcfScene {
   TLcfgTeleport& Teleports() { return teleports_; }
   TLcfgPartyInfo& PartyInfo() { return partyInfo_; }
   TLcfgPlayer& Heroes() { return heroes_; }
+  // What battlers reach outside themselves; the battle's troop shares it.
+  TUnitWorld& UnitWorld() { return unitWorld_; }
   // Every member dead on the field: the game is over.
   void CheckGameOver();
   TFieldMessages& Messages() { return messages_; }
@@ -73,6 +80,8 @@ class TLcfFieldScene : public TLcfScene {
   bool TeleportPending = false;
   int32_t TeleportMap = 0, TeleportX = 0, TeleportY = 0;
   bool DrawWhenLate = false;
+  // The next entry comes back from a battle: the battle's end transition shows the map.
+  bool ReturningFromBattle = false;
   int32_t TeleportFacing = 0;
 
  protected:
@@ -82,6 +91,8 @@ class TLcfFieldScene : public TLcfScene {
   void ConnectWorld();
   void ConnectScripts();
   void ConnectHeroes();
+  void StartEncounter(int32_t troopId);
+  int32_t ConditionFromTerrain(int32_t terrainId);
   bool TerrainDamage(int32_t damage);
   bool MenuSkillUsable(const TLcfSkillItem& skill);
   void DescribeParty(TLcfgSaveHeader& header);
@@ -103,7 +114,6 @@ class TLcfFieldScene : public TLcfScene {
   TScripterContext scripts_{world_, {}};
   TLcfgScripter interpreter_{scripts_};
   TLcfgTeleport teleports_;
-  bool encounterReported_ = false;
   TLcfgPartyInfo partyInfo_;
   TUnitWorld unitWorld_;
   TLcfgPlayer heroes_{unitWorld_};

@@ -1,9 +1,11 @@
 #include "shell/GameMain.h"
 
+#include <array>
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "assets/AssetFinder.h"
@@ -15,6 +17,7 @@
 #include "platform/Keys.h"
 #include "platform/LibraryMessages.h"
 #include "scenes/HeadlessRuntime.h"
+#include "scenes/LS_Battle.h"
 #include "scenes/LS_Field.h"
 #include "shell/Screenshot.h"
 #include "shell/ScriptedRun.h"
@@ -212,14 +215,30 @@ void TFormLcfGameMain::StartOnMap(const TStartPlace& place) {
 
 void TFormLcfGameMain::SetUpBattleTest() {
   game_->system.SceneIndex = kSceneBattle;
-  // The troop, formation, condition and terrain must all be numbers; the battle itself
-  // takes them once it exists.
-  for (size_t i = 3; i < 7; ++i) {
-    if (i >= flags_.arguments.size() || !TextToInteger(flags_.arguments[i])) {
-      throw EGameError("Event script referenced a monster group that does not exist.");
-    }
+  std::array<int32_t, 4> numbers{};
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const size_t at = i + 3;
+    const std::optional<int32_t> number = at < flags_.arguments.size() ? TextToInteger(flags_.arguments[at]) : std::nullopt;
+    if (!number) throw EGameError("Event script referenced a monster group that does not exist.");
+    numbers[i] = *number;
   }
+  const auto [troop, formation, condition, terrain] = numbers;
+  const TLctDataBase& db = game_->dataBase;
+  if (terrain > 0 && !db.Terrain.Find(terrain)) {
+    throw EGameError("Event script referenced a monster group that does not exist.");
+  }
+  TLcfBattleScene& battle = game_->Battle();
+  battle.BattleTest = true;
+  battle.Setup.CanEscape = true;
+  battle.Setup.TroopId = troop;
+  battle.Setup.Formation = formation;
+  battle.Setup.Condition = condition;
+  battle.Setup.Terrain = terrain;
+  const bool terrainBackdrop = formation == 0 && db.BattleSystem.Placement == 1 && terrain >= 1;
+  battle.Setup.BackdropName = terrainBackdrop ? db.Terrain.ById(terrain).BackdropFile : db.System.TestBackdrop;
   game_->Field().PartyInfo().SetUpTestParty();
+  game_->system.PlaySystemMusic(TSystemMusicKind::Battle);
+  game_->system.PlaySystemSound(TSystemSoundKind::BattleStart);
 }
 
 void TFormLcfGameMain::VesperDrawMain() {

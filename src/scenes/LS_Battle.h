@@ -1,0 +1,203 @@
+#pragma once
+// The battle, scene 2: the party against a troop in side view with active-time gauges.
+// The scene sets the battle up, runs the gauges, takes the player's commands, queues
+// actions and carries them out one at a time, lets the troop's battle events run around
+// them, and ends in a victory with its rewards, a defeat, an escape or a timer's end.
+// Blocking steps (waits, messages, events, target choice) run whole frames of the scene
+// themselves, as the field's inn night does; leaving the battle unwinds them with
+// ELcfBattleEnd, which the scene's Update swallows.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/LGD_BattleRules.h"
+#include "battle/LGD_BattleSetup.h"
+#include "gamegfx/GR_Animation.h"
+#include "graphics/VesperSheet.h"
+#include "party/LGD_Monster.h"
+#include "state/LcfScene.h"
+#include "state/LcfgSystem.h"
+
+class TAssetFinder;
+class TLcfFieldScene;
+class TLcfgPartyInfo;
+class TLcfgPlayerItem;
+class TLctDataBase;
+
+// Raised to leave the battle from inside any of its blocking steps.
+struct ELcfBattleEnd {};
+
+// The troop's battle events as the scene drives them; each part may be left empty.
+struct TBattleEventPort {
+  std::function<void()> reset;
+  std::function<bool()> running;
+  std::function<void()> run;
+  // Starts at most one page of the kind (1 before an action, 2 state changes, any other
+  // every page) for the battler acting, or none; true when one started.
+  std::function<bool(int32_t kind, TLcfgUnitItem* acting)> tryStart;
+  std::function<void()> clearPagesDone;
+};
+
+struct TBattleLinks {
+  TLctDataBase& dataBase;
+  TAssetFinder& assets;
+  TLcfFieldScene& field;
+  bool loadPictures = true;
+};
+
+// One battle animation playing on one side: the animation, its target and its counter.
+class TBattleAnimationPlayer {
+ public:
+  explicit TBattleAnimationPlayer(TAssetFinder& assets) : graphic_(assets) {}
+  // Target: a slot or troop position, -1 every battler of the side, -2 none (sound only).
+  void Start(const TLcfAnimationItem* animation, int32_t animationId, int32_t target, bool mirrored);
+  void Stop();
+  bool Playing() const { return animationId_ > 0; }
+  int32_t AnimationId() const { return animationId_; }
+  int32_t Target() const { return target_; }
+  int32_t Counter() const { return counter_; }
+  // One frame: the counter moves on; the sounds, flashes and shakes of a new frame are
+  // handed to `effects`.
+  struct TEffects {
+    std::function<void(const std::string& path, const TLcfSound& sound)> playSound;
+    std::function<void(const TLcfAnimationGraphic::TFlash& flash)> targetFlash;
+    std::function<void(const TLcfAnimationGraphic::TFlash& flash)> screenFlash;
+    std::function<void(int32_t kind)> shake;
+  };
+  void Step(const TEffects& effects);
+  TLcfAnimationGraphic& Graphic() { return graphic_; }
+  int32_t Scope() const;
+  int32_t Position() const;
+
+ private:
+  TLcfAnimationGraphic graphic_;
+  int32_t animationId_ = 0;
+  int32_t target_ = -2;
+  int32_t counter_ = 0;
+};
+
+class TLcfBattleScene : public TLcfScene {
+ public:
+  static constexpr int32_t kGaugeMax = TLcfgUnitItem::kMaxGauge;
+  enum TInputState : int32_t { isPartyCommand = 0, isGauges = 1, isHeroCommand = 2, isEscaping = 4 };
+  enum TPhase : int32_t { phFighting = 0, phDefeat = 1, phVictory = 2, phEnded = 3 };
+  enum TEndType : int32_t { etVictory = 0, etEscape = 1, etDefeat = 2, etTimer = 3 };
+  enum TEventTrigger : int32_t { evBeforeAction = 1, evAfterAction = 2, evBattleStart = 3 };
+
+  TLcfBattleScene(TGameContext& context, const TBattleLinks& links);
+  ~TLcfBattleScene() override;
+
+  void Reset() override;
+  void Update() override;
+  void Draw() override;
+
+  // The battle to fight next; whoever starts a battle sets it before switching here.
+  TBattleSetup Setup;
+  // The screen was black already when the battle was started.
+  bool ScreenWasBlack = false;
+  // A battle test: the battle ends the program.
+  bool BattleTest = false;
+  TBattleEventPort events;
+
+  // --- State the commands and the tests read.
+  TLcfgMonster& Troop() { return troop_; }
+  TBattleCondition Condition() const { return condition_; }
+  bool Started = false;
+  int32_t InputState = isPartyCommand;
+  int32_t Phase = phFighting;
+  int32_t EndCountdown = 0;
+  bool PartyDown = false;
+  bool TroopDown = false;
+  int32_t EscapeChance = 0;
+  bool MonstersMayAct = false;
+  bool EventCheckDue = false;
+  bool InputPaused = false;
+  bool AutoBattle = false;
+  bool EventsExecuting = false;
+  std::vector<int32_t> WaitingHeroes;
+  std::deque<TLcfgUnitItem*> ActionQueue;
+  // The battle's message lines (the battle message window's four).
+  std::array<std::string, 4> MessageLines;
+  // The battler whose action is being carried out; null between actions.
+  TLcfgUnitItem* Acting = nullptr;
+
+  // --- What the battle commands do.
+  [[noreturn]] void EndBattle(int32_t type);
+  void ForcePartyFlight();
+  void ForceMonsterFlight(int32_t position);  // -1 every monster that can act
+  void ChangeBackdrop(const std::string& name);
+  void ShowBattleAnimation(int32_t animationId, int32_t target, bool partySide);
+  int32_t AnimationFrames(int32_t animationId) const;
+  bool AnimationPlaying() const { return monsterAnimation_.Playing() || partyAnimation_.Playing(); }
+
+ private:
+  TLcfgPartyInfo& Party();
+  std::vector<TLcfgUnitItem*> PartyBattlers();
+  std::vector<TLcfgUnitItem*> TroopBattlers();
+  TLcfgPlayerItem* Hero(int32_t slot);
+  int32_t SlotOfHero(int32_t heroId);
+  void ResetScreenEffects();
+
+  void Start();
+  void LoadBackdrop();
+  void SetUpParty();
+  void OpenPartyCommand();
+  void Frame();
+  void StepEffects();
+  void RunWholeFrame();
+  void BattleWait(int32_t minFrames, int32_t maxFrames);
+  void WaitForAnimations();
+  void ShowMessage(const std::string& text, int32_t minFrames, int32_t maxFrames);
+  void ClearMessages();
+  void ShowPoolAndWait();
+
+  void CheckEndConditions();
+  bool HeroDown(const TLcfgPlayerItem& hero) const;
+  void RunGauges();
+  int32_t GaugeStep(const TLcfgUnitItem& battler, int64_t agilitySum) const;
+  bool GaugesMayRun() const;
+  void TakeHeroCommands();
+  void QueueBattler(TLcfgUnitItem& battler);
+  void ExecuteNextAction();
+  bool ExecuteAction(TLcfgUnitItem& battler);
+  bool ActionCancelled(TLcfgUnitItem& battler);
+  void Dispatch(TLcfgUnitItem& battler);
+  void BasicAction(TLcfgUnitItem& battler);
+  void HeroAttack(TLcfgPlayerItem& hero);
+  void MonsterAttack(TLcfgMonsterItem& monster);
+  void SkillAction(TLcfgUnitItem& battler, int32_t skillId, bool paysSp);
+  void ItemAction(TLcfgUnitItem& battler);
+  void Transform(TLcfgUnitItem& battler);
+  void HeroEscape(TLcfgUnitItem& battler);
+  std::vector<TLcfgUnitItem*> Targets(const TLcfgUnitItem& battler);
+  void PlayOnTargets(int32_t animationId, const TLcfgUnitItem& battler, bool waitForIt);
+  void RunBattleEvents(TLcfgUnitItem* battler, int32_t trigger);
+  void EscapeFromPartyCommand();
+  bool CanEscapeFromPartyCommand() const;
+
+  void VictorySequence();
+  void DefeatSequence();
+  void PlaySound(TSystemSoundKind kind);
+  void Cue(TBattleCue cue, const TLcfgUnitItem& battler);
+
+  void DrawBackdrop(TVesperBoard& screen);
+  void DrawBattlers(TVesperBoard& screen);
+  void DrawAnimation(TVesperBoard& screen, TBattleAnimationPlayer& player, bool partySide);
+  void DrawWindows(TVesperBoard& screen);
+
+  TBattleLinks links_;
+  TLcfgMonster troop_;
+  TMonsterServices monsterServices_;
+  std::unique_ptr<TBattleRules> rules_;
+  TBattleCondition condition_ = bcNone;
+  TVesperSheet backdrop_;
+  TBattleAnimationPlayer monsterAnimation_;
+  TBattleAnimationPlayer partyAnimation_;
+  int32_t frameCounter_ = 0;
+  int32_t messageLine_ = 0;
+};
