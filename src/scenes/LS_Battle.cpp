@@ -356,10 +356,12 @@ void TLcfBattleScene::Frame() {
   // Timers that run in battle end it when they run out.
   TLcfgPartyInfo& party = Party();
   if (party.Timer1InBattle || party.Timer2InBattle) {
+    // Only a timer that runs out now ends the battle: one that ran out before, and was
+    // left at 0, would end every later battle at once.
+    const bool running1 = party.Timer1InBattle && party.Timer1Running;
+    const bool running2 = party.Timer2InBattle && party.Timer2Running;
     party.TickTimers();
-    const bool out = (party.Timer1InBattle && party.Timer1Running && party.TimerSeconds(0) <= 0) ||
-                     (party.Timer2InBattle && party.Timer2Running && party.TimerSeconds(1) <= 0);
-    if (out) EndBattle(etTimer);
+    if ((running1 && party.TimerSeconds(0) <= 0) || (running2 && party.TimerSeconds(1) <= 0)) EndBattle(etTimer);
   }
   if (Phase != phFighting || EventsExecuting) return;
   switch (InputState) {

@@ -1,0 +1,180 @@
+#include "scenes/LS_Battle.h"
+
+#include <gtest/gtest.h>
+
+#include "files/LD_DataBase.h"
+#include "party/LGD_PartyInfo.h"
+#include "party/LGD_Player.h"
+#include "platform/Keys.h"
+#include "scenes/LS_Field.h"
+#include "support/HeadlessFixture.h"
+
+namespace {
+
+constexpr int32_t kDeath = 1;
+constexpr int32_t kPair = 1, kHidden = 2, kStrong = 3;
+
+// Two heroes of agility 50 against monsters of agility 100; Decision is pressed on every
+// other frame, so that every message and wait moves on by itself.
+struct BattleTest : ::testing::Test, HeadlessFixture {
+  BattleTest() {
+    dataBase.Heroes.Resize(2);
+    for (int32_t id = 1; id <= 2; ++id) {
+      TLcfPlayerItem& hero = *dataBase.Heroes.Find(id);
+      hero.Name = "Hero" + std::to_string(id);
+      hero.InitialLevel = 1;
+      hero.MaxLevel = 99;
+      const uint16_t values[kCurveParameters] = {100, 20, 20, 10, 10, 50};
+      for (int32_t p = 0; p < kCurveParameters; ++p) {
+        for (int32_t level = 0; level < kCurveLevels; ++level) hero.ParameterCurves[p * kCurveLevels + level] = values[p];
+      }
+    }
+    dataBase.Conditions.Resize(1);
+    TLcfStatusItem& death = *dataBase.Conditions.Find(kDeath);
+    death.Name = "Dead";
+    death.Restriction = 1;
+    death.Priority = 100;
+    death.Persistence = 1;
+    dataBase.Monsters.Resize(2);
+    for (int32_t id = 1; id <= 2; ++id) {
+      TLcfMonsterItem& monster = *dataBase.Monsters.Find(id);
+      monster.Name = id == 1 ? "Imp" : "Ogre";
+      monster.MaxHp = id == 1 ? 10 : 5000;
+      monster.Attack = id == 1 ? 1 : 999;
+      monster.Agility = 100;
+      monster.Experience = 7;
+      monster.Gold = 3;
+      TLcfMonsterActItem& attack = monster.Actions.Append();
+      attack.Kind = 0;
+      attack.Rating = 50;
+    }
+    dataBase.MonsterGroups.Resize(3);
+    AddMember(*dataBase.MonsterGroups.Find(kPair), 1, false);
+    AddMember(*dataBase.MonsterGroups.Find(kHidden), 1, true);
+    AddMember(*dataBase.MonsterGroups.Find(kStrong), 2, false);
+    dataBase.Terms.Term(tmVictory) = "Victory!";
+    game.MakeScenes({});
+    Party().AddMember(1);
+    Party().AddMember(2);
+    for (int32_t id = 1; id <= 2; ++id) game.Field().Heroes().Hero(id).RecoverAll();
+    draw.hooks.frameEnded = [this](uint64_t frame) {
+      ++frames;
+      devices.SetKey(vk::Return, frame % 2 == 0);
+    };
+  }
+
+  static void AddMember(TLcfMonGroupItem& troop, int32_t monsterId, bool hidden) {
+    TLcfMonGroupMonsterItem& member = troop.Members.Append();
+    member.MonsterId = monsterId;
+    member.X = 100;
+    member.Y = 100;
+    member.Hidden = hidden ? 1 : 0;
+  }
+
+  TLcfgPartyInfo& Party() { return game.Field().PartyInfo(); }
+  TLcfBattleScene& Battle() { return game.Battle(); }
+
+  void Begin(int32_t troopId, bool defeatAllowed = false) {
+    TBattleSetup setup;
+    setup.TroopId = troopId;
+    setup.Condition = 0;
+    setup.DefeatAllowed = defeatAllowed;
+    Battle().Setup = setup;
+    system.SceneIndex = kSceneBattle;
+  }
+  // Scene frames until the battle leaves its scene, at most `limit`.
+  int32_t FightOut(int32_t limit = 20000) {
+    int32_t n = 0;
+    while (system.SceneIndex == kSceneBattle && n < limit) {
+      clock.Sleep(17);
+      input.Poll();
+      Battle().Update();
+      ++n;
+    }
+    return n;
+  }
+};
+
+TEST_F(BattleTest, GaugesGrowByTheShareOfAgility) {
+  Begin(kPair);
+  Battle().Update();  // the opening; the party's command is taken
+  Battle().Update();
+  TLcfgPlayerItem& hero = *Party().MemberAt(0);
+  TLcfgMonsterItem& monster = Battle().Troop().MonsterAt(0);
+  const int32_t heroBefore = hero.Gauge, monsterBefore = monster.Gauge;
+  Battle().Update();
+  // S = 50 + 50 + 100: a hero gains 300000 / (20000 / 51), the monster 300000 / (20000 / 101).
+  EXPECT_EQ(hero.Gauge - heroBefore, 765);
+  EXPECT_EQ(monster.Gauge - monsterBefore, 1515);
+  EXPECT_EQ(Battle().EscapeChance, 0);  // the monsters are twice as quick
+}
+
+TEST_F(BattleTest, AVictoryPaysTheLivingOnly) {
+  game.Field().Heroes().Hero(2).LoseHp(1000, true);
+  Begin(kPair);
+  FightOut();
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  EXPECT_EQ(game.Field().Heroes().Hero(1).Experience, 7);
+  EXPECT_EQ(game.Field().Heroes().Hero(2).Experience, 0);
+  EXPECT_EQ(Party().Gold, 3);
+  EXPECT_EQ(Party().VictoryCount, 1);
+  EXPECT_EQ(Party().BattleCount, 1);
+}
+
+TEST_F(BattleTest, ATroopWithNobodyPresentIsWonWithNothingToShare) {
+  Begin(kHidden);
+  const int32_t frames = FightOut();
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  EXPECT_GE(frames, 60);
+  EXPECT_EQ(Party().VictoryCount, 1);
+  EXPECT_EQ(Party().Gold, 0);
+  EXPECT_EQ(game.Field().Heroes().Hero(1).Experience, 0);
+}
+
+TEST_F(BattleTest, ATimerRunningOutEndsTheBattleWithoutAVerdict) {
+  Party().SetTimer(0, 1);
+  Party().StartTimer(0, true, true);
+  Begin(kStrong);
+  FightOut(2000);
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  EXPECT_EQ(Party().BattleCount, 1);
+  EXPECT_EQ(Party().VictoryCount + Party().EscapeCount + Party().DefeatCount, 0);
+}
+
+TEST_F(BattleTest, AContinuedDefeatLeavesTheHeroesAsTheyFell) {
+  Begin(kStrong, /*defeatAllowed=*/true);
+  FightOut();
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  EXPECT_EQ(Party().DefeatCount, 1);
+  for (int32_t id = 1; id <= 2; ++id) {
+    const TLcfgPlayerItem& hero = game.Field().Heroes().Hero(id);
+    EXPECT_EQ(hero.Hp, 0);
+    EXPECT_TRUE(hero.HasCondition(kDeath));
+  }
+}
+
+TEST_F(BattleTest, ADefeatEndsTheGameUnlessItMayContinue) {
+  Begin(kStrong);
+  Battle().Setup.EventBattle = true;
+  FightOut();
+  EXPECT_EQ(system.SceneIndex, kSceneGameOver);
+}
+
+TEST_F(BattleTest, MonstersWaitForTheOpeningBeforeTheyAct) {
+  Begin(kStrong);
+  Battle().Setup.Condition = bcBackAttack;  // the monsters' gauges start full
+  dataBase.Terms.Term(tmBattleStart) = "Monsters appear!";
+  int32_t openingFrames = 0, turnsDuringOpening = 0;
+  draw.hooks.frameEnded = [&](uint64_t) {
+    if (Battle().MonstersMayAct) return;
+    ++openingFrames;
+    turnsDuringOpening += Party().TurnCount;
+  };
+  Battle().Update();
+  EXPECT_GE(openingFrames, 10);
+  EXPECT_EQ(turnsDuringOpening, 0);
+  EXPECT_TRUE(Battle().MonstersMayAct);
+  EXPECT_EQ(Party().TurnCount, 1);  // the first frame after the opening
+}
+
+}  // namespace
