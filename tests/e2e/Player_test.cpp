@@ -73,6 +73,21 @@ TEST(Player, BattleTestWithoutNumbersIsRefused) {
   EXPECT_NE(r.err.find("Event script referenced a monster group that does not exist."), std::string::npos) << r.err;
 }
 
+// Decision pressed twice a second picks the first command and the first target for
+// every hero, until the battle is won and its messages are read.
+TEST(Player, ABattleTestEndsTheProgramWhenTheBattleEnds) {
+  fs::path folder = FreshFolder("battle_test");
+  std::ofstream input(folder / "input.txt");
+  for (int frame = 100; frame < 20000; frame += 30) input << frame << " Return down\n" << frame + 2 << " Return up\n";
+  input.close();
+  ProgramResult r = RunProgram(PlayerPath(), Game() + " --headless --seed 3 --frames 20000 --stats --input '" +
+                                                 (folder / "input.txt").string() + "' BattleTest HideTitle Window 1 0 0 1");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto at = r.out.find("stats: frames=");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_LT(std::stoi(r.out.substr(at + 14)), 20000) << r.out;
+}
+
 TEST(Player, StartMapSkipsTheTitleForANewGameThere) {
   fs::path out = FreshFolder("start_map");
   std::string state = (out / "state.json").string();

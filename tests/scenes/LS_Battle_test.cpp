@@ -16,8 +16,8 @@ constexpr int32_t kPair = 1, kHidden = 2, kStrong = 3;
 
 // Two heroes of agility 50 against monsters of agility 100; Decision is pressed on every
 // other frame, so that every message and wait moves on by itself.
-struct BattleTest : ::testing::Test, HeadlessFixture {
-  BattleTest() {
+struct BattleSceneTest : ::testing::Test, HeadlessFixture {
+  BattleSceneTest() {
     dataBase.Heroes.Resize(2);
     for (int32_t id = 1; id <= 2; ++id) {
       TLcfPlayerItem& hero = *dataBase.Heroes.Find(id);
@@ -95,7 +95,7 @@ struct BattleTest : ::testing::Test, HeadlessFixture {
   }
 };
 
-TEST_F(BattleTest, GaugesGrowByTheShareOfAgility) {
+TEST_F(BattleSceneTest, GaugesGrowByTheShareOfAgility) {
   Begin(kPair);
   Battle().Update();  // the opening; the party's command is taken
   Battle().Update();
@@ -109,7 +109,7 @@ TEST_F(BattleTest, GaugesGrowByTheShareOfAgility) {
   EXPECT_EQ(Battle().EscapeChance, 0);  // the monsters are twice as quick
 }
 
-TEST_F(BattleTest, AVictoryPaysTheLivingOnly) {
+TEST_F(BattleSceneTest, AVictoryPaysTheLivingOnly) {
   game.Field().Heroes().Hero(2).LoseHp(1000, true);
   Begin(kPair);
   FightOut();
@@ -121,7 +121,7 @@ TEST_F(BattleTest, AVictoryPaysTheLivingOnly) {
   EXPECT_EQ(Party().BattleCount, 1);
 }
 
-TEST_F(BattleTest, ATroopWithNobodyPresentIsWonWithNothingToShare) {
+TEST_F(BattleSceneTest, ATroopWithNobodyPresentIsWonWithNothingToShare) {
   Begin(kHidden);
   const int32_t frames = FightOut();
   EXPECT_EQ(system.SceneIndex, kSceneField);
@@ -131,7 +131,7 @@ TEST_F(BattleTest, ATroopWithNobodyPresentIsWonWithNothingToShare) {
   EXPECT_EQ(game.Field().Heroes().Hero(1).Experience, 0);
 }
 
-TEST_F(BattleTest, ATimerRunningOutEndsTheBattleWithoutAVerdict) {
+TEST_F(BattleSceneTest, ATimerRunningOutEndsTheBattleWithoutAVerdict) {
   Party().SetTimer(0, 1);
   Party().StartTimer(0, true, true);
   Begin(kStrong);
@@ -141,7 +141,7 @@ TEST_F(BattleTest, ATimerRunningOutEndsTheBattleWithoutAVerdict) {
   EXPECT_EQ(Party().VictoryCount + Party().EscapeCount + Party().DefeatCount, 0);
 }
 
-TEST_F(BattleTest, AContinuedDefeatLeavesTheHeroesAsTheyFell) {
+TEST_F(BattleSceneTest, AContinuedDefeatLeavesTheHeroesAsTheyFell) {
   Begin(kStrong, /*defeatAllowed=*/true);
   FightOut();
   EXPECT_EQ(system.SceneIndex, kSceneField);
@@ -153,14 +153,14 @@ TEST_F(BattleTest, AContinuedDefeatLeavesTheHeroesAsTheyFell) {
   }
 }
 
-TEST_F(BattleTest, ADefeatEndsTheGameUnlessItMayContinue) {
+TEST_F(BattleSceneTest, ADefeatEndsTheGameUnlessItMayContinue) {
   Begin(kStrong);
   Battle().Setup.EventBattle = true;
   FightOut();
   EXPECT_EQ(system.SceneIndex, kSceneGameOver);
 }
 
-TEST_F(BattleTest, MonstersWaitForTheOpeningBeforeTheyAct) {
+TEST_F(BattleSceneTest, MonstersWaitForTheOpeningBeforeTheyAct) {
   Begin(kStrong);
   Battle().Setup.Condition = bcBackAttack;  // the monsters' gauges start full
   dataBase.Terms.Term(tmBattleStart) = "Monsters appear!";
