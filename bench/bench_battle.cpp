@@ -1,0 +1,147 @@
+// The battle scene of the demo game with eight monsters against four heroes, while a
+// battle animation plays over the whole troop and every gauge runs. One iteration is one
+// frame (update and draw); gauges are held below full so that no action takes the frame
+// into a wait of its own. The counters are those of the field benchmark; the goal is the
+// same small share of the 1000/60 ms frame budget.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "files/LD_DataBase.h"
+#include "graphics/BuiltinResources.h"
+#include "party/LGD_PartyInfo.h"
+#include "scenes/HeadlessRuntime.h"
+#include "scenes/LS_Battle.h"
+#include "scenes/LS_Field.h"
+#include "tools/demo_assets.h"
+#include "tools/demo_game.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kWarmUpFrames = 120;
+constexpr int32_t kTroopSize = 8;
+constexpr int32_t kPartySize = 4;
+constexpr int32_t kAnimation = 2;
+
+struct TDemoFolder {
+  fs::path path = [] {
+    fs::path dir = fs::temp_directory_path() /
+                   ("yarrow-bench-battle-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    WriteDemoGame(dir);
+    WriteDemoAssets(dir);
+    return dir;
+  }();
+  ~TDemoFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+double MillisecondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+double CpuMillisecondsSince(std::clock_t t) { return 1000.0 * static_cast<double>(std::clock() - t) / CLOCKS_PER_SEC; }
+
+class TBattleBench {
+ public:
+  explicit TBattleBench(const fs::path& game) : game_(game.string() + "/") {
+    RegisterBuiltinResources();
+    game_.game.LoadProject();
+    AddLargeTroop();
+    game_.saveData.ResetAll();
+    game_.game.MakeScenes({});
+    TLcfgPartyInfo& party = game_.game.Field().PartyInfo();
+    for (int32_t id = 1; id <= kPartySize; ++id) {
+      if (party.MemberCount < kPartySize) party.AddMember(id);
+    }
+    TLcfBattleScene& battle = game_.game.Battle();
+    battle.Setup.TroopId = troopId_;
+    battle.Setup.Condition = 0;
+    battle.Setup.BackdropName = "Grassland";
+    game_.system.SceneIndex = kSceneBattle;
+    for (int32_t i = 0; i < kWarmUpFrames; ++i) Update();
+    Draw();
+  }
+
+  void Update() {
+    TLcfBattleScene& battle = game_.game.Battle();
+    HoldGauges();
+    if (battle.Started && !battle.AnimationPlaying()) battle.ShowBattleAnimation(kAnimation, -1, false);
+    ++game_.system.FrameCounter;
+    game_.input.Poll();
+    battle.Update();
+  }
+  void Draw() { game_.game.Battle().Draw(); }
+
+ private:
+  // The demo's monsters, eight of them, too tough to fall while measured.
+  void AddLargeTroop() {
+    TLctDataBase& db = game_.dataBase;
+    troopId_ = db.MonsterGroups.Count() + 1;
+    TLcfMonGroupItem& troop = db.MonsterGroups.GetOrCreate(troopId_);
+    troop.Name = "Bench Troop";
+    troop.AutoAlign = 1;
+    for (int32_t i = 0; i < kTroopSize; ++i) {
+      TLcfMonGroupMonsterItem& member = troop.Members.Append();
+      member.MonsterId = 1 + i % std::max(1, db.Monsters.Count() - 1);
+      member.X = 40 + 30 * i;
+      member.Y = 80 + 10 * (i % 3);
+    }
+  }
+
+  void HoldGauges() {
+    TLcfBattleScene& battle = game_.game.Battle();
+    for (int32_t i = 0; i < battle.Troop().Count(); ++i) battle.Troop().ItemAt(i)->Gauge = 0;
+    TLcfgPartyInfo& party = game_.game.Field().PartyInfo();
+    for (int32_t slot = 0; slot < kPartySize; ++slot) {
+      if (TLcfgPlayerItem* hero = party.MemberAt(slot)) hero->Gauge = 0;
+    }
+  }
+
+  THeadlessRuntime game_;
+  int32_t troopId_ = 0;
+};
+
+const fs::path& DemoGame() {
+  static const TDemoFolder folder;
+  return folder.path;
+}
+
+void BM_BattleFrame(benchmark::State& state) {
+  TBattleBench bench(DemoGame());
+  double updateTotal = 0, updateMax = 0, drawTotal = 0, drawMax = 0, frameMax = 0, frameCpuMax = 0;
+  for (auto _ : state) {
+    std::clock_t cpu = std::clock();
+    auto t0 = std::chrono::steady_clock::now();
+    bench.Update();
+    double update = MillisecondsSince(t0);
+    auto t1 = std::chrono::steady_clock::now();
+    bench.Draw();
+    double draw = MillisecondsSince(t1);
+    frameCpuMax = std::max(frameCpuMax, CpuMillisecondsSince(cpu));
+    updateTotal += update;
+    drawTotal += draw;
+    updateMax = std::max(updateMax, update);
+    drawMax = std::max(drawMax, draw);
+    frameMax = std::max(frameMax, update + draw);
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["update_ms_mean"] = updateTotal / frames;
+  state.counters["update_ms_max"] = updateMax;
+  state.counters["draw_ms_mean"] = drawTotal / frames;
+  state.counters["draw_ms_max"] = drawMax;
+  state.counters["frame_ms_max"] = frameMax;
+  state.counters["frame_cpu_ms_max"] = frameCpuMax;
+  state.counters["fps"] = frames * 1000.0 / std::max(updateTotal + drawTotal, 1e-9);
+}
+BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->Iterations(3000);
+
+}  // namespace
