@@ -75,6 +75,15 @@ void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
     if (!scenes_[i]) scenes_[i] = std::make_unique<TPlaceholderScene>(context, kSceneNames[i]);
   }
   field_->SystemCommands().battleScene = battle_;
+  battle_->runDebugScene = [this] {
+    TLcfScene& debug = *scenes_[kSceneDebug];
+    system.SceneIndex = kSceneDebug;
+    while (system.SceneIndex == kSceneDebug) {
+      links.input.Poll();
+      debug.Update();
+      if (system.SceneIndex == kSceneDebug) debug.IdleFrame();
+    }
+  };
 }
 
 void TGameAssembly::MakeSaveFileScene() {

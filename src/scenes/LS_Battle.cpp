@@ -363,6 +363,7 @@ void TLcfBattleScene::Frame() {
     party.TickTimers();
     if ((running1 && party.TimerSeconds(0) <= 0) || (running2 && party.TimerSeconds(1) <= 0)) EndBattle(etTimer);
   }
+  if (links_.field.testPlay && runDebugScene && links_.field.debugKeyHeld()) runDebugScene();
   if (Phase != phFighting || EventsExecuting) return;
   switch (InputState) {
     case isPartyCommand:

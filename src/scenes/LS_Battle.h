@@ -103,6 +103,8 @@ class TLcfBattleScene : public TLcfScene {
   // A battle test: the battle ends the program.
   bool BattleTest = false;
   TBattleEventPort events;
+  // Test play's switch and variable editor, run over the battle until it is left.
+  std::function<void()> runDebugScene;
 
   // --- State the commands and the tests read.
   TLcfgMonster& Troop() { return troop_; }
