@@ -337,6 +337,8 @@ bool StepProjectile(TLcfgPlayerItem& hero, const THeroMotionHost& host) {
 bool SkipFallenTurnTargets(TLcfgPlayerItem& hero, const THeroMotionHost& host) {
   if (!InTurn(hero) || hero.AnimCounter >= kStrikeStart || InTurnCount(hero, host) <= 0) return true;
   while (hero.StrikeIndex < hero.StrikeTotal && !InTurnAlive(hero, host, TurnTarget(hero, host))) ++hero.StrikeIndex;
+  // The landed count follows, so a passed-over strike is not paid again on the next target.
+  hero.StrikesApplied = std::max(hero.StrikesApplied, hero.StrikeIndex);
   return hero.StrikeIndex < hero.StrikeTotal;
 }
 
