@@ -572,6 +572,19 @@ void StartHeroMotion(TLcfgPlayerItem& hero, THeroMotionHost& host) {
   }
 }
 
+void RefreshHeroPose(TLcfgPlayerItem& hero) {
+  const uint8_t saved = hero.SavedMotion;
+  if (hero.HasCondition(kDeathCondition)) {
+    hero.Motion = hmDead;
+  } else if (hero.StrongestCondition() > 0) {
+    hero.Motion = hmCondition;
+  } else if (saved == hmFirstHand || saved == hmSecondHand || saved == hmReturn) {
+    hero.Motion = saved;
+  } else {
+    hero.Motion = hmRest;
+  }
+}
+
 void StepHeroMotion(TLcfgPlayerItem& hero, THeroMotionHost& host) {
   FadeFlash(hero);
   if (host.InterpreterBusy()) return;

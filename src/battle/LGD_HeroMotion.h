@@ -10,7 +10,8 @@
 //   - every frame, for every present member, after the troop's own step:
 //     StepHeroMotion (hero, host) (it also moves a hero that changes rows);
 //   - a damage, item, row, defend, escape or "do nothing" pose: set `Motion` (8, 6, 11,
-//     10, 16, 17) with `AnimCounter` 0, keeping the current one in `SavedMotion` for 8.
+//     10, 16, 17) with `AnimCounter` 0, keeping the current one in `SavedMotion` for 8;
+//   - after a hero's conditions changed in battle: RefreshHeroPose (hero).
 
 #include <cstdint>
 
@@ -118,6 +119,9 @@ bool PoseShownAsAnimation(const TLcfgPlayerItem& hero);
 // Sets up the hand's strike values; true when that hand strikes.
 bool SelectHand(TLcfgPlayerItem& hero, int32_t hand);
 void StartHeroMotion(TLcfgPlayerItem& hero, THeroMotionHost& host);
+// The pose after a change of conditions: dead, a condition's pose, or back to the strike
+// or return it was saved from, else back to rest.
+void RefreshHeroPose(TLcfgPlayerItem& hero);
 void StepHeroMotion(TLcfgPlayerItem& hero, THeroMotionHost& host);
 // The jump's lift at a motion count (0 to 25).
 int32_t JumpLift(int32_t counter);

@@ -157,7 +157,8 @@ class TLcfgPlayerItem : public TTableRecord<TLcfgPlayerItem, TLcfgUnitItem> {
   int32_t ComboCount = 1;    // strikes a combo multiplies by
 
   // --- Battle presentation, never saved: the pose and motion state the battle's hero
-  // motion and drawing keep (src/battle/LGD_HeroMotion.h).
+  // motion and drawing keep (src/battle/LGD_HeroMotion.h). The renderer of the pose
+  // animation belongs to the battle's drawing, which keeps one per hero.
   static constexpr int32_t kMaxProjectiles = 8;
   static constexpr int32_t kTrailLength = 3;
   int32_t PoseFrame = 0;         // 0, 1 or 2: the frame of the three-frame strip

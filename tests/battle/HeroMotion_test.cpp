@@ -192,6 +192,26 @@ TEST_F(HeroMotionTest, VictoryPoseForTheLivingAndStillnessWhileEventsRun) {
   EXPECT_EQ(HeroPose(dead), hpDead);
 }
 
+TEST_F(HeroMotionTest, ConditionsChooseThePose) {
+  struct Case {
+    int32_t condition;
+    uint8_t saved;
+    uint8_t motion;
+  };
+  const Case cases[] = {{herotest::kDeath, hmReturn, hmDead}, {herotest::kPoison, hmReturn, hmCondition},
+                        {0, hmReturn, hmReturn},                {0, hmSecondHand, hmSecondHand},
+                        {0, hmSkill, hmRest}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.saved));
+    TLcfgPlayerItem& hero = Hero(3);
+    hero.RecoverAll();
+    if (c.condition) hero.AddCondition(c.condition);
+    hero.SavedMotion = c.saved;
+    RefreshHeroPose(hero);
+    EXPECT_EQ(hero.Motion, c.motion);
+  }
+}
+
 TEST_F(HeroMotionTest, SelectHandTurnsTheTargetToTheWeaponsReach) {
   TLcfgPlayerItem& hero = Attacker(kSpear, herotest::kSword);
   dataBase.Items.Find(kSpear)->AttackAll = 1;
