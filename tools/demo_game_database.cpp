@@ -1,6 +1,7 @@
 // The demo game's database: four heroes and their classes, skills, items, monsters and
 // troops, terrain, attributes, conditions, battle animations, the tile set, the battle
 // system, the system record and the terms. Each table is a list of rows.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -461,6 +462,30 @@ void AddBattlerSets(TLctDataBase& db) {
   }
 }
 
+// How each hero shows the weapons and skills in battle: the short sword steps forward,
+// the staff jumps, the bow shoots arrows from where it stands, the long sword runs to
+// the monster leaving after-images; skills show the "Skill" pose.
+void AddWeaponMotions(TLctDataBase& db) {
+  struct Row {
+    int item, weaponRow, movement, afterImage, projectileRow;
+  };
+  static const Row kRows[] = {
+      {kShortSword, 0, 1, 0, -1}, {kOakStaff, 3, 2, 0, -1}, {kHuntingBow, 4, 0, 0, 5}, {kLongSword, 0, 3, 1, -1}};
+  for (size_t set = 1; set <= kHeroes.size(); ++set) {
+    const int32_t setId = static_cast<int32_t>(set);
+    for (const Row& row : kRows) {
+      TLcfCBADataItem& data = db.Items.ById(row.item).AnimationData.GetOrCreate(setId);
+      data.WeaponAnimationId = row.weaponRow;
+      data.Movement = row.movement;
+      data.AfterImage = row.afterImage;
+      data.Ranged = row.projectileRow >= 0 ? 1 : 0;
+      data.RangedAnimationId = std::max(row.projectileRow, 0);
+      data.RangedSpeed = 1;
+    }
+    for (int32_t skill = 1; skill <= db.Skills.Count(); ++skill) db.Skills.ById(skill).AnimationData.GetOrCreate(setId);
+  }
+}
+
 // --- Tile set ---------------------------------------------------------------------------------
 
 constexpr uint8_t kOpen = 0x0F, kBlocked = 0x00, kStar = 0x1F, kWallLike = 0x20;
@@ -521,6 +546,7 @@ void AddBattleSystem(TLctDataBase& db) {
   for (const auto& row : kCommands) Add(battle.Commands, row.name).Type = row.type;
   battle.BattleType = 0;
   battle.DefeatAction = 0;
+  battle.Placement = 1;  // the party stands where the automatic layout puts it
 }
 
 void SetInitialParty(TLcfSystem& system, const std::vector<uint16_t>& heroes) {
@@ -693,6 +719,7 @@ void BuildDataBase(TLctDataBase& db) {
   AddTileSet(db);
   AddBattleSystem(db);
   AddBattlerSets(db);
+  AddWeaponMotions(db);
   FillSystem(db);
   FillTerms(db.Terms);
   AddNames(db);

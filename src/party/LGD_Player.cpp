@@ -93,9 +93,26 @@ void TLcfgPlayerItem::Clear() {
   Level = 1;
   Experience = MaxHpBonus = MaxSpBonus = SkillCount = 0;
   BattleCommands.fill(-1);
-  LastCommand = ComboCommand = 0;
-  ComboCount = 1;
+  LastCommand = 0;
+  ResetPresentation();
   classJustChanged_ = false;
+}
+
+void TLcfgPlayerItem::ResetPresentation() {
+  ComboCommand = 0;
+  ComboCount = 1;
+  PoseFrame = StrikeIndex = StrikesApplied = ProjectileFrames = 0;
+  ProjectileX.fill(0);
+  ProjectileY.fill(0);
+  TrailX.fill(0);
+  TrailY.fill(0);
+  Movement = AfterImage = Attacks = 0;
+  Ranged = 0;
+  RangedTrajectory = RangedTarget = RangedSpeed = Hand = 0;
+  PoseAnimationId = PoseAnimCounter = 0;
+  PoseAnimMotion = -1;
+  PoseAnimMirrored = 0;
+  StrikeTotal = 0;
 }
 
 const TLcfPlayerItem& TLcfgPlayerItem::Record() const {

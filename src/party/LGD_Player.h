@@ -156,6 +156,35 @@ class TLcfgPlayerItem : public TTableRecord<TLcfgPlayerItem, TLcfgUnitItem> {
   int32_t ComboCommand = 0;  // the command the combo event command named, 0 none
   int32_t ComboCount = 1;    // strikes a combo multiplies by
 
+  // --- Battle presentation, never saved: the pose and motion state the battle's hero
+  // motion and drawing keep (src/battle/LGD_HeroMotion.h). The renderer of the pose
+  // animation belongs to the battle's drawing, which keeps one per hero.
+  static constexpr int32_t kMaxProjectiles = 8;
+  static constexpr int32_t kTrailLength = 3;
+  int32_t PoseFrame = 0;         // 0, 1 or 2: the frame of the three-frame strip
+  int32_t StrikeIndex = 0;       // strikes of the current sequence finished
+  int32_t StrikesApplied = 0;    // strikes of the current sequence landed
+  int32_t ProjectileFrames = 0;  // motion-counter units a projectile flies
+  std::array<int32_t, kMaxProjectiles> ProjectileX{};
+  std::array<int32_t, kMaxProjectiles> ProjectileY{};
+  std::array<int32_t, kTrailLength> TrailX{};  // earlier positions, newest first
+  std::array<int32_t, kTrailLength> TrailY{};
+  int32_t Movement = 0;     // 0 none, 1 step, 2 jump, 3 to the target
+  int32_t AfterImage = 0;   // 1 after-images while moving
+  int32_t Attacks = 0;
+  uint8_t Ranged = 0;
+  int32_t RangedTrajectory = 0;  // 0 straight, 1 there and back
+  int32_t RangedTarget = 0;      // 0 the target, 1 the troop's centre, 2 each member, 3 in turn
+  int32_t RangedSpeed = 0;
+  int32_t Hand = 0;              // 0 first, 1 second
+  int32_t PoseAnimationId = 0;   // the pose's battle animation, 0 none
+  int32_t PoseAnimCounter = 0;
+  int32_t PoseAnimMotion = -1;   // the Motion the pose animation was set up for
+  uint8_t PoseAnimMirrored = 0;
+  int32_t StrikeTotal = 0;
+  // Every field above to its rest, and no combo.
+  void ResetPresentation();
+
  protected:
   bool ArmourKeepsCondition(int32_t conditionId) const override;
   void ApplyArmourConditions() override;
