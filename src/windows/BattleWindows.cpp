@@ -546,12 +546,20 @@ void TBattleWindows::CloseCommand() {
 
 void TBattleWindows::AfterCommand() {
   if (Layout() == blTraditional) {
+    PlaceStatus();
     monsters.Place();
     monsters.SetCursorVisible(false);
     return;
   }
   if (Layout() == blAlternative) status.Close();
   PlaceStatus(0);
+}
+
+void TBattleWindows::CancelCommand() {
+  if (Layout() == blTraditional) return;
+  context_.services.PlaySound(TSystemSound::Cancel);
+  if (Layout() == blGauge) heroCommand.Close();
+  else heroCommand.SetCursorVisible(false);
 }
 
 void TBattleWindows::ApplySlide(const TSlideStep& step) {

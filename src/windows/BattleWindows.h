@@ -246,8 +246,13 @@ class TBattleWindows {
   // The window part of closing the command: the status cursor goes to the first waiting
   // hero; in the alternative layout that hero's command window is shown, cursor hidden.
   void CloseCommand();
-  // After a decision in the hero command window.
+  // After a decision in the hero command window: the status window placed again (and,
+  // traditional, the monster window with its cursor hidden).
   void AfterCommand();
+  // Cancel in the hero command window (alternative and gauge; the traditional window
+  // stays): the cancel sound, the window closed (gauge) or its cursor hidden. The scene
+  // sets InputState 1.
+  void CancelCommand();
   void ApplySlide(const TSlideStep& step);
 
   void BeginMonsterTarget();

@@ -71,8 +71,7 @@ class BattleWindowsTest : public HeroFixture {
  protected:
   BattleWindowsTest() {
     scene = kUnitSceneBattle;
-    dataBase.Heroes.Resize(4);
-    TLcfPlayerItem& fourth = *dataBase.Heroes.Find(4);
+    TLcfPlayerItem& fourth = dataBase.Heroes.GetOrCreate(4);
     fourth.Name = "Hero4";
     fourth.InitialLevel = 1;
     fourth.MaxLevel = 99;
@@ -374,6 +373,56 @@ TEST_F(BattleWindowsTest, TraditionalSelectionHandsTheCommandToTheFirstWaitingHe
   EXPECT_TRUE(windows.status.CursorVisible());
   EXPECT_EQ(windows.status.CursorIndex(), 2);
   EXPECT_EQ(windows.heroCommand.HeroId(), 3);
+}
+
+TEST_F(BattleWindowsTest, ChosenHeroFlashesWhiteOnArrivalAndEveryThirtyFrames) {
+  battle.look = {blGauge, false, false};
+  windows.PlaceStatus(0);
+  windows.status.SetCursorActive(true);
+  Release();
+  windows.status.Update();
+  EXPECT_EQ(Slot(0).FlashFrames, 16);
+  EXPECT_EQ((std::array{Slot(0).FlashRed, Slot(0).FlashGreen, Slot(0).FlashBlue}), (std::array{31, 31, 31}));
+  EXPECT_EQ(Slot(0).FlashLevel, 24);
+  Slot(0).FlashFrames = 0;
+  for (int frame = 1; frame < 30; ++frame) windows.status.Update();
+  EXPECT_EQ(Slot(0).FlashFrames, 0);
+  windows.status.Update();
+  EXPECT_EQ(Slot(0).FlashFrames, 16);
+  // Another hero flashes as soon as the cursor reaches it; none in the traditional layout.
+  windows.status.SetCursor(2);
+  windows.status.Update();
+  EXPECT_EQ(Slot(2).FlashFrames, 16);
+  battle.look.layout = blTraditional;
+  windows.status.SetCursor(1);
+  windows.status.Update();
+  EXPECT_EQ(Slot(1).FlashFrames, 0);
+}
+
+TEST_F(BattleWindowsTest, StatusRowsFollowTheHeroesEveryEighthFrame) {
+  battle.look = {blTraditional, false, false};
+  windows.PlaceStatus();
+  TVesperSheet& image = windows.status.ImageSheet();
+  const int32_t hpBand = 8 + 16;  // slot 1
+  EXPECT_FALSE(BandHolds(image, hpBand, hpBand + 16, TextIndex(4)));
+  Slot(1).Hp = 5;  // at most a quarter: colour 4
+  for (int frame = 1; frame < 8; ++frame) windows.status.Update();
+  EXPECT_FALSE(BandHolds(image, hpBand, hpBand + 16, TextIndex(4)));
+  windows.status.Update();
+  EXPECT_TRUE(BandHolds(image, hpBand, hpBand + 16, TextIndex(4)));
+}
+
+TEST_F(BattleWindowsTest, CancelInTheCommandWindowClosesOrHidesItByLayout) {
+  for (int32_t layout : {blTraditional, blAlternative, blGauge}) {
+    battle.look = {layout, false, false};
+    services.sounds.clear();
+    windows.GiveCommand(0);
+    windows.CancelCommand();
+    EXPECT_EQ(windows.heroCommand.Exists(), layout != blGauge) << layout;
+    EXPECT_EQ(windows.heroCommand.CursorVisible(), layout == blTraditional) << layout;
+    EXPECT_EQ(services.sounds.empty(), layout == blTraditional) << layout;
+    windows.heroCommand.SetCursorActive(false);
+  }
 }
 
 // ---- contents ----
