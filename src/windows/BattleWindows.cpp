@@ -7,6 +7,7 @@
 #include "gamegfx/GR_System.h"
 #include "input/MultiInput.h"
 #include "party/LGD_Monster.h"
+#include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
 #include "platform/Error.h"
 
@@ -382,12 +383,21 @@ bool TLcfBattleMonsterWindow::SelectedHasConditions() const {
   return std::any_of(top.begin(), top.end(), [](int32_t id) { return id > 0; });
 }
 
+// Called every frame of a target choice: the strip is rewritten only when the monster or
+// its conditions change.
 bool TLcfBattleMonsterWindow::ShowConditionStrip() {
-  strip_.SetupAndRefresh(0, 0, kScreenWidth, 32, false);
   TLcfgMonsterItem* monster = Selected();
-  if (!monster) return false;
+  const std::array<int32_t, 5> top = monster ? monster->RefreshTopConditions() : std::array<int32_t, 5>{};
+  const TStripContents contents{SelectedMonster(), top};
+  if (strip_.Exists() && contents == stripContents_) return stripWritten_;
+  stripContents_ = contents;
+  stripWritten_ = WriteStrip(top);
+  return stripWritten_;
+}
+
+bool TLcfBattleMonsterWindow::WriteStrip(const std::array<int32_t, 5>& top) {
+  strip_.SetupAndRefresh(0, 0, kScreenWidth, 32, false);
   bool written = false;
-  const auto& top = monster->RefreshTopConditions();
   for (int32_t i = 0; i < kStripConditions; ++i) {
     const TLcfStatusItem* condition = model_.DataBase().Conditions.Find(top[static_cast<size_t>(i)]);
     if (!condition) continue;
@@ -467,6 +477,12 @@ const std::array<TSlideStep, 9>& SlideInSteps() {
     return TSlideStep{-8 * n, 76 - 8 * n, 320 - 8 * n};
   });
   return steps;
+}
+
+void TBattleDrawState::ShowTimersOf(const TLcfgPartyInfo& party) {
+  timerFrames = {party.Timer1Frames, party.Timer2Frames};
+  timerShown = {party.Timer1Visible != 0 && party.Timer1InBattle != 0,
+                party.Timer2Visible != 0 && party.Timer2InBattle != 0};
 }
 
 // ---- the windows together --------------------------------------------------------------

@@ -22,6 +22,7 @@
 //   CancelHeroTarget.
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -182,11 +183,20 @@ class TLcfBattleMonsterWindow : public TLcfWindow {
   void Close() override;
 
  private:
+  struct TStripContents {
+    int32_t position = -1;
+    std::array<int32_t, 5> conditions{};
+    bool operator==(const TStripContents&) const = default;
+  };
+
   std::vector<int32_t> LivingMonsters() const;
+  bool WriteStrip(const std::array<int32_t, 5>& top);
 
   TBattleWindowModel& model_;
   TLcfWindow strip_;
   std::vector<int32_t> entries_;
+  TStripContents stripContents_;
+  bool stripWritten_ = false;
 };
 
 class TLcfBattleMessageWindow : public TLcfWindow {
@@ -221,6 +231,9 @@ struct TBattleDrawState {
   std::array<int32_t, 2> timerFrames{};
   std::array<bool, 2> timerShown{};
   bool frameOverlay = false;
+
+  // The party's timers, each shown when it is visible and kept in battle.
+  void ShowTimersOf(const TLcfgPartyInfo& party);
 };
 
 class TBattleWindows {

@@ -529,7 +529,12 @@ TEST_F(BattleWindowsTest, TraditionalLayoutWithAPoisonedAndADeadHero) {
   windows.messages.ClearMessages();
   windows.messages.SetMessageLine(0, "Slime appears!");
   party.Timer1Frames = 3700;
-  Paint({false, nullptr, {3700, 0}, {true, false}, false});
+  party.Timer1Visible = party.Timer1InBattle = 1;
+  party.Timer2Visible = 1;  // not kept in battle: not shown
+  TBattleDrawState state;
+  state.ShowTimersOf(party);
+  EXPECT_EQ(state.timerShown, (std::array{true, false}));
+  Paint(state);
   fixture::ExpectGolden(screen, "battle_traditional");
 }
 
