@@ -87,6 +87,11 @@ class TLcfWindow {
   void SetTopRow(int32_t row);
   void SetCursorVisible(bool visible);
   void SetCursorActive(bool active);
+  // Moves the window without rebuilding it (the battle windows slide).
+  void MoveTo(int32_t x, int32_t y) {
+    x_ = x;
+    y_ = y;
+  }
 
   int32_t X() const { return x_; }
   int32_t Y() const { return y_; }
