@@ -112,3 +112,7 @@ void BattleBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void EndBattle(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void ForceFlight(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void EnableCombo(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
+// What a variable operation reads of the monster at a troop position, by `which`: HP,
+// SP, their maxima, attack, defence, spirit, agility; 0 outside a battle, for a position
+// outside the troop or any other `which`.
+int32_t MonsterOperand(const TLcfgBaseScripter& scripter, int32_t position, int32_t which);

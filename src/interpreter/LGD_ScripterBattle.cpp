@@ -3,6 +3,7 @@
 // the heroes' combos.
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -259,4 +260,20 @@ void EnableCombo(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   if (!hero) return;
   hero->ComboCommand = line.Param(1);
   hero->ComboCount = line.Param(2);
+}
+
+int32_t MonsterOperand(const TLcfgBaseScripter& s, int32_t position, int32_t which) {
+  TScripterBattle* battle = BattleOf(s);
+  const TLcfgMonsterItem* monster =
+      battle && position >= 0 && position < INT32_MAX ? battle->Troop().Find(position + 1) : nullptr;
+  if (!monster) return 0;
+  using TRead = int32_t (*)(const TLcfgMonsterItem&);
+  static constexpr TRead kReads[] = {
+      [](const TLcfgMonsterItem& m) { return m.Hp; },       [](const TLcfgMonsterItem& m) { return m.Sp; },
+      [](const TLcfgMonsterItem& m) { return m.MaxHp(); },  [](const TLcfgMonsterItem& m) { return m.MaxSp(); },
+      [](const TLcfgMonsterItem& m) { return m.Attack(); }, [](const TLcfgMonsterItem& m) { return m.Defence(); },
+      [](const TLcfgMonsterItem& m) { return m.Spirit(); }, [](const TLcfgMonsterItem& m) { return m.Agility(); },
+  };
+  if (which < 0 || which >= static_cast<int32_t>(std::size(kReads))) return 0;
+  return kReads[which](*monster);
 }

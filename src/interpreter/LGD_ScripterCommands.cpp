@@ -67,7 +67,6 @@ int32_t CharacterValue(TLcfgBaseScripter& s, int32_t target, int32_t which) {
   }
 }
 
-// Monsters answer 0 until battles exist.
 int32_t Operand(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   const int32_t a = line.Param(5), b = line.Param(6);
   switch (line.Param(4)) {
@@ -79,6 +78,7 @@ int32_t Operand(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
     case 5: return HeroOperand(s, a, b);
     case 6: return CharacterValue(s, a, b);
     case 7: return CounterOperand(s, a);
+    case 8: return MonsterOperand(s, a, b);
     default: return 0;
   }
 }

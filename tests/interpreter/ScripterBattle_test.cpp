@@ -616,6 +616,23 @@ TEST_F(ScripterBattleTest, BattleBranchAsksTheBattle) {
   }
 }
 
+// p5 the troop position, p6 what is read.
+TEST_F(ScripterBattleTest, VariablesReadTheMonstersOfTheBattle) {
+  dataBase_.Monsters.Find(2)->Agility = 33;
+  Monster(0).Hp = 123;
+  const struct {
+    int32_t position, which, value;
+  } kCases[] = {{0, 0, 123}, {0, 1, 40}, {0, 2, 200}, {0, 3, 40}, {1, 4, 10}, {1, 5, 10}, {1, 6, 10},
+                {1, 7, 33},  {1, 8, 0},  {3, 0, 0},   {-1, 0, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.position) + " " + std::to_string(c.which));
+    RunInBattle({{scVariable, 0, 1, 0, 0, 8, c.position, c.which}});
+    EXPECT_EQ(variables_[1], c.value);
+  }
+  Run({{scVariable, 0, 1, 0, 0, 8, 0, 0}});
+  EXPECT_EQ(variables_[1], 0);
+}
+
 // On the field the commands that act on a battle do nothing; the branch still asks what
 // needs no battle.
 TEST_F(ScripterBattleTest, BattleCommandsDoNothingOutsideABattle) {
