@@ -15,7 +15,7 @@ enum Item : int { kPotion = 1, kEther, kAntidote, kShortSword, kOakStaff, kHunti
                   kLeatherArmour, kBuckler, kIronHelm, kLuckyCharm, kCaveKey, kVigorSeed };
 enum Troop : int { kSlimes = 1, kBatsAndGoblin, kWolfPack, kSkeletons, kDragonBoss, kBattleTest };
 enum Switch : int { kIntroDone = 1, kChestOpened, kLeverPulled, kDragonDefeated, kClockRunning, kKeyFound, kHollowChestOpened,
-                    kShrineBlessed, kMeadowChestOpened, kPurseFound };
+                    kShrineBlessed, kMeadowChestOpened, kPurseFound, kDragonHealed };
 enum Variable : int { kGuess = 1, kSecret, kTries, kClockMinutes };
 enum CommonEvent : int { kClock = 1, kRestoreParty, kTownNotice };
 enum Animation : int { kSlash = 1, kHit, kThunder, kIce, kFire, kHeal };

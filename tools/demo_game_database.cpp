@@ -279,19 +279,34 @@ const std::vector<TroopRow> kTroops = {
     {"Battle Test", {{1, 90, 120}, {3, 160, 110}, {2, 240, 80}}, {1, 1, 1, 1, 1}},
 };
 
-// The dragon speaks on the first turn and roars when its HP runs low.
+// The dragon speaks as the battle opens and again on its second turn; once its HP falls
+// below half it roars and heals itself, once in a battle (pages may start again every
+// turn, so a switch remembers the healing).
 void AddDragonPages(TLcfMonGroupItem& troop) {
+  using T = TLcfBattleEventTrigger;
   auto& opening = troop.Pages.GetOrCreate(1);
-  opening.Trigger.Flags = TLcfBattleEventTrigger::kTurn;
+  opening.Trigger.Flags = T::kTurn;
   opening.Trigger.TurnA = 0;
   opening.Trigger.TurnB = 0;
-  Script().Say("Dragon: Who dares wake me?").Shake(5, 5, 10, true).WriteTo(opening);
-  auto& enraged = troop.Pages.GetOrCreate(2);
-  enraged.Trigger.Flags = TLcfBattleEventTrigger::kMonsterHp;
-  enraged.Trigger.MonsterIndex = 0;
-  enraged.Trigger.MonsterHpMin = 0;
-  enraged.Trigger.MonsterHpMax = 30;
-  Script().Flash(31, 8, 0, 31, 5, true).Say("The dragon roars in fury!").PlaySound("Magic").WriteTo(enraged);
+  Script().SetSwitch(kDragonHealed, false).Say("Dragon: Who dares wake me?").Shake(5, 5, 10, true).WriteTo(opening);
+  auto& secondTurn = troop.Pages.GetOrCreate(2);
+  secondTurn.Trigger.Flags = T::kTurn;
+  secondTurn.Trigger.TurnA = 0;
+  secondTurn.Trigger.TurnB = 2;
+  Script().Say("The dragon's eyes burn.\nIt draws a long, hot breath...").WriteTo(secondTurn);
+  auto& wounded = troop.Pages.GetOrCreate(3);
+  wounded.Trigger.Flags = T::kMonsterHp;
+  wounded.Trigger.MonsterIndex = 0;
+  wounded.Trigger.MonsterHpMin = 0;
+  wounded.Trigger.MonsterHpMax = 49;
+  Script()
+      .IfSwitch(kDragonHealed, false,
+                [](Script& s) {
+                  s.Flash(31, 8, 0, 31, 5, true).PlaySound("Magic").Say("The dragon roars in fury!")
+                      .MonsterAnimation(kHeal, 0, true).MonsterHp(0, 150).SetSwitch(kDragonHealed, true)
+                      .Say("Its wounds close before your eyes!");
+                })
+      .WriteTo(wounded);
 }
 
 void AddTroops(TLctDataBase& db) {
@@ -674,7 +689,8 @@ void FillTerms(TLcfVocabulary& terms) {
 
 void AddNames(TLctDataBase& db) {
   static const char* kSwitches[] = {"Intro Done", "Chest Opened", "Lever Pulled", "Dragon Defeated", "Clock Running", "Key Found",
-                                     "Hollow Chest Opened", "Shrine Blessed", "Meadow Chest Opened", "Purse Found"};
+                                     "Hollow Chest Opened", "Shrine Blessed", "Meadow Chest Opened", "Purse Found",
+                                     "Dragon Healed"};
   static const char* kVariables[] = {"Guess", "Secret Number", "Tries", "Clock Minutes"};
   db.Switches.Clear();
   for (const char* name : kSwitches) Add(db.Switches, name);

@@ -28,6 +28,8 @@ enum ObjectSprite : int { kChest = 0, kDoor = 1, kCrystal = 2 };
 struct Place {
   int x, y;
 };
+// In the far south-east corner of the grass, out of the way of the road and the lake.
+constexpr Place kWorldKnight{35, 25};
 constexpr Place kTownGate{14, 20}, kWorldTown{12, 10}, kWorldCave{28, 8}, kCaveStairs{4, 17}, kWorldMeadow{8, 20},
                 kMeadowPost{10, 7}, kTownTower{23, 5}, kTerraceStairs{10, 12}, kTownMarketLane{29, 9},
                 kMarketLane{0, 14}, kCaveHollowMouth{9, 19}, kHollowArrival{kHollowArrivalX, kHollowArrivalY}, kHollowExit{5, 4},
@@ -123,6 +125,13 @@ TLcfMap World() {
   Doorway(map, "To Meadow", kWorldMeadow, kMeadow, {kMeadowPost.x, kMeadowPost.y + 1}, kDown);
   SetPage(AddEvent(map, "Signpost", {13, 13}), 1, {"Objects", kCrystal}, kActionKey, kSameAsHero,
           Script().Say("North: the Old Cave.\nWest: Yarrow Town.\nSouth: the Endless Meadow."));
+  // A knight by the eastern woods sets his wolves on the party for practice: a battle the
+  // party may flee or lose and play on, with a word for each outcome.
+  Person(map, "Knight", kWorldKnight, kGuard,
+         Script().Face("People", kGuard).Say("A sparring bout with my wolves?\nLose, and you walk on all the same.").NoFace().Battle(
+             kWolfPack, [](Script& s) { s.Say("Knight: Well fought! Take this.").GainGold(50); },
+             [](Script& s) { s.Say("Knight: Running already?"); },
+             [](Script& s) { s.Say("Knight: Beaten, but alive.\nAn inn will mend you."); }));
   return map;
 }
 
@@ -339,11 +348,9 @@ TLcfMap Cave() {
   OnlyWhen(open, kLeverPulled);
   auto& dragon = AddEvent(map, "Dragon", {23, 14});
   auto& awake = SetPage(dragon, 1, {"Objects", 3}, kActionKey, kSameAsHero,
-                        Script().PlayMusic("Battle").Flash(31, 0, 0, 31, 5, true).Battle(
+                        Script().PlayMusic("Battle").Flash(31, 0, 0, 31, 5, true).BossBattle(
                             kDragonBoss,
-                            [](Script& s) { s.SetSwitch(kDragonDefeated, true).PlayMusic("Victory").Say("The dragon is no more!").GainGold(1000).EraseEvent(); },
-                            [](Script& s) { s.Say("You fled from the dragon.").PlayMusic("Dungeon"); },
-                            [](Script& s) { s.GameOver(); }));
+                            [](Script& s) { s.SetSwitch(kDragonDefeated, true).PlayMusic("Victory").Say("The dragon is no more!").GainGold(1000).EraseEvent(); }));
   awake.AnimationType = 1;
   auto& gone = SetPage(dragon, 2, {}, kActionKey, kBelow, Script());
   OnlyWhen(gone, kDragonDefeated);

@@ -12,7 +12,7 @@ enum Code : int32_t {
   kMessage = 10110, kMessageLine = 20110, kFace = 10130, kChoices = 10140, kChoice = 20140, kChoicesEnd = 20141,
   kNumberInput = 10150, kSwitch = 10210, kVariable = 10220, kTimer = 10230, kGold = 10310, kItems = 10320,
   kParty = 10330, kLevel = 10420, kSkills = 10440, kEquipment = 10450, kHp = 10460, kCondition = 10480,
-  kRecover = 10490, kBattle = 10710, kVictory = 20710, kEscaped = 20711, kDefeated = 20712,
+  kRecover = 10490, kBattle = 10710, kMonsterHp = 13110, kBattleAnimation = 13260, kVictory = 20710, kEscaped = 20711, kDefeated = 20712,
   kBattleEnd = 20713, kShop = 10720, kInn = 10730, kInnStayed = 20730, kInnLeft = 20731, kInnEnd = 20732, kShopDeal = 20720, kShopNoDeal = 20721, kShopEnd = 20722,
   kNameInput = 10740, kTeleport = 10810, kBoard = 10840, kVehiclePlace = 10850, kEraseScreen = 11010,
   kShowScreen = 11020, kTint = 11030, kFlash = 11040, kShake = 11050, kWeather = 11070, kShowPicture = 11110,
@@ -212,6 +212,23 @@ Script& Script::Battle(int32_t troop, const Body& victory, const Body& escape, c
   Line(kDefeated);
   Block(defeat);
   return Line(kBattleEnd);
+}
+
+Script& Script::BossBattle(int32_t troop, const Body& victory) {
+  // No escape; a defeat goes to the game over screen, so no defeat branch is written.
+  Line(kBattle, {0, troop, 0, 0, 0, 0, 0, 1, 1});
+  Line(kVictory);
+  Block(victory);
+  return Line(kBattleEnd);
+}
+
+Script& Script::MonsterHp(int32_t position, int32_t change) {
+  // A loss here never kills: the battle's own blows decide that.
+  return Line(kMonsterHp, {position, change < 0 ? 1 : 0, 0, change < 0 ? -change : change, 0});
+}
+
+Script& Script::MonsterAnimation(int32_t animation, int32_t position, bool wait) {
+  return Line(kBattleAnimation, {animation, position, wait ? 1 : 0, 0, 0});
 }
 
 Script& Script::Shop(std::vector<int32_t> items) {

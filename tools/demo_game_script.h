@@ -101,8 +101,15 @@ class Script {
   Script& PlaySound(const std::string& name);
 
   // --- Scenes ---
-  // The four outcome bodies run on victory, escape and defeat.
+  // A battle the party may flee and may lose without the game ending: the bodies run on
+  // victory, escape and defeat.
   Script& Battle(int32_t troop, const Body& victory, const Body& escape, const Body& defeat);
+  // A battle with no escape whose defeat ends the game: only victory has a body.
+  Script& BossBattle(int32_t troop, const Body& victory);
+  // In a battle page: the monster at a troop position (from 0) recovers or loses HP, and
+  // a battle animation plays on it.
+  Script& MonsterHp(int32_t position, int32_t change);
+  Script& MonsterAnimation(int32_t animation, int32_t position, bool wait);
   Script& Shop(std::vector<int32_t> items);
   // A shop of kind 0 buy and sell, 1 buy only, 2 sell only, with a message set and what
   // follows a deal and no deal.

@@ -57,7 +57,7 @@ std::vector<TParamRef> MakeParamRefs() {
       {12010, 1, Item, 0, 4},        {12010, 1, Hero, 0, 5},        {12330, 1, CommonEvent, 0, 0},
       {12330, 1, Variable, 0, 2},    {12330, 2, Variable, 0, 2},    {1005, 0, CommonEvent},
       {13260, 0, Animation},         {13310, 1, Switch, 0, 0},      {13310, 1, Variable, 0, 1},
-      {13310, 1, Hero, 0, 2},
+      {13310, 1, Hero, 0, 2},        {1007, 0, Hero},
   };
   for (const int32_t code : kHeroCommands) {
     refs.push_back({code, 1, Hero, 0, 1});
@@ -94,7 +94,7 @@ const TTextAsset kTextAssets[] = {
     {10130, kFaceSetFolder},  {10630, kCharSetFolder},   {10640, kFaceSetFolder},      {10650, kCharSetFolder},
     {10660, kMusicFolder},    {10670, kSoundFolder},     {10680, kSystemFolder},       {11110, kPictureFolder, 0, 50000},
     {11510, kMusicFolder},    {11550, kSoundFolder},     {11560, kMovieFolder},        {11720, kPanoramaFolder},
-    {13210, kBackdropFolder},
+    {13210, kBackdropFolder}, {10710, kBackdropFolder},
 };
 
 // Map p[map] with the tile (p[x], p[y]), when p[whenParam] is whenValue.
@@ -321,6 +321,47 @@ class TGameChecker {
     Blocks(owner, lines);
   }
 
+  // --- Battle pages ------------------------------------------------------------------
+
+  void MonsterPosition(const std::string& where, int32_t position, int32_t members) {
+    if (position >= 0 && position < members) return;
+    Report(where, "monster position " + std::to_string(position) + " is outside the troop (" + std::to_string(members) +
+                      " members, counted from 0)");
+  }
+
+  // What a page's tests name: switches, the variable, heroes and troop positions.
+  void Trigger(const std::string& where, const TLcfBattleEventTrigger& t, int32_t members) {
+    using T = TLcfBattleEventTrigger;
+    const std::string trigger = where + ", trigger";
+    if (t.Flags & T::kSwitchA) Ref(trigger, TRef::Switch, t.SwitchAId);
+    if (t.Flags & T::kSwitchB) Ref(trigger, TRef::Switch, t.SwitchBId);
+    if (t.Flags & T::kVariable) Ref(trigger, TRef::Variable, t.VariableId);
+    if (t.Flags & T::kMonsterHp) MonsterPosition(trigger, t.MonsterIndex, members);
+    if (t.Flags & T::kMonsterTurn) MonsterPosition(trigger, t.TurnMonsterIndex, members);
+    if (t.Flags & T::kHeroHp) Ref(trigger, TRef::Hero, t.HeroId);
+    if (t.Flags & T::kHeroTurn) Ref(trigger, TRef::Hero, t.TurnHeroId);
+    if (t.Flags & T::kCommand) Ref(trigger, TRef::Hero, t.CommandHeroId);
+  }
+
+  // The monsters a page's battle commands name by their place in the troop.
+  void MonsterPositions(const std::string& owner, const TLcfEventScriptList& script, int32_t members) {
+    struct TPositionRef {
+      int32_t code, param, whenParam, whenValue;
+    };
+    static constexpr TPositionRef kPositionRefs[] = {
+        {13110, 0, -1, 0}, {13120, 0, -1, 0}, {13130, 0, -1, 0}, {13150, 0, -1, 0},
+        {1006, 1, 0, 2},   {13310, 1, 0, 3},  {13310, 1, 0, 4},
+    };
+    const auto& lines = script.Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      for (const TPositionRef& ref : kPositionRefs) {
+        const TLcfEventScriptLine& line = lines[i];
+        if (ref.code != line.Code || (ref.whenParam >= 0 && line.Param(ref.whenParam) != ref.whenValue)) continue;
+        MonsterPosition(owner + ", line " + std::to_string(i + 1), line.Param(ref.param), members);
+      }
+    }
+  }
+
   // The route a script line gives, one byte per parameter.
   void ScriptRoute(const std::string& where, const TLcfEventScriptLine& line) {
     std::vector<uint8_t> bytes;
@@ -417,7 +458,10 @@ class TGameChecker {
         Ref(where + ", member " + std::to_string(member.Index), TRef::Monster, member.MonsterId);
       });
       ForEach<TLcfBattleEventPageItem>(troop.Pages, [&](const TLcfBattleEventPageItem& page) {
-        Script(where + ", page " + std::to_string(page.Index), page.Script);
+        const std::string pageWhere = where + ", page " + std::to_string(page.Index);
+        Script(pageWhere, page.Script);
+        Trigger(pageWhere, page.Trigger, troop.Members.Count());
+        MonsterPositions(pageWhere, page.Script, troop.Members.Count());
       });
     });
     ForEach<TLcfGroundItem>(db.Terrain, [&](const TLcfGroundItem& ground) {

@@ -229,7 +229,7 @@ bool TLcfgBaseScripter::KeyInputArrived() {
 bool TLcfgBaseScripter::WaitsAreOver() {
   if (EndOnEscape) {
     EndOnEscape = 0;
-    if (context_.hooks.battleEscaped()) {
+    if (BattleLineEscaped()) {
       EndFrame();
       return false;
     }
@@ -253,6 +253,18 @@ bool TLcfgBaseScripter::WaitsAreOver() {
     WaitingForKeyPress = 0;
   }
   return true;
+}
+
+// The battle scene wrote its outcome into the battle line's branch entry; nothing else
+// of this interpreter ran between that line and this step.
+bool TLcfgBaseScripter::BattleLineEscaped() {
+  constexpr uint8_t kEscaped = 1;
+  if (!IsRunning()) return false;
+  TLcfgScriptData& frame = TopFrame();
+  const int32_t battleLine = frame.LineIndex - 1;
+  if (battleLine < 0 || battleLine >= frame.Script.LineCount()) return false;
+  const TLcfEventScriptLine& line = frame.Script.LineAt(battleLine);
+  return line.Code == scStartBattle && frame.BranchEntry(line.Indent) == kEscaped;
 }
 
 // Staying costs the price and rests the party; leaving costs nothing.
@@ -469,7 +481,7 @@ void TLcfgScripter::RunMain() {
       return;
     }
     if (!IsRunning()) {
-      if (hooks.showMessagePool(*this)) return;
+      if (hooks.showMessagePool(*this, kPoolLinesPerMessage)) return;
       PickUpStarts();
       if (!IsRunning()) return;
     }

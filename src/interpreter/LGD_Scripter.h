@@ -6,9 +6,9 @@
 // event and common event owns a parallel interpreter that runs its script in the
 // background (the world's TLcfgEventRunner).
 //
-// Command handlers are functions of (interpreter, line) in a table by code. Codes whose
-// commands are still to be built are in the table as no-ops (CommandNotBuiltYet), so a
-// script that uses them runs on past them.
+// Command handlers are functions of (interpreter, line) in a table by code; a code
+// without one does nothing, so a script runs on past it. The battle interpreter and the
+// battle commands are in LGD_BattleScripter.h.
 
 #include <cstdint>
 #include <functional>
@@ -31,6 +31,7 @@ class TLcfgPlayer;
 class TLcfgCharacter;
 class TLcfgBaseScripter;
 class TLcfgTeleport;
+class TScripterBattle;
 
 inline constexpr char kCallStackOverflowMessage[] = "Event call stack overflow.";
 // Durations in scripts are tenths of a second; the game runs at 60 frames a second.
@@ -53,6 +54,7 @@ enum TScriptCode : int32_t {
   scInputNumber = 10150,
   scSwitch = 10210,
   scVariable = 10220,
+  scStartBattle = 10710,
   scTeleport = 10810,
   scMemorisePosition = 10820,
   scReturnToPosition = 10830,
@@ -131,6 +133,16 @@ class TScripterSystem {
   virtual void OpenMainMenu() {}
   // The field's start of a battle whose parameters are set: music, flash, erase, scene.
   virtual void StartBattle(const TBattleSetup& /*setup*/) {}
+  // The game's own battle background (the map's or a script's) and its terrain id; an
+  // empty name when there is none and battles take the terrain's.
+  struct TBattleBackground {
+    std::string name;
+    int32_t terrain = 0;
+  };
+  virtual TBattleBackground BattleBackground() const { return {}; }
+  // One of the system's sound effects by its slot (as SetSystemSound numbers them), the
+  // game's choice or else the database's.
+  virtual void PlaySystemSound(int32_t /*slot*/) {}
   // The permissions a script may give or take: saving, the main menu, and the menu's
   // teleport and escape.
   virtual void SetSavingAllowed(bool allowed) = 0;
@@ -176,16 +188,18 @@ struct TScripterHooks {
       [](bool, int32_t, bool, bool) {};
   // An empty name removes the face.
   std::function<void(const TMessageFace& face)> setMessageFace = [](const TMessageFace&) {};
-  // Shows the message pool's lines for the idle main interpreter; true while the pool
-  // holds lines (the interpreter then does nothing else this frame).
-  std::function<bool(TLcfgBaseScripter& scripter)> showMessagePool = [](TLcfgBaseScripter&) { return false; };
+  // Shows the message pool's lines, at most `lineLimit` in one message, for an
+  // interpreter with nothing else to show; true while the pool holds lines (the
+  // interpreter then does nothing else this frame).
+  std::function<bool(TLcfgBaseScripter& scripter, int32_t lineLimit)> showMessagePool =
+      [](TLcfgBaseScripter&, int32_t) { return false; };
   std::function<int32_t()> sceneIndex = [] { return 0; };
   // How many variables the game has: the picture commands read variables only below it.
   std::function<int32_t()> variableCount = [] { return kHighestVariableId; };
   // The battle scene's mark that scripts may run (cleared by the escape command).
   std::function<bool()> battleContinues = [] { return true; };
-  // The last battle ended in an escape.
-  std::function<bool()> battleEscaped = [] { return false; };
+  // The running battle; null outside battles (the battle commands then do nothing).
+  TScripterBattle* battle = nullptr;
   // Test play with F10 held: the running script ends one frame per field frame.
   std::function<bool()> endScriptHeld = [] { return false; };
   std::function<void(int32_t mapId, int32_t x, int32_t y, int32_t facing)> requestTeleport =
@@ -350,6 +364,9 @@ void AllowTeleport(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line)
 void SetEscapePoint(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void AllowEscape(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 // Flow control: branches, labels, loops, ends, calls, comments, and the waits.
+// The branch line's block runs when `holds` (its entry marked taken), else it is passed
+// over and the entry left for the else line.
+void RunBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line, bool holds);
 void ConditionalBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void ElseBranch(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 void JumpToLabel(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
@@ -370,8 +387,6 @@ void AdvanceWhile(TLcfgBaseScripter& scripter, const std::function<bool(const TL
 // Moves the running frame's next line past the block of a branch line at `indent`: to
 // the next line at that same indent, or to the end of the script.
 void SkipBlock(TLcfgBaseScripter& scripter, int32_t indent);
-// A command whose part of the player is still to be built: skipped.
-void CommandNotBuiltYet(TLcfgBaseScripter& scripter, const TLcfEventScriptLine& line);
 
 class TLcfgBaseScripter : public TLcfgEventRunner {
  public:
@@ -379,6 +394,8 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   static constexpr int32_t kMaxFrames = 1000;
   // Lines run by one interpreter in one frame at most.
   static constexpr int32_t kMaxStepsPerFrame = 10000;
+  // The most lines one message of the pool takes on the field.
+  static constexpr int32_t kPoolLinesPerMessage = 4;
   // Work all the interpreters of a game may do in one frame: each line run counts one,
   // and a line that walks ids, copies a script, scans for a partner line, makes the
   // events check their pages or moves the party counts what it did. Once it is spent,
@@ -471,6 +488,8 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   // The waits Step checks before a line; true when the interpreter may run one.
   bool WaitsAreOver();
   bool KeyInputArrived();
+  // The battle the running frame's last line started ended in an escape.
+  bool BattleLineEscaped();
   void TakeInnAnswer();
   bool MessageLetsLineRun(int32_t code) const;
 

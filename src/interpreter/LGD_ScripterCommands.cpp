@@ -1,11 +1,11 @@
 // The command table and the commands of the core: the switch and variable operations
-// and the teleports. Every other code of the game's command set is in the table as a
-// command not built yet, so that scripts run on past it.
+// and the teleports. Codes the table lacks do nothing, so scripts run on past them.
 
 #include <algorithm>
 #include <array>
 #include <limits>
 
+#include "interpreter/LGD_BattleScripter.h"
 #include "interpreter/LGD_Scripter.h"
 #include "world/LGD_Event.h"
 #include "world/LGD_World.h"
@@ -67,7 +67,6 @@ int32_t CharacterValue(TLcfgBaseScripter& s, int32_t target, int32_t which) {
   }
 }
 
-// Monsters answer 0 until battles exist.
 int32_t Operand(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   const int32_t a = line.Param(5), b = line.Param(6);
   switch (line.Param(4)) {
@@ -79,6 +78,7 @@ int32_t Operand(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
     case 5: return HeroOperand(s, a, b);
     case 6: return CharacterValue(s, a, b);
     case 7: return CounterOperand(s, a);
+    case 8: return MonsterOperand(s, a, b);
     default: return 0;
   }
 }
@@ -134,14 +134,12 @@ void ReturnToPosition(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
              line.Param(3));
 }
 
-constexpr TCommandHandler kNotBuilt = &CommandNotBuiltYet;
-
 // Lines that only mark a place for other commands (labels, loop starts).
 void DoNothing(TLcfgBaseScripter&, const TLcfEventScriptLine&) {}
 
 // Sorted by code.
 constexpr TCommandEntry kCommands[] = {
-    {scCallCommonEvent, &CallCommonEvent},  {1006, kNotBuilt},  {1007, kNotBuilt},  {1008, &ChangeClass},  {1009, &ChangeBattleCommands},
+    {scCallCommonEvent, &CallCommonEvent},  {1006, &ForceFlight},  {1007, &EnableCombo},  {1008, &ChangeClass},  {1009, &ChangeBattleCommands},
     {scShowMessage, &ShowMessage}, {10120, &MessageOptions}, {10130, &MessageFace},
     {scShowChoices, &ShowChoices}, {scInputNumber, &InputNumber},
     {scSwitch, &SwitchOperation}, {scVariable, &VariableOperation}, {10230, &TimerOperation},
@@ -152,7 +150,7 @@ constexpr TCommandEntry kCommands[] = {
     {10610, &ChangeHeroName}, {10620, &ChangeHeroTitle}, {10630, &ChangeHeroSprite}, {10640, &ChangeHeroFace},
     {10650, &ChangeVehicleGraphic},
     {10660, &ChangeSystemMusic}, {10670, &ChangeSystemSound}, {10680, &ChangeSystemGraphic}, {10690, &ChangeTransition},
-    {10710, kNotBuilt}, {10720, &OpenShop}, {10730, &InnOffer}, {10740, &NameInput},
+    {scStartBattle, &StartBattle}, {10720, &OpenShop}, {10730, &InnOffer}, {10740, &NameInput},
     {scTeleport, &Teleport}, {scMemorisePosition, &MemorisePosition}, {scReturnToPosition, &ReturnToPosition},
     {10840, &BoardOrLeaveVehicle}, {10850, &SetVehiclePosition}, {10860, &SetEventPosition},
     {10870, &SwapEventPositions}, {10910, &StoreTerrainId}, {10920, &StoreEventId},
@@ -173,11 +171,12 @@ constexpr TCommandEntry kCommands[] = {
     {scEndEventProcessing, &EndEventProcessing}, {scEraseEvent, &EraseEvent}, {scCallEvent, &CallEvent},
     {scComment, &Comment}, {12420, &GameOver},
     {12510, &ReturnToTitle},
-    {13110, kNotBuilt}, {13120, kNotBuilt}, {13130, kNotBuilt}, {13150, kNotBuilt}, {13210, kNotBuilt},
-    {13260, kNotBuilt}, {13310, kNotBuilt}, {13410, kNotBuilt},
-    {scChoiceBranch, &ChoiceBranch}, {20710, kNotBuilt}, {20711, kNotBuilt}, {20712, kNotBuilt},
+    {13110, &ChangeMonsterHp}, {13120, &ChangeMonsterSp}, {13130, &ChangeMonsterCondition},
+    {13150, &ShowHiddenMonster}, {13210, &ChangeBattleBackground}, {13260, &ShowBattleAnimation},
+    {13310, &BattleBranch}, {13410, &EndBattle},
+    {scChoiceBranch, &ChoiceBranch}, {20710, &OutcomeBranch}, {20711, &OutcomeBranch}, {20712, &OutcomeBranch},
     {20720, &OutcomeBranch}, {20721, &OutcomeBranch}, {20730, &OutcomeBranch}, {20731, &OutcomeBranch},
-    {scElseBranch, &ElseBranch}, {scEndOfLoop, &EndOfLoop}, {23310, kNotBuilt},
+    {scElseBranch, &ElseBranch}, {scEndOfLoop, &EndOfLoop}, {23310, &ElseBranch},
 };
 
 constexpr bool IsSorted() {
@@ -189,8 +188,6 @@ constexpr bool IsSorted() {
 static_assert(IsSorted(), "the command table is looked up by binary search");
 
 }  // namespace
-
-void CommandNotBuiltYet(TLcfgBaseScripter&, const TLcfEventScriptLine&) {}
 
 TCommandHandler FindCommand(int32_t code) {
   const auto* end = std::end(kCommands);

@@ -191,8 +191,9 @@ void SkipBlock(TLcfgBaseScripter& s, int32_t indent) {
   AdvanceWhile(s, [indent](const TLcfEventScriptLine& line) { return line.Indent != indent; });
 }
 
-void ConditionalBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
-  const bool holds = ConditionHolds(s, line);
+void ConditionalBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) { RunBranch(s, line, ConditionHolds(s, line)); }
+
+void RunBranch(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, bool holds) {
   TLcfgScriptData& frame = s.TopFrame();
   uint8_t& entry = frame.BranchEntry(line.Indent);
   if (holds) {

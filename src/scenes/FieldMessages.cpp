@@ -78,7 +78,7 @@ void TFieldMessages::Connect(TScripterHooks& hooks) {
     system.FaceEnabled = !face.name.empty();
     system.LoadFace();
   };
-  hooks.showMessagePool = [this](TLcfgBaseScripter& scripter) { return ShowPool(scripter); };
+  hooks.showMessagePool = [this](TLcfgBaseScripter& scripter, int32_t lineLimit) { return ShowPool(scripter, lineLimit); };
 }
 
 void TFieldMessages::ClearReopenedMark() {
@@ -95,11 +95,11 @@ void TFieldMessages::Open(bool fromEvent) {
   window_.Open();
 }
 
-bool TFieldMessages::ShowPool(TLcfgBaseScripter& scripter) {
+bool TFieldMessages::ShowPool(TLcfgBaseScripter& scripter, int32_t lineLimit) {
   if (pool_.Count() == 0) return false;
   if (window_.Exists() && window_.ClosingState() != 1) return true;
   Open(false);
-  if (pool_.FillWindow(window_)) {
+  if (pool_.FillWindow(window_, lineLimit)) {
     scripter.WaitingForMessage = 1;
   } else {
     window_.StartClose();

@@ -31,8 +31,9 @@ class TFieldMessages : public TScripterMessages {
   // Answers whether the frame should be drawn even when late.
   bool Update();
   void Draw() { window_.Draw(); }
-  // The pool's lines for the idle main interpreter; true when they kept it busy.
-  bool ShowPool(TLcfgBaseScripter& scripter);
+  // The pool's lines for an interpreter with nothing else to show, at most `lineLimit`
+  // in one message; true when they kept it busy.
+  bool ShowPool(TLcfgBaseScripter& scripter, int32_t lineLimit);
 
   TLcfMessageWindow& Window() { return window_; }
   TLcfMessagePool& Pool() { return pool_; }

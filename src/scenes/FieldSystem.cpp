@@ -50,6 +50,16 @@ void TFieldSystemCommands::PlaySound(const TLcfSound& sound) { context_.system.P
 
 void TFieldSystemCommands::StopSounds() { TunewellStopSounds(); }
 
+// A slot outside the system's sounds plays nothing.
+void TFieldSystemCommands::PlaySystemSound(int32_t slot) {
+  if (slot < 0 || slot >= kSystemSoundCount) return;
+  context_.system.PlaySystemSound(static_cast<TSystemSoundKind>(slot));
+}
+
+TScripterSystem::TBattleBackground TFieldSystemCommands::BattleBackground() const {
+  return {context_.system.BattleBackground, context_.system.BattleTerrain};
+}
+
 void TFieldSystemCommands::PlayMovie(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height) {
   PlayMovieCommand(context_, assets_, name, x, y, width, height);
 }

@@ -26,6 +26,8 @@ class TFieldSystemCommands : public TScripterSystem {
   void PlayMemorisedMusic() override;
   void PlaySound(const TLcfSound& sound) override;
   void StopSounds() override;
+  void PlaySystemSound(int32_t slot) override;
+  TBattleBackground BattleBackground() const override;
   void PlayMovie(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height) override;
   void EraseScreen(std::optional<uint8_t> type) override;
   void ShowScreen(std::optional<uint8_t> type) override;

@@ -101,6 +101,13 @@ TEST(ToolCheck, EachFaultIsNamedWithWhereItIs) {
       {"else", WithLines({Line(22010, {})}), event + "command 22010 belongs to a conditional branch but follows none"},
       {"loop", WithLines({Line(12210, {}), Line(10, {}, 1)}), event + "loop is not closed"},
       {"break", WithLines({Line(12220, {})}), event + "loop break outside a loop"},
+      {"battle page trigger", WithDataBase([](TLctDataBase& db) { db.MonsterGroups.ById(5).Pages.Find(3)->Trigger.MonsterIndex = 1; }),
+       ", page 3, trigger: monster position 1 is outside the troop (1 members, counted from 0)"},
+      {"battle page command", WithDataBase([](TLctDataBase& db) {
+         db.MonsterGroups.ById(5).Pages.Find(2)->Script.AddLine(13150, 0, "", {4});
+       }),
+       ", page 2, line 4: monster position 4 is outside the troop"},
+      {"combo hero", WithLines({Line(1007, {12, 1, 2})}), event + "hero 12 does not exist"},
   };
   for (const auto& c : cases) {
     const fs::path game = CopyOfDemoGame(std::string("tool_check_") + c.name);
