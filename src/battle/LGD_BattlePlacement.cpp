@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/LGD_HeroMotion.h"
 #include "files/LD_Monster.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
@@ -178,6 +179,9 @@ void BattleSetUp(TLcfgPlayerItem& hero, const TPartyPlacement& placement) {
   hero.ActingState = 0;
   hero.PopupCounter = 0;
   hero.SavedMotion = 0;
+  hero.ResetPresentation();
+  hero.AnimCounter = 0;
+  RefreshHeroPose(hero);
   hero.RequestedRow = hero.Row;
   hero.FlashLevel = 0;
   hero.FlashFrames = 0;

@@ -93,14 +93,13 @@ void TLcfgPlayerItem::Clear() {
   Level = 1;
   Experience = MaxHpBonus = MaxSpBonus = SkillCount = 0;
   BattleCommands.fill(-1);
-  LastCommand = 0;
+  LastCommand = ComboCommand = 0;
+  ComboCount = 1;
   ResetPresentation();
   classJustChanged_ = false;
 }
 
 void TLcfgPlayerItem::ResetPresentation() {
-  ComboCommand = 0;
-  ComboCount = 1;
   PoseFrame = StrikeIndex = StrikesApplied = ProjectileFrames = 0;
   ProjectileX.fill(0);
   ProjectileY.fill(0);

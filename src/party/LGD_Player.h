@@ -182,7 +182,7 @@ class TLcfgPlayerItem : public TTableRecord<TLcfgPlayerItem, TLcfgUnitItem> {
   int32_t PoseAnimMotion = -1;   // the Motion the pose animation was set up for
   uint8_t PoseAnimMirrored = 0;
   int32_t StrikeTotal = 0;
-  // Every field above to its rest, and no combo.
+  // Every presentation field above to its rest (the combo stays).
   void ResetPresentation();
 
  protected:
