@@ -15,6 +15,8 @@
 #include "state/Random.h"
 #include "world/LGD_Event.h"
 #include "world/LGD_Screen.h"
+#include "battle/LGD_HeroMotion.h"
+#include "gamegfx/GR_System.h"
 
 namespace {
 
@@ -64,6 +66,94 @@ bool PermanentlyDown(const TLcfgUnitItem& battler, const TLctDataBase& db) {
 
 }  // namespace
 
+// --- What the battle's parts ask of the scene ---------------------------------------------------
+
+class TLcfBattleScene::TMotionHost : public THeroMotionHost {
+ public:
+  explicit TMotionHost(TLcfBattleScene& scene) : s_(scene) {}
+  bool AnimationPlaying(bool monsterSide) const override {
+    return (monsterSide ? s_.monsterAnimation_ : s_.partyAnimation_).Playing();
+  }
+  void PlayAnimation(int32_t animationId, bool monsterSide, int32_t target, bool mirrored) override {
+    const TLcfAnimationItem* animation = s_.links_.dataBase.BattleAnimations.Find(animationId);
+    (monsterSide ? s_.monsterAnimation_ : s_.partyAnimation_).Start(animation, animationId, target, mirrored);
+  }
+  void LandStrike(TLcfgPlayerItem& hero, int32_t hand, int32_t turnTarget) override { s_.LandStrike(hero, hand, turnTarget); }
+  void ApplySkill(TLcfgPlayerItem& hero) override { s_.ApplyHeroSkill(hero); }
+  void RunActionEvents(TLcfgPlayerItem& hero) override { s_.RunBattleEvents(&hero, evAfterAction); }
+  void PlayAnimationSounds(int32_t animationId, int32_t frame) override {
+    const TLcfAnimationItem* animation = s_.links_.dataBase.BattleAnimations.Find(animationId);
+    if (!animation) return;
+    TLcfAnimationGraphic& graphic = s_.soundAnimation_;
+    graphic.SetAnimation(animation, false, true);
+    graphic.PlayTimingSounds(frame, [this](const std::string& path, const TLcfSound& sound) {
+      if (!path.empty()) s_.context_.system.PlaySound(sound);
+    });
+  }
+  bool InterpreterBusy() const override { return s_.EventsRunning(); }
+  int32_t Phase() const override { return s_.Phase; }
+  bool CanEscape() const override { return s_.Setup.CanEscape; }
+  TBattleCondition Condition() const override { return s_.condition_; }
+  int32_t PartySize() const override { return s_.Party().MemberCount; }
+  bool HeroAlive(int32_t slot) const override {
+    const TLcfgPlayerItem* hero = s_.Party().MemberAt(slot);
+    return hero && hero->Alive();
+  }
+  int32_t TroopSize() const override { return s_.troop_.Count(); }
+  TBattlerSpot Monster(int32_t position) const override {
+    if (position < 0 || position >= s_.troop_.Count()) return {};
+    const TLcfgMonsterItem& m = *s_.troop_.ItemAt(position);
+    return {m.X, m.Y, m.Picture.Width(), m.Picture.Height(), m.Present != 0, m.Alive()};
+  }
+
+ private:
+  TLcfBattleScene& s_;
+};
+
+class TLcfBattleScene::TWindowModel : public TBattleWindowModel {
+ public:
+  explicit TWindowModel(TLcfBattleScene& scene) : s_(scene) {}
+  TBattleLook Look() const override {
+    const TLcfBattle& battle = s_.links_.dataBase.BattleSystem;
+    return {battle.BattleType, battle.WindowSize == 1, battle.WindowsTransparent != 0};
+  }
+  const TLctDataBase& DataBase() const override { return s_.links_.dataBase; }
+  int32_t PartySize() const override { return s_.Party().MemberCount; }
+  TLcfgPlayerItem* Member(int32_t slot) const override { return s_.Party().MemberAt(slot); }
+  void DrawFace(int32_t slot, TVesperBoard& board, int32_t x, int32_t y) override { s_.Party().DrawFace(slot, board, x, y); }
+  TLcfgMonster& Troop() const override { return s_.troop_; }
+  int32_t InputState() const override { return s_.InputState; }
+  std::vector<int32_t> WaitingHeroes() const override { return s_.WaitingHeroes; }
+  bool OnAuto(int32_t slot) const override {
+    const TLcfgPlayerItem* hero = s_.Party().MemberAt(slot);
+    return hero && (hero->AutoBattle || s_.AutoBattle);
+  }
+  bool CanEscapeFromPartyCommand() const override { return s_.CanEscapeFromPartyCommand(); }
+  bool CanEscapeAsAction() const override { return s_.CanEscapeAsAction(); }
+
+ private:
+  TLcfBattleScene& s_;
+};
+
+class TLcfBattleScene::TScriptBattle : public TScripterBattle {
+ public:
+  explicit TScriptBattle(TLcfBattleScene& scene) : s_(scene) {}
+  TLcfgMonster& Troop() override { return s_.troop_; }
+  int32_t Condition() const override { return s_.condition_; }
+  bool CanEscape() const override { return s_.Setup.CanEscape; }
+  const TLcfgUnitItem* ActingBattler() const override { return s_.Acting; }
+  void EndBattleNow() override { s_.EndBattle(etVictory); }
+  void PartyFlees() override { s_.ForcePartyFlight(); }
+  void MonsterFlees(int32_t position) override { s_.ForceMonsterFlight(position); }
+  void ChangeBackground(const std::string& name) override { s_.ChangeBackdrop(name); }
+  void ShowAnimation(int32_t animationId, bool partySide, int32_t target) override {
+    s_.ShowBattleAnimation(animationId, target, partySide);
+  }
+
+ private:
+  TLcfBattleScene& s_;
+};
+
 // --- Battle animations ----------------------------------------------------------------------
 
 void TBattleAnimationPlayer::Start(const TLcfAnimationItem* animation, int32_t animationId, int32_t target,
@@ -112,7 +202,17 @@ TLcfBattleScene::TLcfBattleScene(TGameContext& context, const TBattleLinks& link
       links_(links),
       troop_(links.field.UnitWorld(), monsterServices_),
       monsterAnimation_(links.assets),
-      partyAnimation_(links.assets) {
+      partyAnimation_(links.assets),
+      soundAnimation_(links.assets),
+      windowServices_(context.system, links.dataBase),
+      windowData_{links.dataBase, links.field.PartyInfo(), links.field.Heroes()},
+      windowModel_(std::make_unique<TWindowModel>(*this)),
+      motionHost_(std::make_unique<TMotionHost>(*this)),
+      scriptBattle_(std::make_unique<TScriptBattle>(*this)),
+      scripts_{links.field.World(), {}},
+      drawing_(links.assets, troop_, links.field.PartyInfo()) {
+  windows_ = std::make_unique<TBattleWindows>(WindowContextOf(context, windowServices_), windowData_, *windowModel_);
+  scripter_ = std::make_unique<TLcfgBattleScripter>(scripts_);
   if (links_.loadPictures) {
     monsterServices_.loadPicture = [this](TVesperSheet& sheet, const std::string& file, int32_t hue, bool mirrored) {
       try {
@@ -175,6 +275,9 @@ void TLcfBattleScene::Reset() {
   ActionQueue.clear();
   WaitingHeroes.clear();
   Acting = nullptr;
+  windows_->CloseAll();
+  scripter_->Clear();
+  drawing_.ForgetBattle();
 }
 
 void TLcfBattleScene::Start() {
@@ -183,23 +286,33 @@ void TLcfBattleScene::Start() {
   Phase = phFighting;
   EndCountdown = 0;
   PartyDown = TroopDown = MonstersMayAct = EventCheckDue = InputPaused = AutoBattle = EventsExecuting = false;
+  choosing_ = returnRequested_ = false;
+  CommandHeroSlot = -1;
   WaitingHeroes.clear();
   ActionQueue.clear();
   Acting = nullptr;
   frameCounter_ = 0;
-  ClearMessages();
   monsterAnimation_.Stop();
   partyAnimation_.Stop();
-  if (events.reset) events.reset();
+  TLcfBattle& battleSystem = links_.dataBase.BattleSystem;
+  if (battleSystem.BattleType == blTraditional) battleSystem.WindowsTransparent = 0;
+  windows_->CloseAll();
+  ClearMessages();
+  // The battle's scripts reach what the field's do, and the battle itself.
+  scripts_.hooks = links_.field.Scripts().hooks;
+  scripts_.hooks.battle = scriptBattle_.get();
+  scripter_->Clear();
+  drawing_.ForgetBattle();
+  drawing_.SetSystemGraphic(links_.loadPictures ? &context_.system.Graphic() : nullptr,
+                            links_.dataBase.Terms.Term(tmMiss));
 
   condition_ = static_cast<TBattleCondition>(std::clamp(Setup.Condition, 0, 4));
   LoadBackdrop();
   if (condition_ == bcBackAttack || condition_ == bcPincer) Setup.FirstStrike = false;
-  troop_.SetUpTroop(Setup.TroopId, condition_, Setup.FirstStrike);
+  PlaceBattlers();
   rules_ = std::make_unique<TBattleRules>(
       links_.field.UnitWorld(), condition_,
       TBattleCueSink{[this](TBattleCue cue, const TLcfgUnitItem& battler) { Cue(cue, battler); }});
-  SetUpParty();
   Party().ResetTurns();
   for (TLcfgUnitItem* battler : PartyBattlers()) battler->OwnTurns = 0;
   troop_.ResetTurns();
@@ -212,6 +325,8 @@ void TLcfBattleScene::Start() {
   const bool surprise = condition_ == bcInitiative || condition_ == bcSurround || (Setup.FirstStrike && condition_ == bcNone);
   if (surprise) ShowMessage(terms.Term(tmSurpriseAttack), 30, 70);
   else if (condition_ != bcNone) BattleWait(30, 70);
+  SetHeroFacings(Party(), troop_, condition_);
+  SetFacings(troop_, Party(), condition_);
   OpenPartyCommand();
   // Monsters whose gauges fill may act from here on: not during the opening.
   MonstersMayAct = true;
@@ -230,42 +345,30 @@ void TLcfBattleScene::LoadBackdrop() {
 
 bool TLcfBattleScene::HeroDown(const TLcfgPlayerItem& hero) const { return PermanentlyDown(hero, links_.dataBase); }
 
-void TLcfBattleScene::SetUpParty() {
-  const std::vector<TLcfgUnitItem*> party = PartyBattlers();
-  const bool frontCanFight = std::any_of(party.begin(), party.end(), [this](TLcfgUnitItem* hero) {
-    return hero->Row == 0 && !HeroDown(static_cast<TLcfgPlayerItem&>(*hero));
-  });
-  for (size_t slot = 0; slot < party.size(); ++slot) {
-    auto& hero = static_cast<TLcfgPlayerItem&>(*party[slot]);
-    if (!frontCanFight) hero.Row = 0;
-    hero.ActingState = 0;
-    hero.PopupCounter = 0;
-    hero.SavedMotion = 0;
-    hero.Motion = 0;
+// The troop, then the party, where the battle's condition and terrain put them.
+void TLcfBattleScene::PlaceBattlers() {
+  situation_ = TPlacementSituation{condition_, Setup.Formation,
+                                   Setup.Terrain > 0 ? links_.dataBase.Terrain.Find(Setup.Terrain) : nullptr};
+  monsterServices_.autoPlace = MonsterAutoPlace(situation_);
+  troop_.SetUpTroop(Setup.TroopId, situation_.condition, Setup.FirstStrike);
+  condition_ = situation_.condition;
+  TPartyPlacement placement;
+  placement.situation = situation_;
+  placement.automatic = links_.dataBase.BattleSystem.Placement == 1;
+  placement.firstStrike = Setup.FirstStrike;
+  placement.partyAuto = AutoBattle;
+  placement.setUpHero = [this](TLcfgPlayerItem& hero, bool) {
     hero.Action.Reset();
-    hero.RequestedRow = hero.Row;
-    hero.FlashFrames = 0;
     hero.Present = 1;
-    hero.Facing = condition_ == bcSurround ? static_cast<int32_t>(slot % 2) : 0;
-    // Where heroes stand until the placement rules take over.
-    hero.HomeX = hero.X = 256 - (hero.Row == 0 ? 24 : 0);
-    hero.HomeY = hero.Y = 92 + static_cast<int32_t>(slot) * 28;
-    if (HeroDown(hero)) {
-      hero.Gauge = 0;
-      continue;
-    }
-    int32_t gauge = kGaugeMax / 2;
-    if (condition_ == bcInitiative || condition_ == bcSurround) gauge = kGaugeMax;
-    if (condition_ == bcBackAttack || condition_ == bcPincer) gauge = 0;
-    if (condition_ == bcNone && (Setup.FirstStrike || hero.HasFirstStrike())) gauge = kGaugeMax;
-    hero.Gauge = gauge;
-  }
+    drawing_.LoadHero(hero);
+  };
+  PlaceParty(Party(), placement);
 }
 
 void TLcfBattleScene::OpenPartyCommand() {
   EventCheckDue = true;
   RunBattleEvents(nullptr, evBattleStart);
-  ClearMessages();
+  windows_->OpenPartyCommand();
   InputState = isPartyCommand;
 }
 
@@ -306,17 +409,11 @@ void TLcfBattleScene::WaitForAnimations() {
 void TLcfBattleScene::StepEffects() {
   ++frameCounter_;
   links_.field.World().Screen().Update();
-  for (TLcfgUnitItem* hero : PartyBattlers()) {
-    if (hero->FlashFrames > 0 && --hero->FlashFrames == 0) hero->FlashLevel = 0;
-    if (hero->PopupCounter > 0) hero->PopupCounter = std::max(0, hero->PopupCounter - 4);
-    // Until heroes move on their own, a row change takes effect at once.
-    if (hero->RequestedRow != hero->Row) {
-      hero->X += hero->RequestedRow == 0 ? -24 : 24;
-      hero->HomeX = hero->X;
-      hero->Row = hero->RequestedRow;
-    }
-  }
   troop_.StepFrame();
+  for (int32_t slot = 0; slot < TLcfgPartyInfo::kMaxMembers; ++slot) {
+    TLcfgPlayerItem* hero = Hero(slot);
+    if (hero && hero->Present) StepHeroMotion(*hero, *motionHost_);
+  }
   TLcfgScreen& screen = links_.field.World().Screen();
   TBattleAnimationPlayer::TEffects effects{
       [this](const std::string& path, const TLcfSound& sound) {
@@ -331,6 +428,8 @@ void TLcfBattleScene::StepEffects() {
   partyAnimation_.Step(effects);
 }
 
+bool TLcfBattleScene::EventsRunning() const { return scripter_->IsRunning(); }
+
 void TLcfBattleScene::Frame() {
   StepEffects();
   if (Phase == phFighting) {
@@ -340,15 +439,11 @@ void TLcfBattleScene::Frame() {
     }
     if (TroopDown && --EndCountdown <= 0) VictorySequence();
     CheckEndConditions();
-    TFieldMessages& messages = links_.field.Messages();
-    const bool eventsRun = events.running && events.running();
-    if (!eventsRun && !messages.Shown() && !InputPaused) {
-      RunGauges();
-      TakeHeroCommands();
-    }
+    if (!EventsRunning() && !links_.field.Messages().Shown() && !InputPaused) UpdateWindows();
   }
+  if (!EventsRunning()) windows_->messages.Update();
   links_.field.Messages().Update();
-  if (events.running && events.running() && events.run) events.run();
+  if (EventsRunning()) scripter_->RunBattle();
   if (EventCheckDue && !AnimationPlaying() && !EventsExecuting) {
     EventCheckDue = false;
     RunBattleEvents(nullptr, evAfterAction);
@@ -364,21 +459,45 @@ void TLcfBattleScene::Frame() {
     if ((running1 && party.TimerSeconds(0) <= 0) || (running2 && party.TimerSeconds(1) <= 0)) EndBattle(etTimer);
   }
   if (links_.field.testPlay && runDebugScene && links_.field.debugKeyHeld()) runDebugScene();
-  if (Phase != phFighting || EventsExecuting) return;
+  if (Phase != phFighting || EventsExecuting || choosing_) return;
   switch (InputState) {
-    case isPartyCommand:
-      InputState = isGauges;  // the party's command is taken as Fight until its window exists
-      break;
+    case isPartyCommand: HandlePartyCommand(); break;
     case isGauges:
-    case isHeroCommand:
+      if (std::exchange(returnRequested_, false)) {
+        SlideWindows(false);
+        OpenPartyCommand();
+        break;
+      }
       ExecuteNextAction();
       break;
+    case isHeroCommand: ExecuteNextAction(); break;
     case isEscaping:
       for (TLcfgUnitItem* hero : PartyBattlers()) hero->Action.Reset();
       PlaySound(TSystemSoundKind::Escape);
       BattleWait(10, 30);
       EndBattle(etEscape);
   }
+}
+
+// The windows take their input in the battle's order; the status window runs the gauges
+// and says which hero takes a command.
+void TLcfBattleScene::UpdateWindows() {
+  TBattleWindows& w = *windows_;
+  w.monsters.Update();
+  w.heroCommand.Update();
+  w.status.Update();
+  RunGauges();
+  if (!choosing_) {
+    QueueAutomaticHeroes();
+    if (w.status.IsOpen() && Phase == phFighting && !PartyDown && !EventsRunning()) {
+      CarryOut(w.status.SelectHero(w.heroCommand.CursorActive()));
+    }
+  }
+  w.partyCommand.Update();
+  w.skills.Update();
+  w.items.Update();
+  w.heroTarget.Update();
+  if (!choosing_ && Phase == phFighting) HandleHeroCommand();
 }
 
 // --- End conditions and gauges ----------------------------------------------------------------
@@ -455,15 +574,289 @@ void TLcfBattleScene::RunGauges() {
 }
 
 // Until the command window exists, a hero whose gauge filled chooses as on auto battle.
-void TLcfBattleScene::TakeHeroCommands() {
-  if (WaitingHeroes.empty()) return;
-  TLcfgPlayerItem* hero = Hero(WaitingHeroes.front());
-  if (!hero) {
-    WaitingHeroes.erase(WaitingHeroes.begin());
+// Heroes that fight on their own take no command: auto battle, or a condition that makes
+// them strike at random.
+void TLcfBattleScene::QueueAutomaticHeroes() {
+  for (size_t i = 0; i < WaitingHeroes.size();) {
+    TLcfgPlayerItem* hero = Hero(WaitingHeroes[i]);
+    const bool automatic = hero && (hero->AutoBattle || AutoBattle || hero->AttacksAtRandom() || hero->AttacksAlliesAtRandom());
+    if (!automatic || (CommandHeroSlot == WaitingHeroes[i] && windows_->heroCommand.CursorActive())) {
+      ++i;
+      continue;
+    }
+    hero->Action.Reset();
+    hero->Action.Kind = TLcfgUnitActItem::akAuto;
+    QueueBattler(*hero);  // leaves the waiting list
+  }
+}
+
+void TLcfBattleScene::CarryOut(const THeroSelection& selection) {
+  if (selection.returnToPartyCommand) {
+    returnRequested_ = true;
     return;
   }
-  hero->Action.Kind = TLcfgUnitActItem::akAuto;
-  QueueBattler(*hero);
+  if (selection.takenSlot >= 0) GiveCommand(selection.takenSlot);
+  if (selection.previewCommand) windows_->PreviewCommand();
+  if (selection.commandInput && InputState != isEscaping) InputState = isHeroCommand;
+}
+
+void TLcfBattleScene::GiveCommand(int32_t slot) {
+  CommandHeroSlot = slot;
+  windows_->GiveCommand(slot);
+  if (InputState != isEscaping) InputState = isHeroCommand;
+}
+
+void TLcfBattleScene::SlideWindows(bool out) {
+  if (links_.dataBase.BattleSystem.BattleType == blTraditional) return;
+  for (const TSlideStep& step : out ? SlideOutSteps() : SlideInSteps()) {
+    windows_->ApplySlide(step);
+    RunWholeFrame();
+  }
+  context_.input.Flush();
+}
+
+void TLcfBattleScene::HandlePartyCommand() {
+  if (links_.dataBase.BattleSystem.BattleType == blTraditional) {
+    InputState = isGauges;  // the traditional layout has no party command
+    return;
+  }
+  TLcfWindow& window = windows_->partyCommand;
+  if (!window.CursorActive() || !context_.input.IsTriggered(TGameButton::Decision)) return;
+  switch (window.CursorIndex()) {
+    case 0:
+    case 1: {
+      AutoBattle = window.CursorIndex() == 1;
+      windowServices_.PlaySound(TSystemSound::Decision);
+      window.SetCursorActive(false);
+      SlideWindows(true);
+      windows_->status.SetCursorActive(true);
+      InputState = isGauges;
+      break;
+    }
+    default:
+      if (!CanEscapeFromPartyCommand()) {
+        windowServices_.PlaySound(TSystemSound::Buzzer);
+        break;
+      }
+      window.SetCursorActive(false);
+      EscapeFromPartyCommand();
+  }
+}
+
+// --- Hero commands -------------------------------------------------------------------------------
+
+bool TLcfBattleScene::CanEscapeAsAction() const { return Setup.CanEscape && condition_ <= bcSurround; }
+
+// A hero may not leave the row that faces the enemy when fewer than two stand in it.
+bool TLcfBattleScene::RowChangeRefused(const TLcfgPlayerItem& hero) const {
+  const int32_t facingRow = condition_ == bcBackAttack ? 1 : 0;
+  if (hero.Row != facingRow) return false;
+  int32_t inRow = 0;
+  for (int32_t slot = 0; slot < TLcfgPartyInfo::kMaxMembers; ++slot) {
+    const TLcfgPlayerItem* member = links_.field.PartyInfo().MemberAt(slot);
+    if (member && member->Row == facingRow) ++inRow;
+  }
+  return inRow < 2;
+}
+
+void TLcfBattleScene::HandleHeroCommand() {
+  TLcfCommandWindow2& window = windows_->heroCommand;
+  if (!window.CursorActive() || !window.IsOpen()) return;
+  TLcfgPlayerItem* hero = Hero(CommandHeroSlot);
+  if (!hero || hero->Index != window.HeroId()) return;
+  if (context_.input.IsTriggered(TGameButton::Cancel)) {
+    if (links_.dataBase.BattleSystem.BattleType != blTraditional) {
+      windows_->CancelCommand();
+      InputState = isGauges;
+    }
+    return;
+  }
+  if (!context_.input.IsTriggered(TGameButton::Decision)) return;
+  const int32_t index = window.CursorIndex();
+  TLcfgUnitActItem& action = hero->Action;
+  action.Reset();
+  if (window.IsRowEntry(index)) {
+    if (RowChangeRefused(*hero)) {
+      windowServices_.PlaySound(TSystemSound::Buzzer);
+      return;
+    }
+    windowServices_.PlaySound(TSystemSound::Decision);
+    action.Kind = TLcfgUnitActItem::akBasic;
+    action.BasicKind = bkChangeRow;
+    CompleteCommand(*hero, 0);
+    return;
+  }
+  const int32_t commandId = window.CommandAt(index);
+  const TLcfBattleCMDItem* command = links_.dataBase.BattleSystem.Commands.Find(commandId);
+  const int32_t type = command ? command->Type : 0;
+  switch (type) {
+    case 0:  // attack
+      windowServices_.PlaySound(TSystemSound::Decision);
+      action.Kind = TLcfgUnitActItem::akBasic;
+      action.BasicKind = bkAttack;
+      if (ChooseMonsterTarget(*hero)) CompleteCommand(*hero, commandId);
+      return;
+    case 3:  // defend
+      windowServices_.PlaySound(TSystemSound::Decision);
+      action.Kind = TLcfgUnitActItem::akBasic;
+      action.BasicKind = bkDefend;
+      CompleteCommand(*hero, commandId);
+      return;
+    case 4: {  // item
+      windowServices_.PlaySound(TSystemSound::Decision);
+      TLcfItemWindow& items = windows_->items;
+      items.OpenItems(hero->Index);
+      const int32_t itemId = ChooseFromList(items, [&items, hero] {
+        const int32_t id = items.CurrentItem();
+        return id > 0 && hero->CanUseItem(id) ? id : 0;
+      });
+      if (itemId <= 0) return;
+      action.Kind = TLcfgUnitActItem::akItem;
+      action.ItemId = itemId;
+      const TLcfItemItem& item = links_.dataBase.Items.ById(itemId);
+      const TLcfSkillItem* skill = item.Kind == kItemMedicine ? nullptr : links_.dataBase.Skills.Find(item.SkillId);
+      uint8_t scope = item.EntireParty ? kScopeAllAllies : kScopeOneAlly;
+      if (skill) scope = skill->Scope;
+      if (item.Kind == kItemSwitch) scope = kScopeSelf;
+      if (ChooseCommandTarget(*hero, scope)) CompleteCommand(*hero, commandId);
+      return;
+    }
+    case 5:  // escape
+      if (!CanEscapeAsAction()) {
+        windowServices_.PlaySound(TSystemSound::Buzzer);
+        return;
+      }
+      windowServices_.PlaySound(TSystemSound::Decision);
+      hero->Motion = hmEscape;
+      hero->AnimCounter = 0;
+      action.Kind = TLcfgUnitActItem::akBasic;
+      action.BasicKind = bkEscape;
+      CompleteCommand(*hero, commandId);
+      return;
+    default: {  // skills, of every kind or of the command's own group
+      windowServices_.PlaySound(TSystemSound::Decision);
+      TLcfSkillWindow& skills = windows_->skills;
+      skills.OpenSkills(hero->Index, commandId);
+      const int32_t skillId = ChooseFromList(skills, [&skills, hero] {
+        const int32_t id = skills.CurrentSkill();
+        return id > 0 && hero->CanUseSkill(id) ? id : 0;
+      });
+      if (skillId <= 0) return;
+      action.Kind = TLcfgUnitActItem::akSkill;
+      action.SkillId = skillId;
+      if (ChooseCommandTarget(*hero, links_.dataBase.Skills.ById(skillId).Scope)) CompleteCommand(*hero, commandId);
+    }
+  }
+}
+
+bool TLcfBattleScene::ChooseCommandTarget(TLcfgPlayerItem& hero, uint8_t scope) {
+  TLcfgUnitActItem& action = hero.Action;
+  switch (scope) {
+    case kScopeOneEnemy: return ChooseMonsterTarget(hero);
+    case kScopeAllEnemies: action.TargetKind = TLcfgUnitActItem::atAllMonsters; return true;
+    case kScopeSelf:
+      action.TargetKind = TLcfgUnitActItem::atOneHero;
+      action.TargetIndex = SlotOfHero(hero.Index);
+      return true;
+    case kScopeOneAlly: return ChooseHeroTarget(hero);
+    default: action.TargetKind = TLcfgUnitActItem::atAllHeroes; return true;
+  }
+}
+
+// Runs frames of the battle until Decision picks what `chosen` gives (0 refuses it with
+// the buzzer) or Cancel leaves; the window closes either way.
+int32_t TLcfBattleScene::ChooseFromList(TLcfWindow& window, const std::function<int32_t()>& chosen) {
+  choosing_ = true;
+  context_.input.Flush();
+  int32_t result = 0;
+  for (;;) {
+    context_.input.Poll();
+    ++context_.system.FrameCounter;
+    Frame();
+    if (context_.input.IsTriggered(TGameButton::Decision)) {
+      result = chosen();
+      if (result > 0) break;
+      windowServices_.PlaySound(TSystemSound::Buzzer);
+    } else if (context_.input.IsTriggered(TGameButton::Cancel)) {
+      windowServices_.PlaySound(TSystemSound::Cancel);
+      break;
+    }
+    IdleFrame();
+  }
+  window.Close();
+  choosing_ = false;
+  context_.input.Flush();
+  return result;
+}
+
+bool TLcfBattleScene::ChooseMonsterTarget(TLcfgPlayerItem& hero) {
+  windows_->BeginMonsterTarget();
+  TargetSelecting = true;
+  choosing_ = true;
+  context_.input.Flush();
+  bool chosen = false;
+  for (;;) {
+    context_.input.Poll();
+    ++context_.system.FrameCounter;
+    Frame();
+    if (context_.input.IsTriggered(TGameButton::Decision) && windows_->monsters.SelectedMonster() >= 0) {
+      chosen = true;
+      break;
+    }
+    if (context_.input.IsTriggered(TGameButton::Cancel)) {
+      windowServices_.PlaySound(TSystemSound::Cancel);
+      windows_->CancelMonsterTarget();
+      break;
+    }
+    IdleFrame();
+  }
+  TargetSelecting = false;
+  choosing_ = false;
+  context_.input.Flush();
+  if (!chosen) return false;
+  windowServices_.PlaySound(TSystemSound::Decision);
+  hero.Action.TargetKind = TLcfgUnitActItem::atOneMonster;
+  hero.Action.TargetIndex = windows_->FinishMonsterTarget();
+  return true;
+}
+
+bool TLcfBattleScene::ChooseHeroTarget(TLcfgPlayerItem& hero) {
+  windows_->BeginHeroTarget();
+  choosing_ = true;
+  context_.input.Flush();
+  bool chosen = false;
+  for (;;) {
+    context_.input.Poll();
+    ++context_.system.FrameCounter;
+    Frame();
+    if (context_.input.IsTriggered(TGameButton::Decision) && windows_->heroTarget.CursorSlot() >= 0) {
+      chosen = true;
+      break;
+    }
+    if (context_.input.IsTriggered(TGameButton::Cancel)) {
+      windowServices_.PlaySound(TSystemSound::Cancel);
+      windows_->CancelHeroTarget();
+      break;
+    }
+    IdleFrame();
+  }
+  choosing_ = false;
+  context_.input.Flush();
+  if (!chosen) return false;
+  windowServices_.PlaySound(TSystemSound::Decision);
+  hero.Action.TargetKind = TLcfgUnitActItem::atOneHero;
+  hero.Action.TargetIndex = windows_->FinishHeroTarget();
+  return true;
+}
+
+void TLcfBattleScene::CompleteCommand(TLcfgPlayerItem& hero, int32_t commandId) {
+  if (commandId > 0) hero.LastCommand = commandId;
+  windows_->AfterCommand();
+  windows_->heroCommand.SetCursorActive(false);
+  QueueBattler(hero);
+  windows_->CloseCommand();
+  CommandHeroSlot = -1;
+  if (InputState != isEscaping) InputState = isGauges;
 }
 
 void TLcfBattleScene::QueueBattler(TLcfgUnitItem& battler) {
@@ -474,7 +867,7 @@ void TLcfBattleScene::QueueBattler(TLcfgUnitItem& battler) {
     if (battler.Present) ActionQueue.push_back(&battler);
   } else {
     auto& hero = static_cast<TLcfgPlayerItem&>(battler);
-    if (hero.Action.Kind == TLcfgUnitActItem::akAuto || hero.AutoBattle || !hero.IsNormal()) {
+    if (hero.Action.Kind == TLcfgUnitActItem::akAuto || hero.Action.Kind == TLcfgUnitActItem::akNone) {
       std::vector<int32_t> skills;
       for (int32_t i = 0; i < hero.KnownSkillCount(); ++i) skills.push_back(hero.SkillAt(i));
       rules_->ChooseAutoAction(hero, skills, PartyBattlers(), TroopBattlers());
@@ -485,7 +878,7 @@ void TLcfBattleScene::QueueBattler(TLcfgUnitItem& battler) {
     hero.Gauge = 0;
     hero.ActingState = 1;
   }
-  if (events.clearPagesDone) events.clearPagesDone();
+  scripter_->ClearPageDone();
 }
 
 // --- Actions ----------------------------------------------------------------------------------
@@ -496,12 +889,25 @@ void TLcfBattleScene::ExecuteNextAction() {
   TLcfgUnitItem* battler = ActionQueue.front();
   RunBattleEvents(battler, evBeforeAction);
   if (ActionQueue.empty() || ActionQueue.front() != battler) return;
+  std::array<int32_t, TLcfgPartyInfo::kMaxMembers> strongest{};
+  for (int32_t slot = 0; slot < TLcfgPartyInfo::kMaxMembers; ++slot) {
+    if (const TLcfgPlayerItem* hero = Hero(slot)) strongest[static_cast<size_t>(slot)] = hero->StrongestCondition();
+  }
   if (!ExecuteAction(*battler)) return;
-  if (battler->IsMonster()) RunBattleEvents(battler, evAfterAction);
-  // A defending battler keeps its stance until its next turn, or defending would guard
-  // nothing once the action has been carried out.
-  if (!IsBasic(battler->Action, bkEscape) && !IsBasic(battler->Action, bkDefend)) battler->Action.Reset();
-  battler->ActingState = 0;
+  if (battler->IsMonster()) {
+    RunBattleEvents(battler, evAfterAction);
+    // A defending battler keeps its stance until its next turn, or defending would guard
+    // nothing once the action has been carried out.
+    if (!IsBasic(battler->Action, bkEscape) && !IsBasic(battler->Action, bkDefend)) battler->Action.Reset();
+    battler->ActingState = 0;
+  }
+  // A hero keeps its action while its motion acts it out; its next command replaces it.
+  for (int32_t slot = 0; slot < TLcfgPartyInfo::kMaxMembers; ++slot) {
+    TLcfgPlayerItem* hero = Hero(slot);
+    if (hero && hero->StrongestCondition() != strongest[static_cast<size_t>(slot)] && hero->ActingState != 2) {
+      RefreshHeroPose(*hero);
+    }
+  }
   EventCheckDue = true;
   std::erase(ActionQueue, battler);
   CheckEndConditions();
@@ -518,14 +924,27 @@ bool TLcfBattleScene::ActionCancelled(TLcfgUnitItem& battler) {
 bool TLcfBattleScene::ExecuteAction(TLcfgUnitItem& battler) {
   if (AnimationPlaying()) return false;
   for (TLcfgUnitItem* other : PartyBattlers()) {
-    if (other != &battler && other->ActingState == 2) return false;
+    if (other == &battler || other->ActingState != 2) continue;
+    // A hero that fell in the middle of its action lets go of it.
+    if (PermanentlyDown(*other, links_.dataBase)) {
+      other->ActingState = 0;
+      continue;
+    }
+    return false;
   }
   if (battler.IsHero()) {
-    if (SlotOfHero(battler.Index) < 0 || PermanentlyDown(battler, links_.dataBase)) return true;
+    if (SlotOfHero(battler.Index) < 0 || PermanentlyDown(battler, links_.dataBase)) {
+      battler.ActingState = 0;
+      return true;
+    }
   } else if (Setup.FirstStrike) {
     return true;
   }
-  if (ActionCancelled(battler)) return true;
+  if (ActionCancelled(battler)) {
+    battler.ActingState = 0;
+    EventCheckDue = true;
+    return true;
+  }
   if (battler.IsMonster() && battler.Action.Kind == TLcfgUnitActItem::akSkill &&
       battler.Action.TargetKind == TLcfgUnitActItem::atOneMonster) {
     const TLcfSkillItem* skill = links_.dataBase.Skills.Find(battler.Action.SkillId);
@@ -545,7 +964,10 @@ bool TLcfBattleScene::ExecuteAction(TLcfgUnitItem& battler) {
     }
   }
   rules_->AgeAfterAction(battler, PartyBattlers(), TroopBattlers());
-  if (battler.Action.Kind == TLcfgUnitActItem::akNone) return true;
+  if (battler.Action.Kind == TLcfgUnitActItem::akNone) {
+    battler.ActingState = 0;
+    return true;
+  }
   if (battler.IsMonster()) {
     battler.FlashRed = battler.FlashGreen = battler.FlashBlue = 31;
     battler.FlashLevel = 10;
@@ -553,11 +975,14 @@ bool TLcfBattleScene::ExecuteAction(TLcfgUnitItem& battler) {
   }
   Acting = &battler;
   battler.ActingState = 2;
+  struct TDone {
+    TLcfgUnitItem*& acting;
+    ~TDone() { acting = nullptr; }
+  } done{Acting};
   Dispatch(battler);
   Setup.FirstStrike = false;
   if (battler.Action.SwitchOnId > 0) context_.system.SetSwitch(battler.Action.SwitchOnId, true);
   if (battler.Action.SwitchOffId > 0) context_.system.SetSwitch(battler.Action.SwitchOffId, false);
-  Acting = nullptr;
   return true;
 }
 
@@ -583,7 +1008,10 @@ void TLcfBattleScene::BasicAction(TLcfgUnitItem& battler) {
       else MonsterAttack(static_cast<TLcfgMonsterItem&>(battler));
       break;
     case bkDefend:
-      if (battler.IsHero()) battler.Motion = 10;
+      if (battler.IsHero()) {
+        battler.Motion = hmDefend;
+        battler.AnimCounter = 0;
+      }
       break;
     case bkCharge: battler.Charged = 1; break;
     case bkSelfDestruct: {
@@ -611,7 +1039,17 @@ void TLcfBattleScene::BasicAction(TLcfgUnitItem& battler) {
       }
       break;
     case bkChangeRow:
-      if (battler.IsHero()) battler.RequestedRow = battler.Row == 0 ? 1 : 0;
+      if (battler.IsHero()) {
+        battler.RequestedRow = battler.Row == 0 ? 1 : 0;
+        battler.Motion = hmRowChange;
+        battler.AnimCounter = 0;
+      }
+      break;
+    case bkNothing:
+      if (battler.IsHero()) {
+        battler.Motion = hmNothing;
+        battler.AnimCounter = 0;
+      }
       break;
     default: break;
   }
@@ -657,27 +1095,32 @@ void TLcfBattleScene::PlayOnTargets(int32_t animationId, const TLcfgUnitItem& ba
   if (waitForIt) WaitForAnimations();
 }
 
-void TLcfBattleScene::HeroAttack(TLcfgPlayerItem& hero) {
-  const int32_t strikes = hero.AttacksTwice() ? 2 : 1;
-  const int32_t weapon = hero.EquippedAt(esWeapon);
-  const TLcfItemItem* item = weapon > 0 ? links_.dataBase.Items.Find(weapon) : nullptr;
-  const int32_t animationId = item && item->Animation > 0 ? item->Animation : hero.Record().UnarmedAnimation;
-  if (hero.AttacksAll() && hero.Action.TargetKind == TLcfgUnitActItem::atOneMonster) {
-    hero.Action.TargetKind = TLcfgUnitActItem::atAllMonsters;
+// The hero walks, strikes and returns; each strike lands when its motion says so.
+void TLcfBattleScene::HeroAttack(TLcfgPlayerItem& hero) { StartHeroMotion(hero, *motionHost_); }
+
+void TLcfBattleScene::LandStrike(TLcfgPlayerItem& hero, int32_t hand, int32_t turnTarget) {
+  const TLcfItemItem* weapon = HandWeapon(hero, hand);
+  if (weapon && weapon->SpCost > 0) {
+    hero.LoseSp(hero.HalvesSpCost() ? (weapon->SpCost + 1) / 2 : weapon->SpCost);
   }
-  for (int32_t strike = 0; strike < strikes; ++strike) {
-    const std::vector<TLcfgUnitItem*> side = hero.Action.TargetKind <= TLcfgUnitActItem::atAllHeroes ? PartyBattlers() : TroopBattlers();
-    if (hero.Action.TargetKind == TLcfgUnitActItem::atOneMonster || hero.Action.TargetKind == TLcfgUnitActItem::atOneHero) {
-      const int32_t index = TBattleRules::RechooseTarget(side, hero.Action.TargetIndex);
+  std::vector<TLcfgUnitItem*> targets;
+  if (turnTarget >= 0) {
+    const std::vector<TLcfgUnitItem*> side = hero.AttacksAlliesAtRandom() ? PartyBattlers() : TroopBattlers();
+    if (turnTarget < static_cast<int32_t>(side.size())) targets.push_back(side[static_cast<size_t>(turnTarget)]);
+  } else {
+    TLcfgUnitActItem& action = hero.Action;
+    if (action.TargetKind == TLcfgUnitActItem::atOneMonster || action.TargetKind == TLcfgUnitActItem::atOneHero) {
+      const std::vector<TLcfgUnitItem*> side =
+          action.TargetKind == TLcfgUnitActItem::atOneHero ? PartyBattlers() : TroopBattlers();
+      const int32_t index = TBattleRules::RechooseTarget(side, action.TargetIndex);
       if (index < 0) return;
-      hero.Action.TargetIndex = index;
+      action.TargetIndex = index;
     }
-    PlayOnTargets(animationId, hero, true);
-    for (TLcfgUnitItem* target : Targets(hero)) {
-      if (target->Alive()) rules_->PhysicalHit(hero, *target);
-    }
+    targets = Targets(hero);
   }
-  RunBattleEvents(&hero, evAfterAction);
+  for (TLcfgUnitItem* target : targets) {
+    if (target->Alive()) rules_->PhysicalHit(hero, *target);
+  }
 }
 
 void TLcfBattleScene::MonsterAttack(TLcfgMonsterItem& monster) {
@@ -709,20 +1152,40 @@ void TLcfBattleScene::SkillAction(TLcfgUnitItem& battler, int32_t skillId, bool 
     return;
   }
   if (skill->Type != kSkillNormal) return;
-  const bool enemyScope = skill->Scope == kScopeOneEnemy || skill->Scope == kScopeAllEnemies;
-  if (enemyScope && (skill->Scope == kScopeOneEnemy)) {
+  if (skill->Scope == kScopeOneEnemy) {
     const std::vector<TLcfgUnitItem*> side = battler.IsHero() ? TroopBattlers() : PartyBattlers();
     const int32_t index = TBattleRules::RechooseTarget(side, battler.Action.TargetIndex);
     if (index >= 0) battler.Action.TargetIndex = index;
   }
+  if (battler.IsHero()) {
+    // The hero casts through its motion: the effect comes at the pose's moment.
+    auto& hero = static_cast<TLcfgPlayerItem&>(battler);
+    castingSkill_[static_cast<size_t>(std::max(0, SlotOfHero(hero.Index)))] = skillId;
+    StartHeroMotion(hero, *motionHost_);
+    PlayOnTargets(skill->Animation, battler, false);
+    return;
+  }
   PlayOnTargets(skill->Animation, battler, true);
+  SkillEffect(battler, *skill);
+}
+
+void TLcfBattleScene::ApplyHeroSkill(TLcfgPlayerItem& hero) {
+  const int32_t slot = SlotOfHero(hero.Index);
+  const int32_t skillId = slot >= 0 ? castingSkill_[static_cast<size_t>(slot)] : 0;
+  const TLcfSkillItem* skill = links_.dataBase.Skills.Find(skillId > 0 ? skillId : hero.Action.SkillId);
+  if (skill) SkillEffect(hero, *skill);
+}
+
+// A skill aimed at the other side turns back from a battler that reflects it; then its
+// effect on each target.
+void TLcfBattleScene::SkillEffect(TLcfgUnitItem& battler, const TLcfSkillItem& skill) {
+  const bool enemyScope = skill.Scope == kScopeOneEnemy || skill.Scope == kScopeAllEnemies;
   std::vector<TLcfgUnitItem*> targets = Targets(battler);
-  // A skill aimed at the other side turns back from a battler that reflects it.
   const bool reflected = enemyScope && std::any_of(targets.begin(), targets.end(), [&battler](TLcfgUnitItem* t) {
                            return !t->IsSameKind(battler) && t->Alive() && t->ReflectsSkills();
                          });
   if (reflected) {
-    if (skill->Scope == kScopeOneEnemy) {
+    if (skill.Scope == kScopeOneEnemy) {
       targets = {&battler};
     } else {
       targets.clear();
@@ -730,19 +1193,25 @@ void TLcfBattleScene::SkillAction(TLcfgUnitItem& battler, int32_t skillId, bool 
         if (b->Present) targets.push_back(b);
       }
     }
-    TLcfgUnitActItem saved = battler.Action;
-    battler.Action.TargetKind = battler.IsHero() ? (skill->Scope == kScopeOneEnemy ? TLcfgUnitActItem::atOneHero : TLcfgUnitActItem::atAllHeroes)
-                                                 : (skill->Scope == kScopeOneEnemy ? TLcfgUnitActItem::atOneMonster : TLcfgUnitActItem::atAllMonsters);
-    PlayOnTargets(skill->Animation, battler, true);
+    const TLcfgUnitActItem saved = battler.Action;
+    const bool one = skill.Scope == kScopeOneEnemy;
+    battler.Action.TargetKind = battler.IsHero() ? (one ? TLcfgUnitActItem::atOneHero : TLcfgUnitActItem::atAllHeroes)
+                                                 : (one ? TLcfgUnitActItem::atOneMonster : TLcfgUnitActItem::atAllMonsters);
+    if (one) battler.Action.TargetIndex = battler.IsHero() ? SlotOfHero(battler.Index) : battler.Index - 1;
+    PlayOnTargets(skill.Animation, battler, true);
     battler.Action = saved;
   }
-  for (TLcfgUnitItem* target : targets) rules_->ApplySkill(battler, *target, skillId);
+  for (TLcfgUnitItem* target : targets) rules_->ApplySkill(battler, *target, skill.Index);
 }
 
 void TLcfBattleScene::ItemAction(TLcfgUnitItem& battler) {
   const TLcfItemItem* item = links_.dataBase.Items.Find(battler.Action.ItemId);
   if (!item) return;
   const bool speaksAsSkill = item->UseSkillMessage != 0;
+  if (battler.IsHero()) {
+    battler.Motion = hmItem;
+    battler.AnimCounter = 0;
+  }
   if (!(item->Kind == kItemSpecial && speaksAsSkill)) ShowMessage(battler.GetName() + ": " + item->Name, 10, 40);
   if (item->Kind == kItemMedicine) {
     std::vector<TLcfgPlayerItem*> heroes;
@@ -785,6 +1254,8 @@ void TLcfBattleScene::HeroEscape(TLcfgUnitItem& battler) {
     return;
   }
   battler.Action.BasicKind = bkNothing;
+  battler.Motion = hmNothing;
+  battler.AnimCounter = 0;
   ShowMessage(links_.dataBase.Terms.Term(tmEscapeFailure), 10, 30);
 }
 
@@ -797,16 +1268,18 @@ void TLcfBattleScene::EscapeFromPartyCommand() {
   PlaySound(TSystemSoundKind::Escape);
   InputState = isEscaping;
   for (TLcfgUnitItem* hero : PartyBattlers()) {
-    if (hero->CanAct()) hero->Motion = 16;
+    if (hero->CanAct()) {
+      hero->Motion = hmEscape;
+      hero->AnimCounter = 0;
+    }
   }
 }
 
 // --- Battle events ----------------------------------------------------------------------------
 
 void TLcfBattleScene::RunBattleEvents(TLcfgUnitItem* battler, int32_t trigger) {
-  if (!events.tryStart) return;
-  const bool running = events.running && events.running();
-  if (trigger == evAfterAction && (running || links_.field.Messages().Shown() || EventsExecuting)) return;
+  const bool messageShown = !windows_->messages.Line(0).empty() || links_.field.Messages().Shown();
+  if (trigger == evAfterAction && (EventsRunning() || scripter_->IsWaiting() || messageShown)) return;
   if (EventsExecuting) return;
   CheckEndConditions();
   EventsExecuting = true;
@@ -814,11 +1287,12 @@ void TLcfBattleScene::RunBattleEvents(TLcfgUnitItem* battler, int32_t trigger) {
     bool& flag;
     ~TClear() { flag = false; }
   } clear{EventsExecuting};
+  const int32_t check = trigger == evBeforeAction ? bpTurns : trigger == evAfterAction ? bpStates : bpAll;
   for (;;) {
-    while ((events.running && events.running()) || links_.field.Messages().Shown()) RunWholeFrame();
+    while (EventsRunning() || links_.field.Messages().Shown()) RunWholeFrame();
     if (context_.system.SceneIndex == kSceneGameOver) throw ELcfBattleEnd{};
     CheckEndConditions();
-    if (!events.tryStart(trigger, battler)) break;
+    if (!scripter_->TryStartBattlePage(check, battler)) break;
   }
 }
 
@@ -827,11 +1301,14 @@ void TLcfBattleScene::RunBattleEvents(TLcfgUnitItem* battler, int32_t trigger) {
 void TLcfBattleScene::ClearMessages() {
   MessageLines = {};
   messageLine_ = 0;
+  windows_->messages.Close();
 }
 
 void TLcfBattleScene::ShowMessage(const std::string& text, int32_t minFrames, int32_t maxFrames) {
-  ClearMessages();
+  MessageLines = {};
   MessageLines[0] = text;
+  windows_->messages.ClearMessages();
+  windows_->messages.SetMessageLine(0, text);
   BattleWait(minFrames, maxFrames);
   ClearMessages();
 }
@@ -851,20 +1328,31 @@ void TLcfBattleScene::ShowPoolAndWait() {
 
 void TLcfBattleScene::PlaySound(TSystemSoundKind kind) { context_.system.PlaySystemSound(kind); }
 
-void TLcfBattleScene::Cue(TBattleCue cue, const TLcfgUnitItem& battler) {
+void TLcfBattleScene::Cue(TBattleCue cue, const TLcfgUnitItem& target) {
+  // The rules hand out the battler they changed; the scene shows it.
+  auto& battler = const_cast<TLcfgUnitItem&>(target);
   switch (cue) {
     case TBattleCue::Evasion: PlaySound(TSystemSoundKind::Evade); break;
-    case TBattleCue::Miss: break;
+    case TBattleCue::Miss: ShowMissPopup(battler); break;
     case TBattleCue::Critical: links_.field.World().Screen().StartFlash(28, 28, 28, 20, 8, 0); break;
     case TBattleCue::EnemyHurt:
       PlaySound(TSystemSoundKind::MonsterDamage);
-      if (battler.IsMonster()) const_cast<TLcfgMonsterItem&>(static_cast<const TLcfgMonsterItem&>(battler)).BlinkFrames = TLcfgMonsterItem::kBlinkFrames;
+      if (battler.IsMonster()) static_cast<TLcfgMonsterItem&>(battler).BlinkFrames = TLcfgMonsterItem::kBlinkFrames;
       break;
-    case TBattleCue::AllyHurt: PlaySound(TSystemSoundKind::HeroDamage); break;
+    case TBattleCue::AllyHurt:
+      PlaySound(TSystemSoundKind::HeroDamage);
+      if (battler.IsHero() && battler.Motion != hmDamage && battler.Hp > 0) {
+        battler.SavedMotion = battler.Motion;
+        battler.Motion = hmDamage;
+        battler.AnimCounter = 0;
+      }
+      break;
     case TBattleCue::Collapse:
       if (battler.IsMonster()) {
         PlaySound(TSystemSoundKind::MonsterDefeat);
-        const_cast<TLcfgMonsterItem&>(static_cast<const TLcfgMonsterItem&>(battler)).CollapseFrames = TLcfgMonsterItem::kCollapseFrames;
+        static_cast<TLcfgMonsterItem&>(battler).CollapseFrames = TLcfgMonsterItem::kCollapseFrames;
+      } else {
+        RefreshHeroPose(static_cast<TLcfgPlayerItem&>(battler));
       }
       break;
     case TBattleCue::ItemUse: PlaySound(TSystemSoundKind::Item); break;
@@ -931,6 +1419,8 @@ void TLcfBattleScene::EndBattle(int32_t type) {
   ActionQueue.clear();
   WaitingHeroes.clear();
   ResetScreenEffects();
+  windows_->CloseAll();
+  drawing_.ForgetBattle();
   if (BattleTest) {
     BattleWait(30, 30);
     system.SceneIndex = kSceneGameOver;
@@ -966,7 +1456,10 @@ void TLcfBattleScene::EndBattle(int32_t type) {
 void TLcfBattleScene::ForcePartyFlight() {
   EndCountdown = 100;
   for (TLcfgUnitItem* hero : PartyBattlers()) {
-    if (hero->Hp > 0) hero->Motion = 16;
+    if (hero->Hp > 0) {
+      hero->Motion = hmEscape;
+      hero->AnimCounter = 0;
+    }
   }
   InputState = isEscaping;
 }
@@ -1004,9 +1497,23 @@ void TLcfBattleScene::Draw() {
   TVesperBoard& screen = context_.draw.Screen();
   screen.Clear();
   DrawBackdrop(screen);
-  DrawBattlers(screen);
+  const TLcfgScreen& effects = links_.field.World().Screen();
+  TBattleView view;
+  view.shakeX = effects.ShakeX;
+  view.shakeY = effects.ShakeY;
+  view.toneRed = effects.Tint(0);
+  view.toneGreen = effects.Tint(1);
+  view.toneBlue = effects.Tint(2);
+  view.toneSaturation = effects.Tint(3);
+  view.flashRed = effects.FlashRed;
+  view.flashGreen = effects.FlashGreen;
+  view.flashBlue = effects.FlashBlue;
+  view.flashStrength = effects.FlashStrength();
+  const std::vector<TOrder> order = BattlerOrder(troop_, Party());
+  for (const TOrder& o : order) drawing_.DrawBattler(screen, o, view);
   DrawAnimation(screen, monsterAnimation_, false);
   DrawAnimation(screen, partyAnimation_, true);
+  for (const TOrder& o : order) drawing_.DrawPopup(screen, o, view);
   DrawWindows(screen);
 }
 
@@ -1017,16 +1524,7 @@ void TLcfBattleScene::DrawBackdrop(TVesperBoard& screen) {
   screen.Blit(effects.ShakeX, effects.ShakeY, backdrop_.Bounds(), backdrop_);
 }
 
-void TLcfBattleScene::DrawBattlers(TVesperBoard& screen) {
-  for (int32_t i = 0; i < troop_.Count(); ++i) {
-    TLcfgMonsterItem& monster = *troop_.ItemAt(i);
-    if (!monster.Alive() && monster.CollapseFrames <= 0 && monster.VanishFrames <= 0) continue;
-    if (monster.BlinkFrames > 0 && (monster.BlinkFrames / 2) % 2 == 1) continue;
-    TVesperSheet& picture = monster.Facing == 1 ? monster.MirroredPicture : monster.Picture;
-    if (picture.Width() <= 0) continue;
-    screen.Blit(monster.X - picture.Width() / 2, monster.Y - picture.Height() / 2, picture.Bounds(), picture);
-  }
-}
+
 
 void TLcfBattleScene::DrawAnimation(TVesperBoard& screen, TBattleAnimationPlayer& player, bool partySide) {
   if (!player.Playing() || player.Target() < -1) return;
@@ -1047,7 +1545,11 @@ void TLcfBattleScene::DrawAnimation(TVesperBoard& screen, TBattleAnimationPlayer
   }
 }
 
-void TLcfBattleScene::DrawWindows(TVesperBoard& screen) {
-  links_.field.Messages().Draw();
-  (void)screen;
+void TLcfBattleScene::DrawWindows(TVesperBoard&) {
+  TBattleDrawState state;
+  state.targetSelecting = TargetSelecting;
+  state.messageWindow = &links_.field.Messages().Window();
+  state.ShowTimersOf(Party());
+  state.frameOverlay = links_.dataBase.System.ShowFrame != 0;
+  windows_->Draw(state);
 }

@@ -15,13 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "battle/LGD_BattlePlacement.h"
 #include "battle/LGD_BattleRules.h"
 #include "battle/LGD_BattleSetup.h"
+#include "battle/LGD_BattlerDrawing.h"
+#include "interpreter/LGD_BattleScripter.h"
 #include "gamegfx/GR_Animation.h"
 #include "graphics/VesperSheet.h"
 #include "party/LGD_Monster.h"
 #include "state/LcfScene.h"
 #include "state/LcfgSystem.h"
+#include "scenes/SceneWindows.h"
+#include "windows/BattleWindows.h"
 
 class TAssetFinder;
 class TLcfFieldScene;
@@ -31,17 +36,6 @@ class TLctDataBase;
 
 // Raised to leave the battle from inside any of its blocking steps.
 struct ELcfBattleEnd {};
-
-// The troop's battle events as the scene drives them; each part may be left empty.
-struct TBattleEventPort {
-  std::function<void()> reset;
-  std::function<bool()> running;
-  std::function<void()> run;
-  // Starts at most one page of the kind (1 before an action, 2 state changes, any other
-  // every page) for the battler acting, or none; true when one started.
-  std::function<bool(int32_t kind, TLcfgUnitItem* acting)> tryStart;
-  std::function<void()> clearPagesDone;
-};
 
 struct TBattleLinks {
   TLctDataBase& dataBase;
@@ -102,11 +96,14 @@ class TLcfBattleScene : public TLcfScene {
   bool ScreenWasBlack = false;
   // A battle test: the battle ends the program.
   bool BattleTest = false;
-  TBattleEventPort events;
   // Test play's switch and variable editor, run over the battle until it is left.
   std::function<void()> runDebugScene;
 
   // --- State the commands and the tests read.
+  TLcfgBattleScripter& Scripter() { return *scripter_; }
+  TBattleWindows& Windows() { return *windows_; }
+  int32_t CommandHeroSlot = -1;
+  bool TargetSelecting = false;
   TLcfgMonster& Troop() { return troop_; }
   TBattleCondition Condition() const { return condition_; }
   bool Started = false;
@@ -130,6 +127,8 @@ class TLcfBattleScene : public TLcfScene {
 
   // --- What the battle commands do.
   [[noreturn]] void EndBattle(int32_t type);
+  bool CanEscapeFromPartyCommand() const;
+  bool CanEscapeAsAction() const;
   void ForcePartyFlight();
   void ForceMonsterFlight(int32_t position);  // -1 every monster that can act
   void ChangeBackdrop(const std::string& name);
@@ -156,6 +155,7 @@ class TLcfBattleScene : public TLcfScene {
   void WaitForAnimations();
   void ShowMessage(const std::string& text, int32_t minFrames, int32_t maxFrames);
   void ClearMessages();
+  bool EventsRunning() const;
   void ShowPoolAndWait();
 
   void CheckEndConditions();
@@ -171,6 +171,9 @@ class TLcfBattleScene : public TLcfScene {
   void Dispatch(TLcfgUnitItem& battler);
   void BasicAction(TLcfgUnitItem& battler);
   void HeroAttack(TLcfgPlayerItem& hero);
+  void LandStrike(TLcfgPlayerItem& hero, int32_t hand, int32_t turnTarget);
+  void ApplyHeroSkill(TLcfgPlayerItem& hero);
+  void SkillEffect(TLcfgUnitItem& battler, const TLcfSkillItem& skill);
   void MonsterAttack(TLcfgMonsterItem& monster);
   void SkillAction(TLcfgUnitItem& battler, int32_t skillId, bool paysSp);
   void ItemAction(TLcfgUnitItem& battler);
@@ -180,7 +183,22 @@ class TLcfBattleScene : public TLcfScene {
   void PlayOnTargets(int32_t animationId, const TLcfgUnitItem& battler, bool waitForIt);
   void RunBattleEvents(TLcfgUnitItem* battler, int32_t trigger);
   void EscapeFromPartyCommand();
-  bool CanEscapeFromPartyCommand() const;
+
+  // --- Commands from the windows.
+  void UpdateWindows();
+  void CarryOut(const THeroSelection& selection);
+  void GiveCommand(int32_t slot);
+  void HandlePartyCommand();
+  void HandleHeroCommand();
+  bool ChooseCommandTarget(TLcfgPlayerItem& hero, uint8_t scope);
+  bool ChooseMonsterTarget(TLcfgPlayerItem& hero);
+  bool ChooseHeroTarget(TLcfgPlayerItem& hero);
+  int32_t ChooseFromList(TLcfWindow& window, const std::function<int32_t()>& chosen);
+  void CompleteCommand(TLcfgPlayerItem& hero, int32_t commandId);
+  void SlideWindows(bool out);
+  void QueueAutomaticHeroes();
+  bool RowChangeRefused(const TLcfgPlayerItem& hero) const;
+  void PlaceBattlers();
 
   void VictorySequence();
   void DefeatSequence();
@@ -188,9 +206,15 @@ class TLcfBattleScene : public TLcfScene {
   void Cue(TBattleCue cue, const TLcfgUnitItem& battler);
 
   void DrawBackdrop(TVesperBoard& screen);
-  void DrawBattlers(TVesperBoard& screen);
   void DrawAnimation(TVesperBoard& screen, TBattleAnimationPlayer& player, bool partySide);
   void DrawWindows(TVesperBoard& screen);
+
+  class TMotionHost;
+  class TWindowModel;
+  class TScriptBattle;
+  friend class TMotionHost;
+  friend class TWindowModel;
+  friend class TScriptBattle;
 
   TBattleLinks links_;
   TLcfgMonster troop_;
@@ -200,6 +224,20 @@ class TLcfBattleScene : public TLcfScene {
   TVesperSheet backdrop_;
   TBattleAnimationPlayer monsterAnimation_;
   TBattleAnimationPlayer partyAnimation_;
+  TLcfAnimationGraphic soundAnimation_;  // plays the sounds of poses shown as animations
+  std::array<int32_t, 4> castingSkill_{};  // by party slot
   int32_t frameCounter_ = 0;
   int32_t messageLine_ = 0;
+  TPlacementSituation situation_;
+  bool choosing_ = false;       // a modal choice (target, skill, item) runs the frames
+  bool returnRequested_ = false;  // the status window asked for the party command
+  TSystemWindowServices windowServices_;
+  TCommonWindowData windowData_;
+  std::unique_ptr<TWindowModel> windowModel_;
+  std::unique_ptr<TBattleWindows> windows_;
+  std::unique_ptr<TMotionHost> motionHost_;
+  std::unique_ptr<TScriptBattle> scriptBattle_;
+  TScripterContext scripts_;
+  std::unique_ptr<TLcfgBattleScripter> scripter_;
+  TBattlerDrawing drawing_;
 };

@@ -24,11 +24,15 @@ struct BattleSceneTest : ::testing::Test, HeadlessFixture {
       hero.Name = "Hero" + std::to_string(id);
       hero.InitialLevel = 1;
       hero.MaxLevel = 99;
+      hero.BattleCommands.fill(0);
+      hero.BattleCommands[0] = 1;  // attack
       const uint16_t values[kCurveParameters] = {100, 20, 20, 10, 10, 50};
       for (int32_t p = 0; p < kCurveParameters; ++p) {
         for (int32_t level = 0; level < kCurveLevels; ++level) hero.ParameterCurves[p * kCurveLevels + level] = values[p];
       }
     }
+    dataBase.BattleSystem.Commands.ById(1).Name = "Attack";
+    dataBase.BattleSystem.Commands.ById(1).Type = 0;
     dataBase.Conditions.Resize(1);
     TLcfStatusItem& death = *dataBase.Conditions.Find(kDeath);
     death.Name = "Dead";
