@@ -94,7 +94,7 @@ void FillGrowth(TLcfGrowth& growth, const HeroRow& row, int battlerSet) {
     learnt.SkillId = skill;
   }
   // Attack, skill, defend, item: the battle commands 1, 2, 4, 5.
-  growth.BattleCommands = {1, 2, 4, 5, 0, 0, 0};
+  growth.BattleCommands = {1, 2, 4, 5, 6, 0, 0};
 }
 
 void AddHeroes(TLctDataBase& db) {
@@ -228,7 +228,7 @@ struct MonsterRow {
 };
 
 const std::vector<MonsterRow> kMonsters = {
-    {"Slime", 18, 0, 8, 5, 4, 6, 4, 6, kPotion, {}, false},
+    {"Slime", 18, 0, 8, 5, 4, 6, 24, 6, kPotion, {}, false},
     {"Bat", 14, 4, 9, 4, 5, 14, 5, 5, 0, {}, true},
     {"Goblin", 30, 0, 13, 8, 5, 9, 9, 14, kAntidote, {kPowerStrike}, false},
     {"Wolf", 36, 0, 16, 8, 4, 15, 12, 10, kPotion, {}, false},
@@ -647,7 +647,7 @@ void FillTerms(TLcfVocabulary& terms) {
       {tmParameterLowered, " falls by "}, {tmAbsorbA, " drains "},
       {tmAbsorbB, " drains "}, {tmResistanceRaised, " resists better."},
       {tmResistanceLowered, " resists worse."}, {tmLevelUp, " reached!"},
-      {tmSkillLearnt, " learnt!"}, {tmBattleStart, " appears!"},
+      {tmSkillLearnt, " learnt!"}, {tmBattleStart, "Monsters appear!"},
       {tmMiss, "Miss!"}, {tmNumberHeld, "Held"},
       {tmNumberEquipped, "Worn"}, {tmCurrency, "G"},
       {tmCommandFight, "Fight"}, {tmCommandAutoBattle, "Auto"},

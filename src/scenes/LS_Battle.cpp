@@ -286,7 +286,7 @@ void TLcfBattleScene::Start() {
   Phase = phFighting;
   EndCountdown = 0;
   PartyDown = TroopDown = MonstersMayAct = EventCheckDue = InputPaused = AutoBattle = EventsExecuting = false;
-  choosing_ = returnRequested_ = false;
+  choosing_ = returnRequested_ = escapeUnderway_ = false;
   CommandHeroSlot = -1;
   WaitingHeroes.clear();
   ActionQueue.clear();
@@ -472,6 +472,7 @@ void TLcfBattleScene::Frame() {
       break;
     case isHeroCommand: ExecuteNextAction(); break;
     case isEscaping:
+      if (std::exchange(escapeUnderway_, true)) break;  // the frames of its own wait
       for (TLcfgUnitItem* hero : PartyBattlers()) hero->Action.Reset();
       PlaySound(TSystemSoundKind::Escape);
       BattleWait(10, 30);

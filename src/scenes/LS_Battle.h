@@ -231,6 +231,7 @@ class TLcfBattleScene : public TLcfScene {
   TPlacementSituation situation_;
   bool choosing_ = false;       // a modal choice (target, skill, item) runs the frames
   bool returnRequested_ = false;  // the status window asked for the party command
+  bool escapeUnderway_ = false;
   TSystemWindowServices windowServices_;
   TCommonWindowData windowData_;
   std::unique_ptr<TWindowModel> windowModel_;
