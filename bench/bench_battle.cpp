@@ -18,8 +18,7 @@
 #include "scenes/HeadlessRuntime.h"
 #include "scenes/LS_Battle.h"
 #include "scenes/LS_Field.h"
-#include "tools/demo_assets.h"
-#include "tools/demo_game.h"
+#include "bench/BenchDemoGame.h"
 
 namespace fs = std::filesystem;
 
@@ -30,25 +29,8 @@ constexpr int32_t kTroopSize = 8;
 constexpr int32_t kPartySize = 4;
 constexpr int32_t kAnimation = 2;
 
-struct TDemoFolder {
-  fs::path path = [] {
-    fs::path dir = fs::temp_directory_path() /
-                   ("yarrow-bench-battle-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    WriteDemoGame(dir);
-    WriteDemoAssets(dir);
-    return dir;
-  }();
-  ~TDemoFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-double MillisecondsSince(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-}
-
-double CpuMillisecondsSince(std::clock_t t) { return 1000.0 * static_cast<double>(std::clock() - t) / CLOCKS_PER_SEC; }
+using bench::CpuMillisecondsSince;
+using bench::MillisecondsSince;
 
 class TBattleBench {
  public:
@@ -110,10 +92,7 @@ class TBattleBench {
   int32_t troopId_ = 0;
 };
 
-const fs::path& DemoGame() {
-  static const TDemoFolder folder;
-  return folder.path;
-}
+const fs::path& DemoGame() { return bench::DemoGame("battle"); }
 
 void BM_BattleFrame(benchmark::State& state) {
   TBattleBench bench(DemoGame());

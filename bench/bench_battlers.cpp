@@ -15,7 +15,7 @@
 #include "party/LGD_Monster.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
-#include "tools/demo_assets.h"
+#include "bench/BenchDemoGame.h"
 #include "tools/demo_game.h"
 
 namespace fs = std::filesystem;
@@ -24,26 +24,7 @@ namespace {
 
 constexpr int32_t kMonsters = 8;
 
-fs::path MakeDemoGame() {
-  fs::path dir = fs::temp_directory_path() /
-                 ("yarrow-bench-battlers-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  WriteDemoGame(dir);
-  WriteDemoAssets(dir);
-  return dir;
-}
-
-struct TDemoFolder {
-  fs::path path = MakeDemoGame();
-  ~TDemoFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
-
-const fs::path& DemoGame() {
-  static const TDemoFolder demo;
-  return demo.path;
-}
+const fs::path& DemoGame() { return bench::DemoGame("battlers"); }
 
 // A scene that lets every strike land at once and plays no animation.
 class TBenchHost : public THeroMotionHost {

@@ -19,7 +19,7 @@
 #include "graphics/BuiltinResources.h"
 #include "scenes/HeadlessRuntime.h"
 #include "scenes/LS_Field.h"
-#include "tools/demo_assets.h"
+#include "bench/BenchDemoGame.h"
 #include "tools/demo_game.h"
 
 namespace fs = std::filesystem;
@@ -28,29 +28,8 @@ namespace {
 
 constexpr int32_t kWarmUpFrames = 240;
 
-fs::path MakeDemoGame() {
-  fs::path dir = fs::temp_directory_path() /
-                 ("yarrow-bench-field-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  WriteDemoGame(dir);
-  WriteDemoAssets(dir);
-  return dir;
-}
-
-// The demo game in a folder of its own for as long as the program runs.
-struct TDemoFolder {
-  fs::path path = MakeDemoGame();
-  ~TDemoFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-double MillisecondsSince(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-}
-
-// Processor time, which a busy machine does not stretch as it stretches wall time.
-double CpuMillisecondsSince(std::clock_t t) { return 1000.0 * static_cast<double>(std::clock() - t) / CLOCKS_PER_SEC; }
+using bench::CpuMillisecondsSince;
+using bench::MillisecondsSince;
 
 // The demo game as the player assembles it, headless, on the market square.
 class TFieldBench {
@@ -111,10 +90,7 @@ class TFieldBench {
   TLcfFieldScene* field_ = nullptr;
 };
 
-const fs::path& DemoGame() {
-  static const TDemoFolder folder;
-  return folder.path;
-}
+const fs::path& DemoGame() { return bench::DemoGame("field"); }
 
 void MeasureFrames(benchmark::State& state, TFieldBench& bench) {
   double updateTotal = 0, updateMax = 0, drawTotal = 0, drawMax = 0, frameMax = 0, frameCpuMax = 0;

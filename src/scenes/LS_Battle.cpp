@@ -24,8 +24,6 @@ constexpr int32_t kEndCountdownFrames = 60;
 constexpr int32_t kMonsterFlashFrames = 10;
 constexpr int32_t kSelfDestructCollapseFrames = 20;
 constexpr int32_t kMonsterAttackAnimation = 1;
-constexpr int32_t kFirstStrikeOdds = 32;
-constexpr int32_t kEscapeChanceStep = 10;
 
 // Skill kinds, scopes and item kinds the battle tells apart.
 constexpr uint8_t kSkillNormal = 0, kSkillSwitch = 3;
@@ -790,9 +788,9 @@ int32_t TLcfBattleScene::ChooseFromList(TLcfWindow& window, const std::function<
   return result;
 }
 
-bool TLcfBattleScene::ChooseMonsterTarget(TLcfgPlayerItem& hero) {
-  windows_->BeginMonsterTarget();
-  TargetSelecting = true;
+// Runs frames of the battle while a target list is open: true on Decision over an entry
+// (`valid`), false on Cancel (after `cancel`).
+bool TLcfBattleScene::ChooseTarget(const std::function<bool()>& valid, const std::function<void()>& cancel) {
   choosing_ = true;
   context_.input.Flush();
   bool chosen = false;
@@ -800,22 +798,30 @@ bool TLcfBattleScene::ChooseMonsterTarget(TLcfgPlayerItem& hero) {
     context_.input.Poll();
     ++context_.system.FrameCounter;
     Frame();
-    if (context_.input.IsTriggered(TGameButton::Decision) && windows_->monsters.SelectedMonster() >= 0) {
+    if (context_.input.IsTriggered(TGameButton::Decision) && valid()) {
       chosen = true;
       break;
     }
     if (context_.input.IsTriggered(TGameButton::Cancel)) {
       windowServices_.PlaySound(TSystemSound::Cancel);
-      windows_->CancelMonsterTarget();
+      cancel();
       break;
     }
     IdleFrame();
   }
-  TargetSelecting = false;
   choosing_ = false;
   context_.input.Flush();
+  if (chosen) windowServices_.PlaySound(TSystemSound::Decision);
+  return chosen;
+}
+
+bool TLcfBattleScene::ChooseMonsterTarget(TLcfgPlayerItem& hero) {
+  windows_->BeginMonsterTarget();
+  TargetSelecting = true;
+  const bool chosen = ChooseTarget([this] { return windows_->monsters.SelectedMonster() >= 0; },
+                                   [this] { windows_->CancelMonsterTarget(); });
+  TargetSelecting = false;
   if (!chosen) return false;
-  windowServices_.PlaySound(TSystemSound::Decision);
   hero.Action.TargetKind = TLcfgUnitActItem::atOneMonster;
   hero.Action.TargetIndex = windows_->FinishMonsterTarget();
   return true;
@@ -823,28 +829,9 @@ bool TLcfBattleScene::ChooseMonsterTarget(TLcfgPlayerItem& hero) {
 
 bool TLcfBattleScene::ChooseHeroTarget(TLcfgPlayerItem& hero) {
   windows_->BeginHeroTarget();
-  choosing_ = true;
-  context_.input.Flush();
-  bool chosen = false;
-  for (;;) {
-    context_.input.Poll();
-    ++context_.system.FrameCounter;
-    Frame();
-    if (context_.input.IsTriggered(TGameButton::Decision) && windows_->heroTarget.CursorSlot() >= 0) {
-      chosen = true;
-      break;
-    }
-    if (context_.input.IsTriggered(TGameButton::Cancel)) {
-      windowServices_.PlaySound(TSystemSound::Cancel);
-      windows_->CancelHeroTarget();
-      break;
-    }
-    IdleFrame();
+  if (!ChooseTarget([this] { return windows_->heroTarget.CursorSlot() >= 0; }, [this] { windows_->CancelHeroTarget(); })) {
+    return false;
   }
-  choosing_ = false;
-  context_.input.Flush();
-  if (!chosen) return false;
-  windowServices_.PlaySound(TSystemSound::Decision);
   hero.Action.TargetKind = TLcfgUnitActItem::atOneHero;
   hero.Action.TargetIndex = windows_->FinishHeroTarget();
   return true;

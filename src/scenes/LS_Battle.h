@@ -191,6 +191,7 @@ class TLcfBattleScene : public TLcfScene {
   void HandlePartyCommand();
   void HandleHeroCommand();
   bool ChooseCommandTarget(TLcfgPlayerItem& hero, uint8_t scope);
+  bool ChooseTarget(const std::function<bool()>& valid, const std::function<void()>& cancel);
   bool ChooseMonsterTarget(TLcfgPlayerItem& hero);
   bool ChooseHeroTarget(TLcfgPlayerItem& hero);
   int32_t ChooseFromList(TLcfWindow& window, const std::function<int32_t()>& chosen);
