@@ -93,6 +93,7 @@ struct BattleSceneTest : ::testing::Test, HeadlessFixture {
       clock.Sleep(17);
       input.Poll();
       Battle().Update();
+      draw.WaitFrame();  // as the main loop does, so the held keys change
       ++n;
     }
     return n;
@@ -123,6 +124,20 @@ TEST_F(BattleSceneTest, AVictoryPaysTheLivingOnly) {
   EXPECT_EQ(Party().Gold, 3);
   EXPECT_EQ(Party().VictoryCount, 1);
   EXPECT_EQ(Party().BattleCount, 1);
+}
+
+TEST_F(BattleSceneTest, EveryLayoutFightsThroughToAVictory) {
+  for (int32_t layout : {blTraditional, blAlternative, blGauge}) {
+    for (int32_t windowSize : {0, 1}) {
+      dataBase.BattleSystem.BattleType = layout;
+      dataBase.BattleSystem.WindowSize = windowSize;
+      const int32_t won = Party().VictoryCount;
+      Begin(kPair);
+      FightOut();
+      EXPECT_EQ(system.SceneIndex, kSceneField) << "layout " << layout << ", size " << windowSize;
+      EXPECT_EQ(Party().VictoryCount, won + 1) << "layout " << layout << ", size " << windowSize;
+    }
+  }
 }
 
 TEST_F(BattleSceneTest, ATroopWithNobodyPresentIsWonWithNothingToShare) {
