@@ -350,7 +350,8 @@ void TLcfBattleScene::PlaceBattlers() {
   monsterServices_.autoPlace = MonsterAutoPlace(situation_);
   troop_.SetUpTroop(Setup.TroopId, situation_.condition, Setup.FirstStrike);
   condition_ = situation_.condition;
-  TPartyPlacement placement;
+  TPartyPlacement& placement = partyPlacement_;
+  placement = {};
   placement.situation = situation_;
   placement.automatic = links_.dataBase.BattleSystem.Placement == 1;
   placement.firstStrike = Setup.FirstStrike;
@@ -361,6 +362,26 @@ void TLcfBattleScene::PlaceBattlers() {
     drawing_.LoadHero(hero);
   };
   PlaceParty(Party(), placement);
+  placedHeroes_ = MemberIds();
+}
+
+std::array<int32_t, 4> TLcfBattleScene::MemberIds() {
+  std::array<int32_t, 4> ids{};
+  for (int32_t slot = 0; slot < TLcfgPartyInfo::kMaxMembers; ++slot) {
+    if (const TLcfgPlayerItem* hero = Hero(slot)) ids[static_cast<size_t>(slot)] = hero->Index;
+  }
+  return ids;
+}
+
+// A member a script brought into the party takes its place among the others.
+void TLcfBattleScene::PlaceNewMembers() {
+  const std::array<int32_t, 4> ids = MemberIds();
+  if (ids == placedHeroes_) return;
+  const bool joined = std::any_of(ids.begin(), ids.end(), [this](int32_t id) {
+    return id > 0 && std::find(placedHeroes_.begin(), placedHeroes_.end(), id) == placedHeroes_.end();
+  });
+  placedHeroes_ = ids;
+  if (joined) ReplaceParty(Party(), troop_, partyPlacement_);
 }
 
 void TLcfBattleScene::OpenPartyCommand() {
@@ -429,6 +450,7 @@ void TLcfBattleScene::StepEffects() {
 bool TLcfBattleScene::EventsRunning() const { return scripter_->IsRunning(); }
 
 void TLcfBattleScene::Frame() {
+  PlaceNewMembers();
   StepEffects();
   if (Phase == phFighting) {
     if (PartyDown) {

@@ -200,6 +200,8 @@ class TLcfBattleScene : public TLcfScene {
   void QueueAutomaticHeroes();
   bool RowChangeRefused(const TLcfgPlayerItem& hero) const;
   void PlaceBattlers();
+  std::array<int32_t, 4> MemberIds();
+  void PlaceNewMembers();
 
   void VictorySequence();
   void DefeatSequence();
@@ -230,6 +232,8 @@ class TLcfBattleScene : public TLcfScene {
   int32_t frameCounter_ = 0;
   int32_t messageLine_ = 0;
   TPlacementSituation situation_;
+  TPartyPlacement partyPlacement_;
+  std::array<int32_t, 4> placedHeroes_{};  // hero ids by party slot, as placed
   bool choosing_ = false;       // a modal choice (target, skill, item) runs the frames
   bool returnRequested_ = false;  // the status window asked for the party command
   bool escapeUnderway_ = false;

@@ -140,6 +140,19 @@ TEST_F(BattleSceneTest, EveryLayoutFightsThroughToAVictory) {
   }
 }
 
+TEST_F(BattleSceneTest, AMemberWhoJoinsMidBattleTakesAPlace) {
+  Party().RemoveMember(2);
+  Begin(kStrong);
+  Battle().Update();
+  TLcfgPlayerItem& joining = game.Field().Heroes().Hero(2);
+  joining.X = joining.Y = 0;
+  Party().AddMember(2);
+  Battle().Update();
+  EXPECT_GT(joining.X, 0);
+  EXPECT_GT(joining.Y, 0);
+  EXPECT_EQ(joining.X, joining.HomeX);
+}
+
 TEST_F(BattleSceneTest, ATroopWithNobodyPresentIsWonWithNothingToShare) {
   Begin(kHidden);
   const int32_t frames = FightOut();
