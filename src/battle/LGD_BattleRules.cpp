@@ -61,6 +61,14 @@ bool TBattleRules::RowExposed(const TLcfgUnitItem& target) const {
   }
 }
 
+// A hero's one-hand strike at a single target counts monsters as standing in the front
+// row: a back attack or a surround exposes them as it exposes front-row heroes.
+bool TBattleRules::StrikeRowExposed(const TLcfgUnitItem& attacker, const TLcfgUnitItem& target) const {
+  if (RowExposed(target)) return true;
+  if (!oneHandSingleTarget || !attacker.IsHero() || !target.IsMonster()) return false;
+  return condition_ == bcBackAttack || condition_ == bcSurround;
+}
+
 bool TBattleRules::RowEmpowers(const TLcfgUnitItem& attacker) const {
   if (!attacker.IsHero()) return false;
   switch (condition_) {
@@ -87,7 +95,7 @@ double TBattleRules::MissChance(const TLcfgUnitItem& attacker, const TLcfgUnitIt
   if (!attacker.IgnoresEvasion()) {
     miss = Evasion(miss, attacker, target);
     if (target.RaisesEvasion()) miss += 25;
-    if (RowExposed(target)) miss += 25;
+    if (StrikeRowExposed(attacker, target)) miss += 25;
   }
   return target.CanAct() ? miss : 0;
 }
@@ -101,7 +109,7 @@ int32_t TBattleRules::AttackDamage(const TLcfgUnitItem& attacker, const TLcfgUni
   int64_t damage = std::max<int64_t>(0, attacker.Attack() / 2 - target.Defence() / 4);
   if (RowEmpowers(attacker)) damage = damage * 125 / 100;
   damage = AttributeFactor(damage, target, [&](int32_t id) { return attacker.WeaponHasAttribute(id); });
-  if (RowExposed(target)) damage = damage * 75 / 100;
+  if (StrikeRowExposed(attacker, target)) damage = damage * 75 / 100;
   return Clamp32(damage);
 }
 

@@ -80,6 +80,10 @@ class TBattleRules {
   bool RowExposed(const TLcfgUnitItem& target) const;
   // Whether a hero attacker stands where it strikes harder (× 5/4).
   bool RowEmpowers(const TLcfgUnitItem& attacker) const;
+  // RowExposed, with monsters in the front row for a hero's one-hand single-target strike.
+  bool StrikeRowExposed(const TLcfgUnitItem& attacker, const TLcfgUnitItem& target) const;
+  // The strikes now are a hero's with one hand at a single target (the scene sets it).
+  bool oneHandSingleTarget = false;
 
   // --- Skills and items.
   int32_t SkillPower(const TLcfgUnitItem& caster, const TLcfgUnitItem& target, const TLcfSkillItem& skill) const;

@@ -596,8 +596,17 @@ int32_t TLcfgPlayerItem::MaxHp() const { return ClampTo(int64_t{CurveValue(0)} +
 
 int32_t TLcfgPlayerItem::MaxSp() const { return ClampTo(int64_t{CurveValue(1)} + MaxSpBonus, 0, kMaxSpLimit); }
 
+// A strike with one hand counts that hand's weapon (and armour held in the other).
 int32_t TLcfgPlayerItem::BaseAttack() const {
-  return ClampTo(int64_t{CurveValue(2)} + AttackBonus + EquipmentSum(&TLcfItemItem::Attack), 1, kMaxBaseParameter);
+  const int64_t equipment = StrikingHand >= 0 ? HandSum(StrikingHand, &TLcfItemItem::Attack) : EquipmentSum(&TLcfItemItem::Attack);
+  return ClampTo(int64_t{CurveValue(2)} + AttackBonus + equipment, 1, kMaxBaseParameter);
+}
+
+std::span<const int32_t> TLcfgPlayerItem::StrikingSlots() const {
+  static constexpr int32_t kHands[] = {esWeapon, esShield};
+  if (StrikingHand == esWeapon) return std::span(kHands).first(1);
+  if (StrikingHand == esShield) return std::span(kHands).last(1);
+  return kHands;
 }
 
 int32_t TLcfgPlayerItem::BaseDefence() const {
@@ -611,7 +620,9 @@ int32_t TLcfgPlayerItem::BaseSpirit() const {
 }
 
 int32_t TLcfgPlayerItem::BaseAgility() const {
-  return ClampTo(int64_t{CurveValue(5)} + AgilityBonus + EquipmentSum(&TLcfItemItem::Agility), 1, kMaxBaseParameter);
+  const int64_t equipment =
+      StrikingHand >= 0 ? HandSum(StrikingHand, &TLcfItemItem::Agility) : EquipmentSum(&TLcfItemItem::Agility);
+  return ClampTo(int64_t{CurveValue(5)} + AgilityBonus + equipment, 1, kMaxBaseParameter);
 }
 
 // The body's slots, the weapon in the hand, and the other hand only when it holds armour.
@@ -653,7 +664,7 @@ int32_t TLcfgPlayerItem::AttributeRank(int32_t attributeId) const {
 int32_t TLcfgPlayerItem::ConditionRank(int32_t conditionId) const { return Growth().ConditionRank(conditionId).value_or(2); }
 
 bool TLcfgPlayerItem::WeaponHasAttribute(int32_t attributeId) const {
-  for (int32_t slot : {esWeapon, esShield}) {
+  for (int32_t slot : StrikingSlots()) {
     const TLcfItemItem* weapon = WeaponIn(slot);
     if (weapon && InSet(weapon->AttributeSetEntry(attributeId))) return true;
   }
@@ -662,7 +673,7 @@ bool TLcfgPlayerItem::WeaponHasAttribute(int32_t attributeId) const {
 
 int32_t TLcfgPlayerItem::WeaponConditionChance(int32_t conditionId) const {
   int32_t chance = 0;
-  for (int32_t slot : {esWeapon, esShield}) {
+  for (int32_t slot : StrikingSlots()) {
     const TLcfItemItem* weapon = WeaponIn(slot);
     if (weapon && InSet(weapon->ConditionSetEntry(conditionId))) chance = std::max(chance, weapon->ConditionChance);
   }
@@ -670,7 +681,7 @@ int32_t TLcfgPlayerItem::WeaponConditionChance(int32_t conditionId) const {
 }
 
 bool TLcfgPlayerItem::WeaponRemovesConditions() const {
-  for (int32_t slot : {esWeapon, esShield}) {
+  for (int32_t slot : StrikingSlots()) {
     const TLcfItemItem* weapon = WeaponIn(slot);
     if (weapon && weapon->InflictRemoves != 0) return true;
   }
@@ -690,7 +701,7 @@ int32_t TLcfgPlayerItem::ArmourProtection(int32_t conditionId) const {
 
 int32_t TLcfgPlayerItem::CriticalChance() const {
   int32_t bonus = 0;
-  for (int32_t slot : {esWeapon, esShield}) {
+  for (int32_t slot : StrikingSlots()) {
     if (const TLcfItemItem* weapon = WeaponIn(slot)) bonus += weapon->CriticalBonus;
   }
   const TLcfPlayerItem& hero = Record();
@@ -698,12 +709,12 @@ int32_t TLcfgPlayerItem::CriticalChance() const {
 }
 
 int32_t TLcfgPlayerItem::HitRate() const {
-  const TLcfItemItem* weapon = WeaponIn(esWeapon);
+  const TLcfItemItem* weapon = WeaponIn(StrikingHand == esShield ? esShield : esWeapon);
   return weapon ? weapon->HitRate : 90;
 }
 
 bool TLcfgPlayerItem::AnyWeapon(uint8_t TLcfItemItem::*flag) const {
-  for (int32_t slot : {esWeapon, esShield}) {
+  for (int32_t slot : StrikingSlots()) {
     const TLcfItemItem* weapon = WeaponIn(slot);
     if (weapon && weapon->*flag != 0) return true;
   }

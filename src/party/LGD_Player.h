@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "files/LD_Fields.h"
@@ -152,6 +153,9 @@ class TLcfgPlayerItem : public TTableRecord<TLcfgPlayerItem, TLcfgUnitItem> {
   int32_t BattlerAnimation = 0;  // 96
 
   // --- Battle only, never saved.
+  // The hand a strike is made with (0 first, 1 second): its weapon alone counts for the
+  // attack, agility, hit rate, critical chance, attributes and conditions. -1 both.
+  int32_t StrikingHand = -1;
   int32_t LastCommand = 0;   // the battle command last chosen in the command window
   int32_t ComboCommand = 0;  // the command the combo event command named, 0 none
   int32_t ComboCount = 1;    // strikes a combo multiplies by
@@ -192,6 +196,8 @@ class TLcfgPlayerItem : public TTableRecord<TLcfgPlayerItem, TLcfgUnitItem> {
  private:
   const TLcfItemItem* ItemIn(int32_t slot) const;
   const TLcfItemItem* WeaponIn(int32_t slot) const;
+  // The weapon slots that count now: both hands, or the striking one.
+  std::span<const int32_t> StrikingSlots() const;
   bool IsArmour(const TLcfItemItem* item) const;
   int32_t EquipmentSum(int32_t TLcfItemItem::*value) const;
   int64_t HandSum(int32_t hand, int32_t TLcfItemItem::*value) const;

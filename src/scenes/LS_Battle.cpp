@@ -1128,6 +1128,19 @@ void TLcfBattleScene::LandStrike(TLcfgPlayerItem& hero, int32_t hand, int32_t tu
     }
     targets = Targets(hero);
   }
+  // The strike is the hand's alone: its weapon's attack, agility, hit rate and effects.
+  struct TStrike {
+    TLcfgPlayerItem& hero;
+    TBattleRules& rules;
+    ~TStrike() {
+      hero.StrikingHand = -1;
+      rules.oneHandSingleTarget = false;
+    }
+  } strike{hero, *rules_};
+  hero.StrikingHand = hand;
+  const bool oneTarget = hero.Action.TargetKind == TLcfgUnitActItem::atOneMonster ||
+                         hero.Action.TargetKind == TLcfgUnitActItem::atOneHero;
+  rules_->oneHandSingleTarget = targets.size() == 1 && (turnTarget >= 0 || oneTarget);
   for (TLcfgUnitItem* target : targets) {
     if (target->Alive()) rules_->PhysicalHit(hero, *target);
   }

@@ -33,6 +33,7 @@ struct HitCase {
   bool mightyGuard = false;
   bool raisesEvasion = false;
   bool ignoresEvasion = false;
+  bool oneHand = false;  // a hero's one-hand strike at a single monster
   int32_t targetAgility = 50;
   std::vector<int32_t> draws;  // miss roll, critical roll, variance, success, release
   int32_t loss = 0;
@@ -69,6 +70,10 @@ const HitCase kHitCases[] = {
      .draws = {9999, 9999, 8, 0, 0}, .loss = 40},
     {.name = "hero's back-row strike in a back attack", .condition = bcBackAttack, .heroAttacks = true,
      .attackerRow = 1, .draws = {9999, 9999, 10, 0, 0}, .loss = 50},
+    {.name = "one-hand strike: a back attack exposes the monsters as a front row (miss 35 %, 3/4)",
+     .condition = bcBackAttack, .heroAttacks = true, .oneHand = true, .draws = {3500, 9999, 6, 0, 0}, .loss = 30},
+    {.name = "one-hand strike in a normal battle: monsters stand unexposed", .heroAttacks = true, .oneHand = true,
+     .draws = {9999, 9999, 10, 0, 0}, .loss = 50},
     {.name = "damage is capped at 9999 after critical and variance", .attack = 9999, .defence = 1, .critical = 100,
      .draws = {9999, 0, 2999, 0, 0}, .loss = 9999},
 };
@@ -94,6 +99,7 @@ TEST_F(BattleRulesTest, PhysicalHitsFollowTheFormulas) {
     if (c.defending) target.Defend();
     draws.assign(c.draws.begin(), c.draws.end());
     TBattleRules battle{world, c.condition};
+    battle.oneHandSingleTarget = c.oneHand;
 
     EXPECT_EQ(battle.PhysicalHit(attacker, target), c.hits);
     EXPECT_EQ(target.MaxHp() - target.Hp, c.loss);

@@ -432,6 +432,32 @@ TEST_F(PlayerTest, OneHandCountsItsOwnWeaponAndAShieldButNotTheOtherWeapon) {
   EXPECT_EQ(hero.HandAttack(1), 20);
 }
 
+// A strike with one hand: the attack and agility of that hand, and its weapon's hit rate
+// and critical bonus alone.
+TEST_F(PlayerTest, AStrikingHandCountsOnlyItsWeapon) {
+  dataBase.Items.Find(kGreatAxe)->TwoHanded = 0;
+  dataBase.Items.Find(kSword)->HitRate = 95;
+  dataBase.Items.Find(kGreatAxe)->HitRate = 60;
+  dataBase.Items.Find(kGreatAxe)->CriticalBonus = 30;
+  TLcfgPlayerItem& hero = Hero(1);
+  hero.TwoWeapons = 1;
+  for (int32_t item : {kSword, kGreatAxe}) party.AddItem(item, 1);
+  hero.Equip(0, kSword);
+  hero.Equip(1, kGreatAxe);
+  struct Case {
+    int32_t hand, attack, hitRate;
+    bool axeCritical;
+  };
+  for (const Case c : {Case{-1, 51, 95, true}, Case{0, 21, 95, false}, Case{1, 41, 60, true}}) {
+    hero.StrikingHand = c.hand;
+    EXPECT_EQ(hero.BaseAttack(), c.attack) << c.hand;
+    EXPECT_EQ(hero.HandAttack(c.hand < 0 ? 0 : c.hand), c.hand == 1 ? 41 : 21) << c.hand;
+    EXPECT_EQ(hero.HitRate(), c.hitRate) << c.hand;
+    EXPECT_EQ(hero.CriticalChance() >= 30, c.axeCritical) << c.hand;
+  }
+  hero.StrikingHand = -1;
+}
+
 TEST_F(PlayerTest, HeroItemUseFollowsPermissionAndScene) {
   TLcfItemItem& potion = *dataBase.Items.Find(kPotion);
   SetBlock(potion.HeroSet, potion.HeroSetCount, {0, 1});  // only hero 2 by the set
