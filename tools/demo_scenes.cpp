@@ -91,7 +91,11 @@ Canvas GameOverPicture() {
   Canvas c(kWidth, kHeight);
   c.Gradient({0, 0, kWidth, kHeight}, Ramp::Night, 0, 3);
   Rng rng(3);
-  for (int i = 0; i < 60; ++i) c.Set(rng.Below(kWidth), rng.Below(150), Shade(Ramp::Ice, 4 + rng.Below(4)));
+  // One draw per statement: the order of a call's arguments differs between compilers.
+  for (int i = 0; i < 60; ++i) {
+    const int x = rng.Below(kWidth), y = rng.Below(150), shade = 4 + rng.Below(4);
+    c.Set(x, y, Shade(Ramp::Ice, shade));
+  }
   Ridge(c, 190, 10, 60, Ramp::Night, 1);
   // A sword left in the ground.
   c.Fill({157, 120, 6, 64}, Shade(Ramp::Steel, 4));
@@ -146,10 +150,19 @@ Canvas ForestBackdrop() {
   Canvas c(kWidth, kHeight);
   c.Gradient({0, 0, kWidth, 120}, Ramp::Leaf, 0, 2);
   Rng rng(11);
-  for (int i = 0; i < 14; ++i) Tree(c, rng.Below(kWidth), 110, 40 + rng.Below(30), 2);
+  for (int i = 0; i < 14; ++i) {
+    const int x = rng.Below(kWidth), size = 40 + rng.Below(30);
+    Tree(c, x, 110, size, 2);
+  }
   c.Gradient({0, 110, kWidth, 130}, Ramp::Grass, 3, 1);
-  for (int i = 0; i < 6; ++i) Tree(c, 20 + 56 * i + rng.Below(20), 130 + rng.Below(6), 70 + rng.Below(20), 3);
-  for (int i = 0; i < 90; ++i) c.Set(rng.Below(kWidth), 140 + rng.Below(100), Shade(Ramp::Leaf, 5));
+  for (int i = 0; i < 6; ++i) {
+    const int x = 20 + 56 * i + rng.Below(20), ground = 130 + rng.Below(6), size = 70 + rng.Below(20);
+    Tree(c, x, ground, size, 3);
+  }
+  for (int i = 0; i < 90; ++i) {
+    const int x = rng.Below(kWidth), y = 140 + rng.Below(100);
+    c.Set(x, y, Shade(Ramp::Leaf, 5));
+  }
   return c;
 }
 
@@ -168,7 +181,10 @@ Canvas CaveBackdrop() {
     const int x = rng.Below(kWidth), w = 5 + rng.Below(8), h = 10 + rng.Below(20);
     c.Polygon({{x - w, 135}, {x + w, 135}, {x, 135 - h}}, Shade(Ramp::Brown, 3));
   }
-  for (int i = 0; i < 12; ++i) c.Disc(rng.Below(kWidth), 60 + rng.Below(60), 1, Shade(Ramp::Slime, 6));  // glowing stones
+  for (int i = 0; i < 12; ++i) {  // glowing stones
+    const int x = rng.Below(kWidth), y = 60 + rng.Below(60);
+    c.Disc(x, y, 1, Shade(Ramp::Slime, 6));
+  }
   return c;
 }
 
