@@ -29,9 +29,6 @@ constexpr int32_t kTroopSize = 8;
 constexpr int32_t kPartySize = 4;
 constexpr int32_t kAnimation = 2;
 
-using bench::CpuMillisecondsSince;
-using bench::MillisecondsSince;
-
 class TBattleBench {
  public:
   explicit TBattleBench(const fs::path& game) : game_(game.string() + "/") {
@@ -96,30 +93,9 @@ const fs::path& DemoGame() { return bench::DemoGame("battle"); }
 
 void BM_BattleFrame(benchmark::State& state) {
   TBattleBench bench(DemoGame());
-  double updateTotal = 0, updateMax = 0, drawTotal = 0, drawMax = 0, frameMax = 0, frameCpuMax = 0;
-  for (auto _ : state) {
-    std::clock_t cpu = std::clock();
-    auto t0 = std::chrono::steady_clock::now();
-    bench.Update();
-    double update = MillisecondsSince(t0);
-    auto t1 = std::chrono::steady_clock::now();
-    bench.Draw();
-    double draw = MillisecondsSince(t1);
-    frameCpuMax = std::max(frameCpuMax, CpuMillisecondsSince(cpu));
-    updateTotal += update;
-    drawTotal += draw;
-    updateMax = std::max(updateMax, update);
-    drawMax = std::max(drawMax, draw);
-    frameMax = std::max(frameMax, update + draw);
-  }
-  const double frames = static_cast<double>(state.iterations());
-  state.counters["update_ms_mean"] = updateTotal / frames;
-  state.counters["update_ms_max"] = updateMax;
-  state.counters["draw_ms_mean"] = drawTotal / frames;
-  state.counters["draw_ms_max"] = drawMax;
-  state.counters["frame_ms_max"] = frameMax;
-  state.counters["frame_cpu_ms_max"] = frameCpuMax;
-  state.counters["fps"] = frames * 1000.0 / std::max(updateTotal + drawTotal, 1e-9);
+  bench::TFrameTimes times;
+  for (auto _ : state) times.Measure([&] { bench.Update(); }, [&] { bench.Draw(); });
+  times.Report(state);
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->Iterations(3000);
 

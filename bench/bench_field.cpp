@@ -28,8 +28,6 @@ namespace {
 
 constexpr int32_t kWarmUpFrames = 240;
 
-using bench::CpuMillisecondsSince;
-using bench::MillisecondsSince;
 
 // The demo game as the player assembles it, headless, on the market square.
 class TFieldBench {
@@ -93,34 +91,15 @@ class TFieldBench {
 const fs::path& DemoGame() { return bench::DemoGame("field"); }
 
 void MeasureFrames(benchmark::State& state, TFieldBench& bench) {
-  double updateTotal = 0, updateMax = 0, drawTotal = 0, drawMax = 0, frameMax = 0, frameCpuMax = 0;
+  bench::TFrameTimes times;
   int64_t stepping = 0;
   for (auto _ : state) {
-    std::clock_t cpu = std::clock();
-    auto t0 = std::chrono::steady_clock::now();
-    bench.Update();
-    double update = MillisecondsSince(t0);
-    auto t1 = std::chrono::steady_clock::now();
-    bench.Draw();
-    double draw = MillisecondsSince(t1);
-    frameCpuMax = std::max(frameCpuMax, CpuMillisecondsSince(cpu));
-    updateTotal += update;
-    drawTotal += draw;
-    updateMax = std::max(updateMax, update);
-    drawMax = std::max(drawMax, draw);
-    frameMax = std::max(frameMax, update + draw);
+    times.Measure([&] { bench.Update(); }, [&] { bench.Draw(); });
     stepping += bench.Stepping();
   }
-  double frames = static_cast<double>(state.iterations());
+  times.Report(state);
   state.counters["events"] = static_cast<double>(bench.EventCount());
-  state.counters["stepping_mean"] = static_cast<double>(stepping) / frames;
-  state.counters["update_ms_mean"] = updateTotal / frames;
-  state.counters["update_ms_max"] = updateMax;
-  state.counters["draw_ms_mean"] = drawTotal / frames;
-  state.counters["draw_ms_max"] = drawMax;
-  state.counters["frame_ms_max"] = frameMax;
-  state.counters["frame_cpu_ms_max"] = frameCpuMax;
-  state.counters["fps"] = frames * 1000.0 / std::max(updateTotal + drawTotal, 1e-9);
+  state.counters["stepping_mean"] = static_cast<double>(stepping) / static_cast<double>(state.iterations());
 }
 
 void BM_FieldFrame(benchmark::State& state) {
