@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const uint64_t start = runtime.draw.FrameNumber();
-  runtime.draw.hooks.frameEnded = [&runtime, start](uint64_t frame) {
-    PressKeys(runtime, frame);
+  runtime.draw.hooks.frameEnded = [start](uint64_t frame) {
+    PressKeys(game.runtime, frame);
     if (frame - start > kFrames) throw EFramesSpent{};
   };
   try {
