@@ -1026,14 +1026,12 @@ void TLcfBattleScene::BasicAction(TLcfgUnitItem& battler) {
     case bkCharge: battler.Charged = 1; break;
     case bkSelfDestruct: {
       auto& monster = static_cast<TLcfgMonsterItem&>(battler);
-      monster.Present = 0;
-      monster.CollapseFrames = kSelfDestructCollapseFrames;
-      PlaySound(TSystemSoundKind::MonsterDefeat);
       std::vector<TLcfgUnitItem*> heroes;
       for (TLcfgUnitItem* hero : PartyBattlers()) {
         if (hero->Alive()) heroes.push_back(hero);
       }
-      rules_->SelfDestruct(monster, heroes);
+      rules_->SelfDestruct(monster, heroes);  // the monster leaves with its collapse sound
+      monster.CollapseFrames = kSelfDestructCollapseFrames;
       break;
     }
     case bkEscape:
