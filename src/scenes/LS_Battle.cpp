@@ -1299,7 +1299,7 @@ void TLcfBattleScene::EscapeFromPartyCommand() {
 // --- Battle events ----------------------------------------------------------------------------
 
 void TLcfBattleScene::RunBattleEvents(TLcfgUnitItem* battler, int32_t trigger) {
-  const bool messageShown = !windows_->messages.Line(0).empty() || links_.field.Messages().Shown();
+  const bool messageShown = !MessageLines[0].empty() || links_.field.Messages().Shown();
   if (trigger == evAfterAction && (EventsRunning() || scripter_->IsWaiting() || messageShown)) return;
   if (EventsExecuting) return;
   CheckEndConditions();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "files/LD_DataBase.h"
+#include "interpreter/LGD_Scripter.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
 #include "platform/Keys.h"
@@ -151,6 +152,23 @@ TEST_F(BattleSceneTest, AMemberWhoJoinsMidBattleTakesAPlace) {
   EXPECT_GT(joining.X, 0);
   EXPECT_GT(joining.Y, 0);
   EXPECT_EQ(joining.X, joining.HomeX);
+}
+
+// A page that counts, in variable 1, every time the ogre has acted or been acted on.
+TEST_F(BattleSceneTest, PagesOnAMonsterStateRunAfterActionsOnceTheOpeningIsRead) {
+  dataBase.Terms.Term(tmBattleStart) = "Monsters appear!";
+  TLcfBattleEventPageItem& page = dataBase.MonsterGroups.Find(kStrong)->Pages.GetOrCreate(1);
+  page.Trigger.Flags = TLcfBattleEventTrigger::kMonsterHp;
+  page.Trigger.MonsterIndex = 0;
+  page.Trigger.MonsterHpMin = 0;
+  page.Trigger.MonsterHpMax = 100;
+  page.Script = {};
+  page.Script.AddLine(scVariable, 0, "", {0, 1, 0, 1, 0, 1});
+  page.Script.AddLine(scEnd, 0);
+  system.SetVariableCount(1);
+  Begin(kStrong, /*defeatAllowed=*/true);
+  FightOut();
+  EXPECT_GT(system.GetVariable(1), 0);
 }
 
 TEST_F(BattleSceneTest, ATroopWithNobodyPresentIsWonWithNothingToShare) {
