@@ -19,10 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The scenes still to be written show their name until they exist.
-const char* const kSceneNames[kSceneCount] = {"field",     "main menu", "battle",    "shop", "name input",
-                                              "save/load", "title",     "game over", "debug"};
-
 constexpr const char* kMapTreeFile = "Yarrow.lmt";
 constexpr const char* kDataBaseFile = "Yarrow.ldb";
 
@@ -71,9 +67,6 @@ void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
   scenes_[kSceneDebug] = std::make_unique<TLcfDebugScene>(
       context, TDebugLinks{dataBase, [this] { return battle_->Troop().Count() > 0 && battle_->Started; },
                            [this] { TLcfgEvent(field_->World().Map()).RefreshPages(); }});
-  for (int i = 0; i < kSceneCount; ++i) {
-    if (!scenes_[i]) scenes_[i] = std::make_unique<TPlaceholderScene>(context, kSceneNames[i]);
-  }
   field_->SystemCommands().battleScene = battle_;
   battle_->runDebugScene = [this] {
     TLcfScene& debug = *scenes_[kSceneDebug];

@@ -5,29 +5,6 @@
 #include "platform/InputState.h"
 #include "state/LcfgSystem.h"
 
-void TPlaceholderScene::Reset() {
-  TLcfScene::Reset();
-  entered_ = false;
-}
-
-void TPlaceholderScene::Update() {
-  if (!entered_) {
-    entered_ = true;
-    ShowScreen(ttFade);
-  }
-  if (context_.input.IsTriggered(TGameButton::Decision) || context_.input.IsTriggered(TGameButton::Cancel)) {
-    EraseScreen(ttFade);
-    Reset();
-    context_.system.SceneIndex = kSceneTitle;
-  }
-}
-
-void TPlaceholderScene::Draw() {
-  TVesperBoard& screen = context_.draw.Screen();
-  screen.Clear();
-  screen.FillRect({0, 0, 320, 240}, 24, 24, 48);
-}
-
 void DrawTestCard(TVesperSheet& sheet) {
   sheet.SetSize(320, 240);
   // Indexes 1..96: three ramps (red to yellow, green to cyan, blue to magenta); 97 white,

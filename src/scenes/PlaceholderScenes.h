@@ -1,26 +1,12 @@
 #pragma once
-// Scenes whose real versions are not written yet. Each keeps the scene protocol so the
-// main loop, resets and transitions work end to end; the title stand-in shows a test
-// card and runs the screen transitions on demand so they can be seen and tested.
+// The title's stand-in for trying the screen transitions: it shows a test card and runs
+// the transitions on demand so they can be seen and tested.
 
 #include <functional>
 #include <string>
 
 #include "graphics/VesperSheet.h"
 #include "state/LcfScene.h"
-
-class TPlaceholderScene : public TLcfScene {
- public:
-  TPlaceholderScene(TGameContext& context, std::string name) : TLcfScene(context), name_(std::move(name)) {}
-  void Reset() override;
-  void Update() override;
-  void Draw() override;
-  const std::string& Name() const { return name_; }
-
- private:
-  std::string name_;
-  bool entered_ = false;
-};
 
 // Decision runs the next transition (erase, then show, types 1 to 19 and then 0),
 // Shift the battle flash, Cancel fades out and ends the program.
