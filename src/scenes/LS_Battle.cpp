@@ -26,7 +26,7 @@ constexpr int32_t kSelfDestructCollapseFrames = 20;
 constexpr int32_t kMonsterAttackAnimation = 1;
 
 // Skill kinds, scopes and item kinds the battle tells apart.
-constexpr uint8_t kSkillNormal = 0, kSkillSwitch = 3;
+constexpr uint8_t kSkillSwitch = 3;
 constexpr uint8_t kScopeOneEnemy = 0, kScopeAllEnemies = 1, kScopeSelf = 2, kScopeOneAlly = 3, kScopeAllAllies = 4;
 constexpr uint8_t kItemMedicine = 6, kItemSpecial = 9, kItemSwitch = 10;
 
@@ -45,6 +45,14 @@ enum TBasic : uint8_t {
   bkNothing = 7,
   bkChangeRow = 8,
 };
+
+// Types above the switch are further groups of normal skills.
+bool IsNormalSkill(const TLcfSkillItem& skill) { return skill.Type == 0 || skill.Type > kSkillSwitch; }
+
+// A hero whose action starts no motion is done with it at once; no motion would release it.
+void FinishWithoutMotion(TLcfgUnitItem& battler) {
+  if (battler.IsHero()) battler.ActingState = 0;
+}
 
 bool IsBasic(const TLcfgUnitActItem& action, uint8_t kind) {
   return action.Kind == TLcfgUnitActItem::akBasic && action.BasicKind == kind;
@@ -538,6 +546,7 @@ void TLcfBattleScene::CheckEndConditions() {
   if (troop_.AliveCount() == 0) {
     TroopDown = true;
     EndCountdown = kEndCountdownFrames;
+    windows_->monsters.RefreshList();
   }
 }
 
@@ -1163,16 +1172,25 @@ void TLcfBattleScene::MonsterAttack(TLcfgMonsterItem& monster) {
 
 void TLcfBattleScene::SkillAction(TLcfgUnitItem& battler, int32_t skillId, bool paysSp) {
   const TLcfSkillItem* skill = links_.dataBase.Skills.Find(skillId);
-  if (!skill) return;
+  if (!skill) {
+    FinishWithoutMotion(battler);
+    return;
+  }
   ShowMessage(battler.GetName() + ": " + skill->Name, 20, 30);
-  if (paysSp) battler.LoseSp(battler.SpCostOf(*skill));
+  const int32_t cost = paysSp ? battler.SpCostOf(*skill) : 0;
+  const bool castsThroughMotion = battler.IsHero() && IsNormalSkill(*skill);
+  if (!castsThroughMotion) battler.LoseSp(cost);
   if (skill->Type == kSkillSwitch) {
     context_.system.SetSwitch(skill->SwitchId, true);
     context_.system.PlaySound(skill->SoundEffect);
+    FinishWithoutMotion(battler);
     RunBattleEvents(&battler, evAfterAction);
     return;
   }
-  if (skill->Type != kSkillNormal) return;
+  if (!IsNormalSkill(*skill)) {
+    FinishWithoutMotion(battler);
+    return;
+  }
   if (skill->Scope == kScopeOneEnemy) {
     const std::vector<TLcfgUnitItem*> side = battler.IsHero() ? TroopBattlers() : PartyBattlers();
     const int32_t index = TBattleRules::RechooseTarget(side, battler.Action.TargetIndex);
@@ -1181,7 +1199,9 @@ void TLcfBattleScene::SkillAction(TLcfgUnitItem& battler, int32_t skillId, bool 
   if (battler.IsHero()) {
     // The hero casts through its motion: the effect comes at the pose's moment.
     auto& hero = static_cast<TLcfgPlayerItem&>(battler);
-    castingSkill_[static_cast<size_t>(std::max(0, SlotOfHero(hero.Index)))] = skillId;
+    const auto slot = static_cast<size_t>(std::max(0, SlotOfHero(hero.Index)));
+    castingSkill_[slot] = skillId;
+    castingCost_[slot] = cost;
     StartHeroMotion(hero, *motionHost_);
     PlayOnTargets(skill->Animation, battler, false);
     return;
@@ -1194,6 +1214,8 @@ void TLcfBattleScene::ApplyHeroSkill(TLcfgPlayerItem& hero) {
   const int32_t slot = SlotOfHero(hero.Index);
   const int32_t skillId = slot >= 0 ? castingSkill_[static_cast<size_t>(slot)] : 0;
   const TLcfSkillItem* skill = links_.dataBase.Skills.Find(skillId > 0 ? skillId : hero.Action.SkillId);
+  // The cost falls due at the casting pose's moment, once however often a combo applies it.
+  if (slot >= 0) hero.LoseSp(std::exchange(castingCost_[static_cast<size_t>(slot)], 0));
   if (skill) SkillEffect(hero, *skill);
 }
 
@@ -1227,7 +1249,10 @@ void TLcfBattleScene::SkillEffect(TLcfgUnitItem& battler, const TLcfSkillItem& s
 
 void TLcfBattleScene::ItemAction(TLcfgUnitItem& battler) {
   const TLcfItemItem* item = links_.dataBase.Items.Find(battler.Action.ItemId);
-  if (!item) return;
+  if (!item) {
+    FinishWithoutMotion(battler);
+    return;
+  }
   const bool speaksAsSkill = item->UseSkillMessage != 0;
   if (battler.IsHero()) {
     battler.Motion = hmItem;

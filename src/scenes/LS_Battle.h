@@ -229,6 +229,7 @@ class TLcfBattleScene : public TLcfScene {
   TBattleAnimationPlayer partyAnimation_;
   TLcfAnimationGraphic soundAnimation_;  // plays the sounds of poses shown as animations
   std::array<int32_t, 4> castingSkill_{};  // by party slot
+  std::array<int32_t, 4> castingCost_{};   // SP a casting hero pays at its pose's moment, by party slot
   int32_t frameCounter_ = 0;
   int32_t messageLine_ = 0;
   TPlacementSituation situation_;

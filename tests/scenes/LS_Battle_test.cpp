@@ -209,4 +209,62 @@ TEST_F(BattleSceneTest, MonstersWaitForTheOpeningBeforeTheyAct) {
   EXPECT_EQ(Party().TurnCount, 1);  // the first frame after the opening
 }
 
+// A hero's skill of each kind, queued as the command window would queue it, is carried out
+// and the battle goes on to its end: a skill of a further group acts as a normal one, a
+// switch skill turns its switch on, and the casting hero pays its cost once, as the blow lands.
+TEST_F(BattleSceneTest, AHerosSkillOfEveryKindIsCarriedOut) {
+  constexpr int32_t kSwitch = 4;
+  struct TCase {
+    uint8_t type;
+    bool damages;
+    bool switchOn;
+  };
+  const TCase cases[] = {{0, true, false}, {4, true, false}, {7, true, false}, {3, false, true}};
+  for (const TCase& c : cases) {
+    dataBase.Skills.Resize(1);
+    TLcfSkillItem& skill = *dataBase.Skills.Find(1);
+    skill.Name = "Bolt";
+    skill.Type = c.type;
+    skill.Scope = 0;  // one enemy
+    skill.Power = 500;
+    skill.HitRate = 100;
+    skill.AffectsHp = 1;
+    skill.SpCost = 3;
+    skill.UsableInBattle = 1;
+    skill.SwitchId = kSwitch;
+    system.SetSwitch(kSwitch, false);
+    TLcfgPlayerItem& hero = *Party().MemberAt(0);
+    hero.LearnSkill(1);
+    hero.RecoverAll();
+    const int32_t spBefore = hero.Sp;
+    Begin(kPair);
+    Battle().Update();  // the opening
+    hero.Action.Reset();
+    hero.Action.Kind = TLcfgUnitActItem::akSkill;
+    hero.Action.SkillId = 1;
+    hero.Action.TargetKind = TLcfgUnitActItem::atOneMonster;
+    hero.Action.TargetIndex = 0;
+    hero.ActingState = 1;
+    Battle().ActionQueue.push_front(&hero);
+    const TLcfgMonsterItem& imp = Battle().Troop().MonsterAt(0);
+    int32_t impHpLost = 0, spPaid = -1, spBeforeTheBlow = -1;
+    draw.hooks.frameEnded = [&](uint64_t frame) {
+      devices.SetKey(vk::Return, frame % 2 == 0);
+      if (Battle().Phase != TLcfBattleScene::phFighting || spPaid >= 0) return;
+      impHpLost = std::max(impHpLost, imp.MaxHp() - imp.Hp);
+      if (impHpLost == 0) spBeforeTheBlow = hero.Sp;
+      if (hero.ActingState == 0 && Battle().ActionQueue.empty()) spPaid = spBefore - hero.Sp;
+    };
+    const int32_t frames = FightOut(5000);
+    EXPECT_LT(frames, 5000) << "skill type " << int{c.type} << ": the battle stalled";
+    EXPECT_EQ(system.SceneIndex, kSceneField) << "skill type " << int{c.type};
+    EXPECT_EQ(impHpLost > 0, c.damages) << "skill type " << int{c.type};
+    EXPECT_EQ(system.GetSwitch(kSwitch), c.switchOn) << "skill type " << int{c.type};
+    EXPECT_EQ(spPaid, 3) << "skill type " << int{c.type};
+    if (c.damages) {
+      EXPECT_EQ(spBeforeTheBlow, spBefore) << "skill type " << int{c.type} << ": paid before its moment";
+    }
+  }
+}
+
 }  // namespace
