@@ -218,6 +218,7 @@ TLcfBattleScene::TLcfBattleScene(TGameContext& context, const TBattleLinks& link
       scripts_{links.field.World(), {}},
       drawing_(links.assets, troop_, links.field.PartyInfo()) {
   windows_ = std::make_unique<TBattleWindows>(WindowContextOf(context, windowServices_), windowData_, *windowModel_);
+  for (auto& frame : terrainFrames_) frame = std::make_unique<TLcfgPanorama>(links.assets, links.field.World().Map());
   scripter_ = std::make_unique<TLcfgBattleScripter>(scripts_);
   if (links_.loadPictures) {
     monsterServices_.loadPicture = [this](TVesperSheet& sheet, const std::string& file, int32_t hue, bool mirrored) {
@@ -340,13 +341,55 @@ void TLcfBattleScene::Start() {
 
 void TLcfBattleScene::LoadBackdrop() {
   backdrop_.Clear();
-  if (!links_.loadPictures || Setup.BackdropName.empty()) return;
+  terrainBackground_ = LoadTerrainFrames();
+  if (terrainBackground_ || !links_.loadPictures || Setup.BackdropName.empty()) return;
   try {
     backdrop_.sizeFromImage = true;
     backdrop_.LoadFromFile(links_.assets.FindAsset(kBackdropFolder, Setup.BackdropName), true);
   } catch (const std::exception&) {
     backdrop_.Clear();  // a missing backdrop leaves the background black
   }
+}
+
+// A terrain whose background is its frames: each repeats over the screen and scrolls as
+// the terrain says; a frame that does not load shows nothing.
+bool TLcfBattleScene::LoadTerrainFrames() {
+  for (auto& frame : terrainFrames_) frame->Configure({});
+  const TLcfGroundItem* terrain = Setup.Terrain > 0 ? links_.dataBase.Terrain.Find(Setup.Terrain) : nullptr;
+  if (!terrain || terrain->BackgroundKind != 1) return false;
+  struct TFrame {
+    const std::string& file;
+    bool shown, scrollX, scrollY;
+    int32_t speedX, speedY;
+  };
+  const TFrame frames[] = {
+      {terrain->FrameAFile, true, terrain->FrameAScrollX != 0, terrain->FrameAScrollY != 0, terrain->FrameASpeedX,
+       terrain->FrameASpeedY},
+      {terrain->FrameBFile, terrain->FrameBEnabled != 0, terrain->FrameBScrollX != 0, terrain->FrameBScrollY != 0,
+       terrain->FrameBSpeedX, terrain->FrameBSpeedY}};
+  for (size_t i = 0; i < terrainFrames_.size(); ++i) {
+    const TFrame& f = frames[i];
+    if (!f.shown || f.file.empty() || !links_.loadPictures) continue;
+    TPanoramaSettings settings;
+    settings.name = f.file;
+    settings.folder = kFrameFolder;
+    settings.enabled = true;
+    settings.repeatX = settings.repeatY = true;
+    settings.autoX = f.scrollX;
+    settings.autoY = f.scrollY;
+    settings.speedX = f.speedX;
+    settings.speedY = f.speedY;
+    settings.transparent = i > 0;  // frame B lies over frame A
+    settings.followsMap = false;
+    TLcfgPanorama& frame = *terrainFrames_[i];
+    frame.Configure(settings);
+    try {
+      frame.LoadImage();
+    } catch (const std::exception&) {
+      frame.Configure({});
+    }
+  }
+  return true;
 }
 
 bool TLcfBattleScene::HeroDown(const TLcfgPlayerItem& hero) const { return PermanentlyDown(hero, links_.dataBase); }
@@ -476,6 +519,7 @@ void TLcfBattleScene::Frame() {
     EventCheckDue = false;
     RunBattleEvents(nullptr, evAfterAction);
   }
+  for (auto& frame : terrainFrames_) frame->Update();
   // Timers that run in battle end it when they run out.
   TLcfgPartyInfo& party = Party();
   if (party.Timer1InBattle || party.Timer2InBattle) {
@@ -1564,8 +1608,21 @@ void TLcfBattleScene::Draw() {
 }
 
 void TLcfBattleScene::DrawBackdrop(TVesperBoard& screen) {
-  if (backdrop_.Width() <= 0) return;
   const TLcfgScreen& effects = links_.field.World().Screen();
+  if (terrainBackground_) {
+    constexpr int32_t kCell = 16;
+    const int32_t dx = effects.ShakeX % kCell, dy = effects.ShakeY % kCell;
+    for (auto& frame : terrainFrames_) {
+      effects.ApplyTo(frame->Sheet());
+      for (int32_t row = -1; row <= 15; ++row) {
+        for (int32_t column = -1; column <= 20; ++column) {
+          frame->DrawCell(screen, kCell * column + dx, kCell * row + dy, effects.ShakeX, effects.ShakeY);
+        }
+      }
+    }
+    return;
+  }
+  if (backdrop_.Width() <= 0) return;
   effects.ApplyTo(backdrop_);
   screen.Blit(effects.ShakeX, effects.ShakeY, backdrop_.Bounds(), backdrop_);
 }

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include "files/LD_DataBase.h"
+#include "graphics/ImageLoader.h"
+#include "graphics/VesperPng.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
 #include "platform/Keys.h"
@@ -265,6 +270,46 @@ TEST_F(BattleSceneTest, AHerosSkillOfEveryKindIsCarriedOut) {
       EXPECT_EQ(spBeforeTheBlow, spBefore) << "skill type " << int{c.type} << ": paid before its moment";
     }
   }
+}
+
+// A terrain whose background is its frames draws frame A over the whole screen and scrolls
+// it as the terrain says, where no backdrop picture is named at all.
+TEST_F(BattleSceneTest, ATerrainWithFramesDrawsThemScrolling) {
+  const std::filesystem::path folder =
+      testing::TempDir() + "yarrow-battle-frames-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) + "/";
+  std::filesystem::create_directories(folder / "Frame");
+  TVesperImage stripes;  // 16 pixels of one colour, then 16 of another
+  stripes.Resize(32, 32, TVesperPixelFormat::Indexed8);
+  stripes.palette[0] = {200, 40, 40, 0};
+  stripes.palette[1] = {40, 200, 40, 0};
+  for (int32_t y = 0; y < 32; ++y) {
+    for (int32_t x = 0; x < 32; ++x) stripes.Row(y)[x] = x < 16 ? 0 : 1;
+  }
+  SavePictureFile((folder / "Frame" / "stripes.png").string(), TVesperPng::Encode(stripes));
+  assets.SetRuntimePackagePath(folder.string());
+  assets.ForgetListings();
+  dataBase.Terrain.Resize(1);
+  TLcfGroundItem& ground = *dataBase.Terrain.Find(1);
+  ground.BackgroundKind = 1;
+  ground.FrameAFile = "stripes";
+  ground.FrameAScrollX = 1;
+  ground.FrameASpeedX = 4;  // half a pixel a frame
+
+  Begin(kPair);
+  Battle().Setup.Terrain = 1;
+  std::set<uint16_t> seen;
+  draw.hooks.frameEnded = [&](uint64_t frame) {
+    devices.SetKey(vk::Return, frame % 2 == 0);
+    // Between the opening and the end, where no transition fades the screen.
+    if (Battle().MonstersMayAct && !Battle().TroopDown && Battle().Phase == TLcfBattleScene::phFighting) {
+      seen.insert(draw.Screen().Row(100)[0]);
+    }
+  };
+  FightOut();
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  EXPECT_EQ(seen.count(0), 0u) << "the frame leaves the background black";
+  EXPECT_EQ(seen.size(), 2u) << "both stripes pass under the same point";
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
