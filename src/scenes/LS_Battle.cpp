@@ -1530,6 +1530,14 @@ void TLcfBattleScene::EndBattle(int32_t type) {
   if (type == etDefeat) party.CountDefeat();
   TLcfgEvent(links_.field.World().Map()).RefreshPages();
   system.SceneIndex = kSceneField;
+  // Off the battle, armour no longer holds the conditions that last only a battle.
+  const int32_t conditions = links_.dataBase.Conditions.Count();
+  for (TLcfgUnitItem* hero : PartyBattlers()) {
+    for (int32_t id = 1; id <= conditions; ++id) {
+      const TLcfStatusItem* condition = links_.dataBase.Conditions.Find(id);
+      if (condition && condition->Persistence == 0 && hero->HasCondition(id)) hero->RemoveCondition(id);
+    }
+  }
   if (type == etDefeat && !Setup.EventBattle) {
     const TLcfBattle& rules = links_.dataBase.BattleSystem;
     if (rules.DefeatTeleport) links_.field.RequestTeleport(rules.DefeatMapId, rules.DefeatX, rules.DefeatY, rules.DefeatDirection);

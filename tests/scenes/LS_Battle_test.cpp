@@ -312,4 +312,35 @@ TEST_F(BattleSceneTest, ATerrainWithFramesDrawsThemScrolling) {
   std::filesystem::remove_all(folder);
 }
 
+// Armour that puts a battle-only condition on its wearer holds it through the battle, and
+// lets go of it when the battle ends; a lasting one stays.
+TEST_F(BattleSceneTest, ArmoursBattleOnlyConditionEndsWithTheBattle) {
+  constexpr int32_t kShaken = 2, kMarked = 3, kMail = 1;
+  dataBase.Conditions.Resize(3);
+  for (int32_t id : {kShaken, kMarked}) {
+    TLcfStatusItem& condition = *dataBase.Conditions.Find(id);
+    condition.Priority = 10;
+    condition.Persistence = id == kMarked ? 1 : 0;
+  }
+  dataBase.Items.Resize(1);
+  TLcfItemItem& mail = *dataBase.Items.Find(kMail);
+  mail.Kind = 3;  // armour
+  mail.InflictRemoves = 1;
+  const std::vector<uint8_t> imposed = {0, 1, 1};
+  mail.ConditionSetCount = static_cast<int32_t>(imposed.size());
+  mail.ConditionSet.Resize(mail.ConditionSetCount);
+  for (size_t i = 0; i < imposed.size(); ++i) mail.ConditionSet.Set<uint8_t>(static_cast<int64_t>(i), imposed[i]);
+  Party().AddItem(kMail, 1);
+  TLcfgPlayerItem& hero = game.Field().Heroes().Hero(1);
+  Begin(kPair);
+  Battle().Update();  // the battle is on: the mail imposes both
+  hero.Equip(esArmour, kMail);
+  ASSERT_TRUE(hero.HasCondition(kShaken));
+  ASSERT_TRUE(hero.HasCondition(kMarked));
+  FightOut();
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  EXPECT_FALSE(hero.HasCondition(kShaken));
+  EXPECT_TRUE(hero.HasCondition(kMarked));
+}
+
 }  // namespace
