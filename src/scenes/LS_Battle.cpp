@@ -298,6 +298,7 @@ void TLcfBattleScene::Start() {
   WaitingHeroes.clear();
   ActionQueue.clear();
   Acting = nullptr;
+  castingCost_ = {};
   frameCounter_ = 0;
   monsterAnimation_.Stop();
   partyAnimation_.Stop();
