@@ -357,6 +357,15 @@ void AddTerrain(TLctDataBase& db) {
     ground.AirshipLand = row.airshipLands;
     ground.BushDepth = static_cast<uint8_t>(row.bushDepth);
   }
+  // The cave's ground is drawn behind its battles from two frames; the motes drift up and left.
+  auto& cave = db.Terrain.ById(kCaveGround);
+  cave.BackgroundKind = 1;
+  cave.FrameAFile = "CaveWall";
+  cave.FrameBEnabled = 1;
+  cave.FrameBFile = "CaveMotes";
+  cave.FrameBScrollX = cave.FrameBScrollY = 1;
+  cave.FrameBSpeedX = 2;
+  cave.FrameBSpeedY = 2;
   // The meadow's marsh stings every step: the terrain's own damage.
   db.Terrain.ById(kMarsh).Damage = 2;
 }

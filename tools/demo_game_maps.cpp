@@ -578,7 +578,7 @@ struct TreeRow {
 const std::vector<TreeRow> kTree = {
     {kWorld, "World", 0, "Field", "", {kSlimes, kBatsAndGoblin, kWolfPack}},
     {kTown, "Yarrow Town", kWorld, "Town", "", {}},
-    {kCave, "Old Cave", kWorld, "Dungeon", "Cave", {kSkeletons, kBatsAndGoblin}},
+    {kCave, "Old Cave", kWorld, "Dungeon", "", {kSkeletons, kBatsAndGoblin}},
     {kMeadow, "Endless Meadow", kWorld, "Field", "Grassland", {kSlimes}},
     {kTerrace, "Sky Terrace", kTown, "Title", "", {}},
     {kMarket, "Market Square", kTown, "Town", "", {}},

@@ -188,6 +188,18 @@ Canvas CaveBackdrop() {
   return c;
 }
 
+// The cave's second terrain frame: glowing motes on a clear ground, drifting over the wall.
+Canvas CaveMotes() {
+  Canvas c(kWidth, kHeight);
+  Rng rng(17);
+  for (int i = 0; i < 40; ++i) {
+    const int x = rng.Below(kWidth), y = rng.Below(kHeight);
+    c.Set(x, y, Shade(Ramp::Slime, 7));
+    if (i % 3 == 0) c.Set(x + 1, y, Shade(Ramp::Slime, 5)), c.Set(x, y + 1, Shade(Ramp::Slime, 5));
+  }
+  return c;
+}
+
 }  // namespace
 
 void WriteDemoScenes(const std::filesystem::path& gameDir) {
@@ -198,6 +210,9 @@ void WriteDemoScenes(const std::filesystem::path& gameDir) {
   WritePicture(gameDir / "Backdrop", "Grassland", GrasslandBackdrop());
   WritePicture(gameDir / "Backdrop", "Forest", ForestBackdrop());
   WritePicture(gameDir / "Backdrop", "Cave", CaveBackdrop());
+  // The cave ground fights in front of its frames: the wall, and motes drifting over it.
+  WritePicture(gameDir / "Frame", "CaveWall", CaveBackdrop());
+  WritePicture(gameDir / "Frame", "CaveMotes", CaveMotes());
 }
 
 }  // namespace demo

@@ -26,7 +26,7 @@ constexpr int32_t kSelfDestructCollapseFrames = 20;
 constexpr int32_t kMonsterAttackAnimation = 1;
 
 // Skill kinds, scopes and item kinds the battle tells apart.
-constexpr uint8_t kSkillNormal = 0, kSkillSwitch = 3;
+constexpr uint8_t kSkillSwitch = 3;
 constexpr uint8_t kScopeOneEnemy = 0, kScopeAllEnemies = 1, kScopeSelf = 2, kScopeOneAlly = 3, kScopeAllAllies = 4;
 constexpr uint8_t kItemMedicine = 6, kItemSpecial = 9, kItemSwitch = 10;
 
@@ -45,6 +45,14 @@ enum TBasic : uint8_t {
   bkNothing = 7,
   bkChangeRow = 8,
 };
+
+// Types above the switch are further groups of normal skills.
+bool IsNormalSkill(const TLcfSkillItem& skill) { return skill.Type == 0 || skill.Type > kSkillSwitch; }
+
+// A hero whose action starts no motion is done with it at once; no motion would release it.
+void FinishWithoutMotion(TLcfgUnitItem& battler) {
+  if (battler.IsHero()) battler.ActingState = 0;
+}
 
 bool IsBasic(const TLcfgUnitActItem& action, uint8_t kind) {
   return action.Kind == TLcfgUnitActItem::akBasic && action.BasicKind == kind;
@@ -210,6 +218,7 @@ TLcfBattleScene::TLcfBattleScene(TGameContext& context, const TBattleLinks& link
       scripts_{links.field.World(), {}},
       drawing_(links.assets, troop_, links.field.PartyInfo()) {
   windows_ = std::make_unique<TBattleWindows>(WindowContextOf(context, windowServices_), windowData_, *windowModel_);
+  for (auto& frame : terrainFrames_) frame = std::make_unique<TLcfgPanorama>(links.assets, links.field.World().Map());
   scripter_ = std::make_unique<TLcfgBattleScripter>(scripts_);
   if (links_.loadPictures) {
     monsterServices_.loadPicture = [this](TVesperSheet& sheet, const std::string& file, int32_t hue, bool mirrored) {
@@ -289,6 +298,7 @@ void TLcfBattleScene::Start() {
   WaitingHeroes.clear();
   ActionQueue.clear();
   Acting = nullptr;
+  castingCost_ = {};
   frameCounter_ = 0;
   monsterAnimation_.Stop();
   partyAnimation_.Stop();
@@ -332,13 +342,55 @@ void TLcfBattleScene::Start() {
 
 void TLcfBattleScene::LoadBackdrop() {
   backdrop_.Clear();
-  if (!links_.loadPictures || Setup.BackdropName.empty()) return;
+  terrainBackground_ = LoadTerrainFrames();
+  if (terrainBackground_ || !links_.loadPictures || Setup.BackdropName.empty()) return;
   try {
     backdrop_.sizeFromImage = true;
     backdrop_.LoadFromFile(links_.assets.FindAsset(kBackdropFolder, Setup.BackdropName), true);
   } catch (const std::exception&) {
     backdrop_.Clear();  // a missing backdrop leaves the background black
   }
+}
+
+// A terrain whose background is its frames: each repeats over the screen and scrolls as
+// the terrain says; a frame that does not load shows nothing.
+bool TLcfBattleScene::LoadTerrainFrames() {
+  for (auto& frame : terrainFrames_) frame->Configure({});
+  const TLcfGroundItem* terrain = Setup.Terrain > 0 ? links_.dataBase.Terrain.Find(Setup.Terrain) : nullptr;
+  if (!terrain || terrain->BackgroundKind != 1) return false;
+  struct TFrame {
+    const std::string& file;
+    bool shown, scrollX, scrollY;
+    int32_t speedX, speedY;
+  };
+  const TFrame frames[] = {
+      {terrain->FrameAFile, true, terrain->FrameAScrollX != 0, terrain->FrameAScrollY != 0, terrain->FrameASpeedX,
+       terrain->FrameASpeedY},
+      {terrain->FrameBFile, terrain->FrameBEnabled != 0, terrain->FrameBScrollX != 0, terrain->FrameBScrollY != 0,
+       terrain->FrameBSpeedX, terrain->FrameBSpeedY}};
+  for (size_t i = 0; i < terrainFrames_.size(); ++i) {
+    const TFrame& f = frames[i];
+    if (!f.shown || f.file.empty() || !links_.loadPictures) continue;
+    TPanoramaSettings settings;
+    settings.name = f.file;
+    settings.folder = kFrameFolder;
+    settings.enabled = true;
+    settings.repeatX = settings.repeatY = true;
+    settings.autoX = f.scrollX;
+    settings.autoY = f.scrollY;
+    settings.speedX = f.speedX;
+    settings.speedY = f.speedY;
+    settings.transparent = i > 0;  // frame B lies over frame A
+    settings.followsMap = false;
+    TLcfgPanorama& frame = *terrainFrames_[i];
+    frame.Configure(settings);
+    try {
+      frame.LoadImage();
+    } catch (const std::exception&) {
+      frame.Configure({});
+    }
+  }
+  return true;
 }
 
 bool TLcfBattleScene::HeroDown(const TLcfgPlayerItem& hero) const { return PermanentlyDown(hero, links_.dataBase); }
@@ -468,6 +520,7 @@ void TLcfBattleScene::Frame() {
     EventCheckDue = false;
     RunBattleEvents(nullptr, evAfterAction);
   }
+  for (auto& frame : terrainFrames_) frame->Update();
   // Timers that run in battle end it when they run out.
   TLcfgPartyInfo& party = Party();
   if (party.Timer1InBattle || party.Timer2InBattle) {
@@ -538,6 +591,7 @@ void TLcfBattleScene::CheckEndConditions() {
   if (troop_.AliveCount() == 0) {
     TroopDown = true;
     EndCountdown = kEndCountdownFrames;
+    windows_->monsters.RefreshList();
   }
 }
 
@@ -1163,16 +1217,25 @@ void TLcfBattleScene::MonsterAttack(TLcfgMonsterItem& monster) {
 
 void TLcfBattleScene::SkillAction(TLcfgUnitItem& battler, int32_t skillId, bool paysSp) {
   const TLcfSkillItem* skill = links_.dataBase.Skills.Find(skillId);
-  if (!skill) return;
+  if (!skill) {
+    FinishWithoutMotion(battler);
+    return;
+  }
   ShowMessage(battler.GetName() + ": " + skill->Name, 20, 30);
-  if (paysSp) battler.LoseSp(battler.SpCostOf(*skill));
+  const int32_t cost = paysSp ? battler.SpCostOf(*skill) : 0;
+  const bool castsThroughMotion = battler.IsHero() && IsNormalSkill(*skill);
+  if (!castsThroughMotion) battler.LoseSp(cost);
   if (skill->Type == kSkillSwitch) {
     context_.system.SetSwitch(skill->SwitchId, true);
     context_.system.PlaySound(skill->SoundEffect);
+    FinishWithoutMotion(battler);
     RunBattleEvents(&battler, evAfterAction);
     return;
   }
-  if (skill->Type != kSkillNormal) return;
+  if (!IsNormalSkill(*skill)) {
+    FinishWithoutMotion(battler);
+    return;
+  }
   if (skill->Scope == kScopeOneEnemy) {
     const std::vector<TLcfgUnitItem*> side = battler.IsHero() ? TroopBattlers() : PartyBattlers();
     const int32_t index = TBattleRules::RechooseTarget(side, battler.Action.TargetIndex);
@@ -1181,7 +1244,9 @@ void TLcfBattleScene::SkillAction(TLcfgUnitItem& battler, int32_t skillId, bool 
   if (battler.IsHero()) {
     // The hero casts through its motion: the effect comes at the pose's moment.
     auto& hero = static_cast<TLcfgPlayerItem&>(battler);
-    castingSkill_[static_cast<size_t>(std::max(0, SlotOfHero(hero.Index)))] = skillId;
+    const auto slot = static_cast<size_t>(std::max(0, SlotOfHero(hero.Index)));
+    castingSkill_[slot] = skillId;
+    castingCost_[slot] = cost;
     StartHeroMotion(hero, *motionHost_);
     PlayOnTargets(skill->Animation, battler, false);
     return;
@@ -1194,6 +1259,8 @@ void TLcfBattleScene::ApplyHeroSkill(TLcfgPlayerItem& hero) {
   const int32_t slot = SlotOfHero(hero.Index);
   const int32_t skillId = slot >= 0 ? castingSkill_[static_cast<size_t>(slot)] : 0;
   const TLcfSkillItem* skill = links_.dataBase.Skills.Find(skillId > 0 ? skillId : hero.Action.SkillId);
+  // The cost falls due at the casting pose's moment, once however often a combo applies it.
+  if (slot >= 0) hero.LoseSp(std::exchange(castingCost_[static_cast<size_t>(slot)], 0));
   if (skill) SkillEffect(hero, *skill);
 }
 
@@ -1227,7 +1294,10 @@ void TLcfBattleScene::SkillEffect(TLcfgUnitItem& battler, const TLcfSkillItem& s
 
 void TLcfBattleScene::ItemAction(TLcfgUnitItem& battler) {
   const TLcfItemItem* item = links_.dataBase.Items.Find(battler.Action.ItemId);
-  if (!item) return;
+  if (!item) {
+    FinishWithoutMotion(battler);
+    return;
+  }
   const bool speaksAsSkill = item->UseSkillMessage != 0;
   if (battler.IsHero()) {
     battler.Motion = hmItem;
@@ -1461,6 +1531,14 @@ void TLcfBattleScene::EndBattle(int32_t type) {
   if (type == etDefeat) party.CountDefeat();
   TLcfgEvent(links_.field.World().Map()).RefreshPages();
   system.SceneIndex = kSceneField;
+  // Off the battle, armour no longer holds the conditions that last only a battle.
+  const int32_t conditions = links_.dataBase.Conditions.Count();
+  for (TLcfgUnitItem* hero : PartyBattlers()) {
+    for (int32_t id = 1; id <= conditions; ++id) {
+      const TLcfStatusItem* condition = links_.dataBase.Conditions.Find(id);
+      if (condition && condition->Persistence == 0 && hero->HasCondition(id)) hero->RemoveCondition(id);
+    }
+  }
   if (type == etDefeat && !Setup.EventBattle) {
     const TLcfBattle& rules = links_.dataBase.BattleSystem;
     if (rules.DefeatTeleport) links_.field.RequestTeleport(rules.DefeatMapId, rules.DefeatX, rules.DefeatY, rules.DefeatDirection);
@@ -1539,8 +1617,21 @@ void TLcfBattleScene::Draw() {
 }
 
 void TLcfBattleScene::DrawBackdrop(TVesperBoard& screen) {
-  if (backdrop_.Width() <= 0) return;
   const TLcfgScreen& effects = links_.field.World().Screen();
+  if (terrainBackground_) {
+    constexpr int32_t kCell = 16;
+    const int32_t dx = effects.ShakeX % kCell, dy = effects.ShakeY % kCell;
+    for (auto& frame : terrainFrames_) {
+      effects.ApplyTo(frame->Sheet());
+      for (int32_t row = -1; row <= 15; ++row) {
+        for (int32_t column = -1; column <= 20; ++column) {
+          frame->DrawCell(screen, kCell * column + dx, kCell * row + dy, effects.ShakeX, effects.ShakeY);
+        }
+      }
+    }
+    return;
+  }
+  if (backdrop_.Width() <= 0) return;
   effects.ApplyTo(backdrop_);
   screen.Blit(effects.ShakeX, effects.ShakeY, backdrop_.Bounds(), backdrop_);
 }

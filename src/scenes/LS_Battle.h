@@ -27,6 +27,7 @@
 #include "state/LcfgSystem.h"
 #include "scenes/SceneWindows.h"
 #include "windows/BattleWindows.h"
+#include "world/LGD_Panorama.h"
 
 class TAssetFinder;
 class TLcfFieldScene;
@@ -209,6 +210,7 @@ class TLcfBattleScene : public TLcfScene {
   void Cue(TBattleCue cue, const TLcfgUnitItem& battler);
 
   void DrawBackdrop(TVesperBoard& screen);
+  bool LoadTerrainFrames();
   void DrawAnimation(TVesperBoard& screen, TBattleAnimationPlayer& player, bool partySide);
   void DrawWindows(TVesperBoard& screen);
 
@@ -225,10 +227,14 @@ class TLcfBattleScene : public TLcfScene {
   std::unique_ptr<TBattleRules> rules_;
   TBattleCondition condition_ = bcNone;
   TVesperSheet backdrop_;
+  // A terrain with a scrolling background: frame A, and frame B over it when it has one.
+  std::array<std::unique_ptr<TLcfgPanorama>, 2> terrainFrames_;
+  bool terrainBackground_ = false;
   TBattleAnimationPlayer monsterAnimation_;
   TBattleAnimationPlayer partyAnimation_;
   TLcfAnimationGraphic soundAnimation_;  // plays the sounds of poses shown as animations
   std::array<int32_t, 4> castingSkill_{};  // by party slot
+  std::array<int32_t, 4> castingCost_{};   // SP a casting hero pays at its pose's moment, by party slot
   int32_t frameCounter_ = 0;
   int32_t messageLine_ = 0;
   TPlacementSituation situation_;

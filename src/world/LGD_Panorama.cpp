@@ -51,7 +51,7 @@ void TLcfgPanorama::LoadImage() {
   }
   TVesperSheet image;
   image.sizeFromImage = true;
-  image.LoadFromFile(assets_.FindAsset(kPanoramaFolder, settings_.name), false);
+  image.LoadFromFile(assets_.FindAsset(settings_.folder, settings_.name), false);
   if (image.Width() > 0 && image.Height() > 0) {
     ImageWidth = image.Width();
     ImageHeight = image.Height();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "assets/AssetFinder.h"
 #include "files/Catalog.h"
 #include "graphics/VesperSheet.h"
 
@@ -21,6 +22,7 @@ struct TPanoramaSettings {
   bool followsMap = true;
   int32_t speedX = 0, speedY = 0;
   int32_t areaWidth = 20, areaHeight = 15;
+  TAssetFolder folder = kPanoramaFolder;  // a battle's terrain frames come from "Frame"
 };
 
 class TLcfgPanorama : public TCatalogBaseItem {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include "files/LD_DataBase.h"
+#include "graphics/ImageLoader.h"
+#include "graphics/VesperPng.h"
 #include "interpreter/LGD_Scripter.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
@@ -225,6 +230,135 @@ TEST_F(BattleSceneTest, MonstersWaitForTheOpeningBeforeTheyAct) {
   EXPECT_EQ(turnsDuringOpening, 0);
   EXPECT_TRUE(Battle().MonstersMayAct);
   EXPECT_EQ(Party().TurnCount, 1);  // the first frame after the opening
+}
+
+// A hero's skill of each kind, queued as the command window would queue it, is carried out
+// and the battle goes on to its end: a skill of a further group acts as a normal one, a
+// switch skill turns its switch on, and the casting hero pays its cost once, as the blow lands.
+TEST_F(BattleSceneTest, AHerosSkillOfEveryKindIsCarriedOut) {
+  constexpr int32_t kSwitch = 4;
+  struct TCase {
+    uint8_t type;
+    bool damages;
+    bool switchOn;
+  };
+  const TCase cases[] = {{0, true, false}, {4, true, false}, {7, true, false}, {3, false, true}};
+  for (const TCase& c : cases) {
+    dataBase.Skills.Resize(1);
+    TLcfSkillItem& skill = *dataBase.Skills.Find(1);
+    skill.Name = "Bolt";
+    skill.Type = c.type;
+    skill.Scope = 0;  // one enemy
+    skill.Power = 500;
+    skill.HitRate = 100;
+    skill.AffectsHp = 1;
+    skill.SpCost = 3;
+    skill.UsableInBattle = 1;
+    skill.SwitchId = kSwitch;
+    system.SetSwitch(kSwitch, false);
+    TLcfgPlayerItem& hero = *Party().MemberAt(0);
+    hero.LearnSkill(1);
+    hero.RecoverAll();
+    const int32_t spBefore = hero.Sp;
+    Begin(kPair);
+    Battle().Update();  // the opening
+    hero.Action.Reset();
+    hero.Action.Kind = TLcfgUnitActItem::akSkill;
+    hero.Action.SkillId = 1;
+    hero.Action.TargetKind = TLcfgUnitActItem::atOneMonster;
+    hero.Action.TargetIndex = 0;
+    hero.ActingState = 1;
+    Battle().ActionQueue.push_front(&hero);
+    const TLcfgMonsterItem& imp = Battle().Troop().MonsterAt(0);
+    int32_t impHpLost = 0, spPaid = -1, spBeforeTheBlow = -1;
+    draw.hooks.frameEnded = [&](uint64_t frame) {
+      devices.SetKey(vk::Return, frame % 2 == 0);
+      if (Battle().Phase != TLcfBattleScene::phFighting || spPaid >= 0) return;
+      impHpLost = std::max(impHpLost, imp.MaxHp() - imp.Hp);
+      if (impHpLost == 0) spBeforeTheBlow = hero.Sp;
+      if (hero.ActingState == 0 && Battle().ActionQueue.empty()) spPaid = spBefore - hero.Sp;
+    };
+    const int32_t frames = FightOut(5000);
+    EXPECT_LT(frames, 5000) << "skill type " << int{c.type} << ": the battle stalled";
+    EXPECT_EQ(system.SceneIndex, kSceneField) << "skill type " << int{c.type};
+    EXPECT_EQ(impHpLost > 0, c.damages) << "skill type " << int{c.type};
+    EXPECT_EQ(system.GetSwitch(kSwitch), c.switchOn) << "skill type " << int{c.type};
+    EXPECT_EQ(spPaid, 3) << "skill type " << int{c.type};
+    if (c.damages) {
+      EXPECT_EQ(spBeforeTheBlow, spBefore) << "skill type " << int{c.type} << ": paid before its moment";
+    }
+  }
+}
+
+// A terrain whose background is its frames draws frame A over the whole screen and scrolls
+// it as the terrain says, where no backdrop picture is named at all.
+TEST_F(BattleSceneTest, ATerrainWithFramesDrawsThemScrolling) {
+  const std::filesystem::path folder =
+      testing::TempDir() + "yarrow-battle-frames-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) + "/";
+  std::filesystem::create_directories(folder / "Frame");
+  TVesperImage stripes;  // 16 pixels of one colour, then 16 of another
+  stripes.Resize(32, 32, TVesperPixelFormat::Indexed8);
+  stripes.palette[0] = {200, 40, 40, 0};
+  stripes.palette[1] = {40, 200, 40, 0};
+  for (int32_t y = 0; y < 32; ++y) {
+    for (int32_t x = 0; x < 32; ++x) stripes.Row(y)[x] = x < 16 ? 0 : 1;
+  }
+  SavePictureFile((folder / "Frame" / "stripes.png").string(), TVesperPng::Encode(stripes));
+  assets.SetRuntimePackagePath(folder.string());
+  assets.ForgetListings();
+  dataBase.Terrain.Resize(1);
+  TLcfGroundItem& ground = *dataBase.Terrain.Find(1);
+  ground.BackgroundKind = 1;
+  ground.FrameAFile = "stripes";
+  ground.FrameAScrollX = 1;
+  ground.FrameASpeedX = 4;  // half a pixel a frame
+
+  Begin(kPair);
+  Battle().Setup.Terrain = 1;
+  std::set<uint16_t> seen;
+  draw.hooks.frameEnded = [&](uint64_t frame) {
+    devices.SetKey(vk::Return, frame % 2 == 0);
+    // Between the opening and the end, where no transition fades the screen.
+    if (Battle().MonstersMayAct && !Battle().TroopDown && Battle().Phase == TLcfBattleScene::phFighting) {
+      seen.insert(draw.Screen().Row(100)[0]);
+    }
+  };
+  FightOut();
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  EXPECT_EQ(seen.count(0), 0u) << "the frame leaves the background black";
+  EXPECT_EQ(seen.size(), 2u) << "both stripes pass under the same point";
+  std::filesystem::remove_all(folder);
+}
+
+// Armour that puts a battle-only condition on its wearer holds it through the battle, and
+// lets go of it when the battle ends; a lasting one stays.
+TEST_F(BattleSceneTest, ArmoursBattleOnlyConditionEndsWithTheBattle) {
+  constexpr int32_t kShaken = 2, kMarked = 3, kMail = 1;
+  dataBase.Conditions.Resize(3);
+  for (int32_t id : {kShaken, kMarked}) {
+    TLcfStatusItem& condition = *dataBase.Conditions.Find(id);
+    condition.Priority = 10;
+    condition.Persistence = id == kMarked ? 1 : 0;
+  }
+  dataBase.Items.Resize(1);
+  TLcfItemItem& mail = *dataBase.Items.Find(kMail);
+  mail.Kind = 3;  // armour
+  mail.InflictRemoves = 1;
+  const std::vector<uint8_t> imposed = {0, 1, 1};
+  mail.ConditionSetCount = static_cast<int32_t>(imposed.size());
+  mail.ConditionSet.Resize(mail.ConditionSetCount);
+  for (size_t i = 0; i < imposed.size(); ++i) mail.ConditionSet.Set<uint8_t>(static_cast<int64_t>(i), imposed[i]);
+  Party().AddItem(kMail, 1);
+  TLcfgPlayerItem& hero = game.Field().Heroes().Hero(1);
+  Begin(kPair);
+  Battle().Update();  // the battle is on: the mail imposes both
+  hero.Equip(esArmour, kMail);
+  ASSERT_TRUE(hero.HasCondition(kShaken));
+  ASSERT_TRUE(hero.HasCondition(kMarked));
+  FightOut();
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  EXPECT_FALSE(hero.HasCondition(kShaken));
+  EXPECT_TRUE(hero.HasCondition(kMarked));
 }
 
 }  // namespace
