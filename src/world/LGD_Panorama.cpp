@@ -12,6 +12,10 @@ constexpr int32_t kCell = 16;
 constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kScreenHeight = 240;
 
+// The step of an auto-scroll speed; a speed no editor gives (a terrain's, say) is held
+// to the 32-bit range rather than overflowing.
+int32_t SquaredSpeed(int32_t speed) { return static_cast<int32_t>(std::min<int64_t>(int64_t{speed} * speed, INT32_MAX)); }
+
 int32_t Wrap(int64_t value, int64_t span) { return static_cast<int32_t>(((value % span) + span) % span); }
 
 }  // namespace
@@ -52,33 +56,51 @@ void TLcfgPanorama::LoadImage() {
   TVesperSheet image;
   image.sizeFromImage = true;
   image.LoadFromFile(assets_.FindAsset(kPanoramaFolder, settings_.name), false);
-  if (image.Width() > 0 && image.Height() > 0) {
-    ImageWidth = image.Width();
-    ImageHeight = image.Height();
-    // Extended by a block to the right and below, so that any 16 x 16 block starting
-    // inside the image can be cut out without wrapping.
-    sheet_.SetSize(ImageWidth + kCell, ImageHeight + kCell);
-    sheet_.CopyFrom(0, 0, image.Bounds(), image);
-    sheet_.CopyFrom(ImageWidth, 0, {0, 0, std::min(kCell, ImageWidth), ImageHeight}, image);
-    sheet_.CopyFrom(0, ImageHeight, {0, 0, ImageWidth + kCell, std::min(kCell, ImageHeight)}, sheet_);
-    for (int i = 0; i < 256; ++i) {
-      const TVesperPaletteEntry& e = image.Palette()[static_cast<size_t>(i)];
-      sheet_.SetPaletteEntry(i, e.red, e.green, e.blue);
-    }
-    sheet_.UpdateColors();
-  }
+  CopyImage(image);
   Align();
+}
+
+void TLcfgPanorama::LoadFrameImage(const std::string& name) {
+  ImageWidth = ImageHeight = 0;
+  sheet_.SetSize(0, 0);
+  settings_.name = name;
+  if (name.empty()) {
+    UseBlackTile();
+    return Align();
+  }
+  TVesperSheet image;
+  image.sizeFromImage = true;
+  image.LoadFromFile(assets_.FindAsset(kFrameFolder, name), false);
+  CopyImage(image);
+  Align();
+}
+
+void TLcfgPanorama::CopyImage(const TVesperSheet& image) {
+  if (image.Width() <= 0 || image.Height() <= 0) return;
+  ImageWidth = image.Width();
+  ImageHeight = image.Height();
+  // Extended by a block to the right and below, so that any 16 x 16 block starting
+  // inside the image can be cut out without wrapping.
+  sheet_.SetSize(ImageWidth + kCell, ImageHeight + kCell);
+  sheet_.CopyFrom(0, 0, image.Bounds(), image);
+  sheet_.CopyFrom(ImageWidth, 0, {0, 0, std::min(kCell, ImageWidth), ImageHeight}, image);
+  sheet_.CopyFrom(0, ImageHeight, {0, 0, ImageWidth + kCell, std::min(kCell, ImageHeight)}, sheet_);
+  for (int i = 0; i < 256; ++i) {
+    const TVesperPaletteEntry& e = image.Palette()[static_cast<size_t>(i)];
+    sheet_.SetPaletteEntry(i, e.red, e.green, e.blue);
+  }
+  sheet_.UpdateColors();
 }
 
 void TLcfgPanorama::Update() {
   const int32_t sx = settings_.speedX, sy = settings_.speedY;
   if (settings_.repeatX && settings_.autoX) {
-    if (sx < 0) MapScrolledRight(sx * sx);
-    else if (sx > 0) MapScrolledLeft(sx * sx);
+    if (sx < 0) MapScrolledRight(SquaredSpeed(sx));
+    else if (sx > 0) MapScrolledLeft(SquaredSpeed(sx));
   }
   if (settings_.repeatY && settings_.autoY) {
-    if (sy < 0) MapScrolledDown(sy * sy);
-    else if (sy > 0) MapScrolledUp(sy * sy);
+    if (sy < 0) MapScrolledDown(SquaredSpeed(sy));
+    else if (sy > 0) MapScrolledUp(SquaredSpeed(sy));
   }
 }
 

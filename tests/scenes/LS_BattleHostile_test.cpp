@@ -93,6 +93,7 @@ struct HostileBattle : HeadlessFixture {
         clock.Sleep(17);
         input.Poll();
         Battle().Update();
+        if (system.SceneIndex == kSceneBattle) Battle().Draw();
         draw.WaitFrame();
       }
     } catch (const EGameError&) {
@@ -227,6 +228,24 @@ TEST(HostileBattleTest, SetupsNamingNothingEndOrStopWithTheGamesError) {
     SCOPED_TRACE(c.name);
     HostileBattle t;
     EXPECT_EQ(t.FightOut(c.setup), c.error);
+  }
+}
+
+TEST(HostileBattleTest, TerrainFramesThatAreMissingOrRaceAwayEnd) {
+  for (int32_t speed : {kMin, kMax, 0}) {
+    HostileBattle t;
+    TLcfGroundItem& terrain = t.dataBase.Terrain.GetOrCreate(1);
+    terrain.BackgroundKind = 1;
+    terrain.FrameAFile = "missing";
+    terrain.FrameAScrollX = terrain.FrameAScrollY = 1;
+    terrain.FrameASpeedX = terrain.FrameASpeedY = speed;
+    terrain.FrameBEnabled = 1;
+    terrain.FrameBScrollX = 1;
+    terrain.FrameBSpeedX = -speed;
+    TBattleSetup setup = HostileBattle::PlainSetup();
+    setup.Terrain = 1;
+    t.FightOut(setup);
+    EXPECT_NE(t.system.SceneIndex, kSceneBattle) << speed;
   }
 }
 
