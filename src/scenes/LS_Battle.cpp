@@ -404,6 +404,8 @@ void TLcfBattleScene::PlaceBattlers() {
   placement.setUpHero = [this](TLcfgPlayerItem& hero, bool) {
     hero.Action.Reset();
     hero.Present = 1;
+    // Armour that puts conditions on its wearer puts its battle-only ones on now.
+    hero.ApplyArmourConditions();
     drawing_.LoadHero(hero);
   };
   PlaceParty(Party(), placement);
@@ -1510,6 +1512,9 @@ void TLcfBattleScene::EndBattle(int32_t type) {
   if (type == etDefeat) party.CountDefeat();
   TLcfgEvent(links_.field.World().Map()).RefreshPages();
   system.SceneIndex = kSceneField;
+  for (int32_t slot = 0; slot < TLcfgPartyInfo::kMaxMembers; ++slot) {
+    if (TLcfgPlayerItem* hero = Hero(slot)) hero->RemoveBattleOnlyArmourConditions();
+  }
   if (type == etDefeat && !Setup.EventBattle) {
     const TLcfBattle& rules = links_.dataBase.BattleSystem;
     if (rules.DefeatTeleport) links_.field.RequestTeleport(rules.DefeatMapId, rules.DefeatX, rules.DefeatY, rules.DefeatDirection);

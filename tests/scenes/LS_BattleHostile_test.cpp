@@ -249,6 +249,34 @@ TEST(HostileBattleTest, TerrainFramesThatAreMissingOrRaceAwayEnd) {
   }
 }
 
+// Armour that inflicts a condition lasting only in battle gives it when the battle
+// starts; the battle's end takes it away again.
+TEST(BattleArmourTest, ArmourPutsItsBattleOnlyConditionOnForTheBattle) {
+  constexpr int32_t kDazed = 2, kHelmet = 1, kArmourKind = 4;
+  HostileBattle t;
+  TLcfStatusItem& dazed = t.dataBase.Conditions.GetOrCreate(kDazed);
+  dazed.Name = "Dazed";
+  dazed.Persistence = 0;
+  TLcfItemItem& helmet = t.dataBase.Items.GetOrCreate(kHelmet);
+  helmet.Kind = kArmourKind;
+  helmet.InflictRemoves = 1;
+  helmet.ConditionSet.Resize(2);
+  helmet.ConditionSet.Set<uint8_t>(kDazed - 1, 1);
+  helmet.ConditionSetCount = 2;
+  t.Party().AddMember(1);
+  TLcfgPlayerItem& hero = t.game.Field().Heroes().Hero(1);
+  hero.RecoverAll();
+  hero.Equipment[3] = kHelmet;
+  ASSERT_FALSE(hero.HasCondition(kDazed));
+  t.Battle().Setup = HostileBattle::PlainSetup();
+  t.system.SceneIndex = kSceneBattle;
+  t.Battle().Update();
+  EXPECT_TRUE(hero.HasCondition(kDazed));
+  t.FightOutAsIs(HostileBattle::PlainSetup());
+  EXPECT_EQ(t.system.SceneIndex, kSceneField);
+  EXPECT_FALSE(hero.HasCondition(kDazed));
+}
+
 TEST(HostileBattleTest, AConditionOutsideTheKnownOnesIsANormalBattle) {
   for (int32_t condition : {5, 99, kMax}) {
     HostileBattle t;
