@@ -140,6 +140,20 @@ TEST(HostileBattleTest, TroopsOfOddSizesAndMissingMonstersEnd) {
   }
 }
 
+TEST(HostileBattleTest, AMemberPlacedFarOffScreenIsHeldWithinReach) {
+  for (int32_t condition : {bcNone, bcBackAttack}) {
+    HostileBattle t;
+    t.Troop().Members.ItemAt(0)->X = kMin;
+    TBattleSetup setup = HostileBattle::PlainSetup();
+    setup.Condition = condition;
+    t.Battle().Setup = setup;
+    t.Party().AddMember(1);
+    t.system.SceneIndex = kSceneBattle;
+    t.Battle().Update();
+    EXPECT_EQ(t.Battle().Troop().MonsterAt(0).X, condition == bcNone ? -(1 << 16) : 320 + (1 << 16));
+  }
+}
+
 TEST(HostileBattleTest, MonstersWithImpossibleValuesEnd) {
   struct TCase {
     const char* name;
