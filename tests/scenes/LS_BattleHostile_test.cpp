@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -246,7 +247,7 @@ TEST(HostileBattleTest, SetupsNamingNothingEndOrStopWithTheGamesError) {
 }
 
 TEST(HostileBattleTest, TerrainFramesThatAreMissingOrRaceAwayEnd) {
-  for (int32_t speed : {kMin, kMax, 0}) {
+  for (const auto& [speed, otherSpeed] : {std::pair{kMin, kMax}, std::pair{kMax, kMin}, std::pair{0, 0}}) {
     HostileBattle t;
     TLcfGroundItem& terrain = t.dataBase.Terrain.GetOrCreate(1);
     terrain.BackgroundKind = 1;
@@ -255,7 +256,7 @@ TEST(HostileBattleTest, TerrainFramesThatAreMissingOrRaceAwayEnd) {
     terrain.FrameASpeedX = terrain.FrameASpeedY = speed;
     terrain.FrameBEnabled = 1;
     terrain.FrameBScrollX = 1;
-    terrain.FrameBSpeedX = -speed;
+    terrain.FrameBSpeedX = otherSpeed;
     TBattleSetup setup = HostileBattle::PlainSetup();
     setup.Terrain = 1;
     t.FightOut(setup);
