@@ -359,15 +359,6 @@ void AddTerrain(TLctDataBase& db) {
   }
   // The meadow's marsh stings every step: the terrain's own damage.
   db.Terrain.ById(kMarsh).Damage = 2;
-  // Battles in the forest are fought before two frames: far trees drifting slowly behind
-  // the near ones.
-  auto& forest = db.Terrain.ById(kForestGround);
-  forest.BackgroundKind = 1;
-  forest.FrameAFile = "ForestFar";
-  forest.FrameAScrollX = 1;
-  forest.FrameASpeedX = 2;
-  forest.FrameBEnabled = 1;
-  forest.FrameBFile = "ForestNear";
 }
 
 void AddAttributes(TLctDataBase& db) {

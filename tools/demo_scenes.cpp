@@ -166,35 +166,6 @@ Canvas ForestBackdrop() {
   return c;
 }
 
-// The forest's battle background as two frames: far trees that drift slowly (drawn
-// again one width to each side, so the picture wraps without a seam) and, over them,
-// the near trees that stay where they are.
-Canvas ForestFarFrame() {
-  Canvas c(kWidth, kHeight);
-  c.Gradient({0, 0, kWidth, 120}, Ramp::Leaf, 0, 2);
-  Rng rng(11);
-  for (int i = 0; i < 14; ++i) {
-    const int x = rng.Below(kWidth), size = 40 + rng.Below(30);
-    for (int copy : {-kWidth, 0, kWidth}) Tree(c, x + copy, 110, size, 2);
-  }
-  c.Gradient({0, 110, kWidth, 130}, Ramp::Grass, 3, 1);
-  return c;
-}
-
-Canvas ForestNearFrame() {
-  Canvas c(kWidth, kHeight);
-  Rng rng(12);
-  for (int i = 0; i < 6; ++i) {
-    const int x = 20 + 56 * i + rng.Below(20), ground = 130 + rng.Below(6), size = 70 + rng.Below(20);
-    Tree(c, x, ground, size, 3);
-  }
-  for (int i = 0; i < 90; ++i) {
-    const int x = rng.Below(kWidth), y = 140 + rng.Below(100);
-    c.Set(x, y, Shade(Ramp::Leaf, 5));
-  }
-  return c;
-}
-
 Canvas CaveBackdrop() {
   Canvas c(kWidth, kHeight);
   c.Gradient({0, 0, kWidth, kHeight}, Ramp::Brown, 0, 2);
@@ -227,8 +198,6 @@ void WriteDemoScenes(const std::filesystem::path& gameDir) {
   WritePicture(gameDir / "Backdrop", "Grassland", GrasslandBackdrop());
   WritePicture(gameDir / "Backdrop", "Forest", ForestBackdrop());
   WritePicture(gameDir / "Backdrop", "Cave", CaveBackdrop());
-  WritePicture(gameDir / "Frame", "ForestFar", ForestFarFrame());
-  WritePicture(gameDir / "Frame", "ForestNear", ForestNearFrame());
 }
 
 }  // namespace demo
