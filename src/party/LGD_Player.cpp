@@ -470,17 +470,6 @@ bool TLcfgPlayerItem::ArmourKeepsCondition(int32_t conditionId) const {
   return false;
 }
 
-void TLcfgPlayerItem::RemoveBattleOnlyArmourConditions() {
-  for (int32_t slot = esShield; slot < kEquipmentSlots; ++slot) {
-    const TLcfItemItem* item = ItemIn(slot);
-    if (!IsArmour(item) || item->InflictRemoves != kArmourInflicts) continue;
-    for (int32_t id = 1; id <= std::min<int64_t>(item->ConditionSet.ByteSize(), TLctDataBase::kMaxTableElements); ++id) {
-      const TLcfStatusItem* condition = ConditionRecord(id);
-      if (condition && condition->Persistence == 0 && InSet(item->ConditionSetEntry(id))) RemoveCondition(id);
-    }
-  }
-}
-
 void TLcfgPlayerItem::ApplyArmourConditions() {
   for (int32_t slot = esShield; slot < kEquipmentSlots; ++slot) InflictArmourConditions(ItemIn(slot));
 }

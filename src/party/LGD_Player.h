@@ -191,8 +191,6 @@ class TLcfgPlayerItem : public TTableRecord<TLcfgPlayerItem, TLcfgUnitItem> {
   // The conditions its armour puts on it (the battle-only ones too while a battle is on):
   // after a full recovery, and when a battle starts.
   void ApplyArmourConditions() override;
-  // Off the battle, the battle-only conditions its armour put on it go.
-  void RemoveBattleOnlyArmourConditions();
 
  protected:
   bool ArmourKeepsCondition(int32_t conditionId) const override;

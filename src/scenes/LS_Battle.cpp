@@ -199,8 +199,6 @@ TLcfBattleScene::TLcfBattleScene(TGameContext& context, const TBattleLinks& link
     : TLcfScene(context),
       links_(links),
       troop_(links.field.UnitWorld(), monsterServices_),
-      frameA_(links.assets, links.field.World().Map()),
-      frameB_(links.assets, links.field.World().Map()),
       monsterAnimation_(links.assets),
       partyAnimation_(links.assets),
       soundAnimation_(links.assets),
@@ -337,52 +335,12 @@ void TLcfBattleScene::Start() {
 
 void TLcfBattleScene::LoadBackdrop() {
   backdrop_.Clear();
-  framesShown_ = frameBShown_ = false;
-  const TLcfGroundItem* terrain = Setup.Terrain > 0 ? links_.dataBase.Terrain.Find(Setup.Terrain) : nullptr;
-  if (terrain && terrain->BackgroundKind == 1) return LoadTerrainFrames(*terrain);
   if (!links_.loadPictures || Setup.BackdropName.empty()) return;
   try {
     backdrop_.sizeFromImage = true;
     backdrop_.LoadFromFile(links_.assets.FindAsset(kBackdropFolder, Setup.BackdropName), true);
   } catch (const std::exception&) {
     backdrop_.Clear();  // a missing backdrop leaves the background black
-  }
-}
-
-// The battle has no map to follow: a frame that does not scroll by itself stays put.
-void TLcfBattleScene::LoadTerrainFrames(const TLcfGroundItem& terrain) {
-  framesShown_ = true;
-  frameBShown_ = terrain.FrameBEnabled != 0;
-  struct TFrame {
-    TLcfgPanorama& panorama;
-    const std::string& file;
-    bool scrollX, scrollY;
-    int32_t speedX, speedY;
-  };
-  const TFrame frames[] = {
-      {frameA_, terrain.FrameAFile, terrain.FrameAScrollX != 0, terrain.FrameAScrollY != 0, terrain.FrameASpeedX,
-       terrain.FrameASpeedY},
-      {frameB_, terrain.FrameBFile, terrain.FrameBScrollX != 0, terrain.FrameBScrollY != 0, terrain.FrameBSpeedX,
-       terrain.FrameBSpeedY}};
-  for (const TFrame& frame : frames) {
-    TPanoramaSettings settings;
-    settings.name = frame.file;
-    settings.enabled = true;
-    settings.repeatX = settings.autoX = frame.scrollX;
-    settings.repeatY = settings.autoY = frame.scrollY;
-    settings.transparent = &frame.panorama == &frameB_;
-    settings.followsMap = false;
-    settings.speedX = frame.speedX;
-    settings.speedY = frame.speedY;
-    settings.areaWidth = 320;
-    settings.areaHeight = 240;
-    frame.panorama.Configure(settings);
-    frame.panorama.OffsetX = frame.panorama.OffsetY = 0;
-    try {
-      frame.panorama.LoadFrameImage(links_.loadPictures ? frame.file : std::string());
-    } catch (const std::exception&) {
-      frame.panorama.LoadFrameImage({});  // a missing frame shows black, as a missing backdrop does
-    }
   }
 }
 
@@ -514,10 +472,6 @@ void TLcfBattleScene::Frame() {
   if (EventCheckDue && !AnimationPlaying() && !EventsExecuting) {
     EventCheckDue = false;
     RunBattleEvents(nullptr, evAfterAction);
-  }
-  if (framesShown_) {
-    frameA_.Update();
-    frameB_.Update();
   }
   // Timers that run in battle end it when they run out.
   TLcfgPartyInfo& party = Party();
@@ -1512,9 +1466,6 @@ void TLcfBattleScene::EndBattle(int32_t type) {
   if (type == etDefeat) party.CountDefeat();
   TLcfgEvent(links_.field.World().Map()).RefreshPages();
   system.SceneIndex = kSceneField;
-  for (int32_t slot = 0; slot < TLcfgPartyInfo::kMaxMembers; ++slot) {
-    if (TLcfgPlayerItem* hero = Hero(slot)) hero->RemoveBattleOnlyArmourConditions();
-  }
   if (type == etDefeat && !Setup.EventBattle) {
     const TLcfBattle& rules = links_.dataBase.BattleSystem;
     if (rules.DefeatTeleport) links_.field.RequestTeleport(rules.DefeatMapId, rules.DefeatX, rules.DefeatY, rules.DefeatDirection);
@@ -1593,7 +1544,6 @@ void TLcfBattleScene::Draw() {
 }
 
 void TLcfBattleScene::DrawBackdrop(TVesperBoard& screen) {
-  if (framesShown_) return DrawTerrainFrames(screen);
   if (backdrop_.Width() <= 0) return;
   const TLcfgScreen& effects = links_.field.World().Screen();
   effects.ApplyTo(backdrop_);
@@ -1601,21 +1551,6 @@ void TLcfBattleScene::DrawBackdrop(TVesperBoard& screen) {
 }
 
 
-
-void TLcfBattleScene::DrawTerrainFrames(TVesperBoard& screen) {
-  static constexpr int32_t kCell = 16, kRows = 15, kColumns = 20;
-  const TLcfgScreen& effects = links_.field.World().Screen();
-  for (TLcfgPanorama* frame : {&frameA_, &frameB_}) {
-    if (frame == &frameB_ && !frameBShown_) break;
-    effects.ApplyTo(frame->Sheet());
-    for (int32_t row = -1; row <= kRows; ++row) {
-      for (int32_t column = -1; column <= kColumns; ++column) {
-        frame->DrawCell(screen, kCell * column + effects.ShakeX % kCell, kCell * row + effects.ShakeY % kCell,
-                        effects.ShakeX, effects.ShakeY);
-      }
-    }
-  }
-}
 
 void TLcfBattleScene::DrawAnimation(TVesperBoard& screen, TBattleAnimationPlayer& player, bool partySide) {
   if (!player.Playing() || player.Target() < -1) return;

@@ -27,7 +27,6 @@
 #include "state/LcfgSystem.h"
 #include "scenes/SceneWindows.h"
 #include "windows/BattleWindows.h"
-#include "world/LGD_Panorama.h"
 
 class TAssetFinder;
 class TLcfFieldScene;
@@ -147,8 +146,6 @@ class TLcfBattleScene : public TLcfScene {
 
   void Start();
   void LoadBackdrop();
-  void LoadTerrainFrames(const TLcfGroundItem& terrain);
-  void DrawTerrainFrames(TVesperBoard& screen);
   void SetUpParty();
   void OpenPartyCommand();
   void Frame();
@@ -228,12 +225,6 @@ class TLcfBattleScene : public TLcfScene {
   std::unique_ptr<TBattleRules> rules_;
   TBattleCondition condition_ = bcNone;
   TVesperSheet backdrop_;
-  // The terrain's scrolling frames, shown instead of the backdrop when it has them;
-  // frame B only when the terrain enables it.
-  TLcfgPanorama frameA_;
-  TLcfgPanorama frameB_;
-  bool framesShown_ = false;
-  bool frameBShown_ = false;
   TBattleAnimationPlayer monsterAnimation_;
   TBattleAnimationPlayer partyAnimation_;
   TLcfAnimationGraphic soundAnimation_;  // plays the sounds of poses shown as animations

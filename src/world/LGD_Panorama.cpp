@@ -56,40 +56,22 @@ void TLcfgPanorama::LoadImage() {
   TVesperSheet image;
   image.sizeFromImage = true;
   image.LoadFromFile(assets_.FindAsset(kPanoramaFolder, settings_.name), false);
-  CopyImage(image);
-  Align();
-}
-
-void TLcfgPanorama::LoadFrameImage(const std::string& name) {
-  ImageWidth = ImageHeight = 0;
-  sheet_.SetSize(0, 0);
-  settings_.name = name;
-  if (name.empty()) {
-    UseBlackTile();
-    return Align();
+  if (image.Width() > 0 && image.Height() > 0) {
+    ImageWidth = image.Width();
+    ImageHeight = image.Height();
+    // Extended by a block to the right and below, so that any 16 x 16 block starting
+    // inside the image can be cut out without wrapping.
+    sheet_.SetSize(ImageWidth + kCell, ImageHeight + kCell);
+    sheet_.CopyFrom(0, 0, image.Bounds(), image);
+    sheet_.CopyFrom(ImageWidth, 0, {0, 0, std::min(kCell, ImageWidth), ImageHeight}, image);
+    sheet_.CopyFrom(0, ImageHeight, {0, 0, ImageWidth + kCell, std::min(kCell, ImageHeight)}, sheet_);
+    for (int i = 0; i < 256; ++i) {
+      const TVesperPaletteEntry& e = image.Palette()[static_cast<size_t>(i)];
+      sheet_.SetPaletteEntry(i, e.red, e.green, e.blue);
+    }
+    sheet_.UpdateColors();
   }
-  TVesperSheet image;
-  image.sizeFromImage = true;
-  image.LoadFromFile(assets_.FindAsset(kFrameFolder, name), false);
-  CopyImage(image);
   Align();
-}
-
-void TLcfgPanorama::CopyImage(const TVesperSheet& image) {
-  if (image.Width() <= 0 || image.Height() <= 0) return;
-  ImageWidth = image.Width();
-  ImageHeight = image.Height();
-  // Extended by a block to the right and below, so that any 16 x 16 block starting
-  // inside the image can be cut out without wrapping.
-  sheet_.SetSize(ImageWidth + kCell, ImageHeight + kCell);
-  sheet_.CopyFrom(0, 0, image.Bounds(), image);
-  sheet_.CopyFrom(ImageWidth, 0, {0, 0, std::min(kCell, ImageWidth), ImageHeight}, image);
-  sheet_.CopyFrom(0, ImageHeight, {0, 0, ImageWidth + kCell, std::min(kCell, ImageHeight)}, sheet_);
-  for (int i = 0; i < 256; ++i) {
-    const TVesperPaletteEntry& e = image.Palette()[static_cast<size_t>(i)];
-    sheet_.SetPaletteEntry(i, e.red, e.green, e.blue);
-  }
-  sheet_.UpdateColors();
 }
 
 void TLcfgPanorama::Update() {

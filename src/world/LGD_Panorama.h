@@ -39,9 +39,6 @@ class TLcfgPanorama : public TCatalogBaseItem {
   const TPanoramaSettings& Settings() const { return settings_; }
   // A file that is missing or cannot be decoded shows nothing; the game goes on.
   void LoadImage();
-  // A picture of the "Frame" folder, loaded whether enabled or not (a battle's terrain
-  // background); an empty name gives the black tile, a missing file nothing.
-  void LoadFrameImage(const std::string& name);
   void Update();
   void SetOffsetX(int64_t v);
   void SetOffsetY(int64_t v);
@@ -59,7 +56,6 @@ class TLcfgPanorama : public TCatalogBaseItem {
 
  private:
   void UseBlackTile();
-  void CopyImage(const TVesperSheet& image);
 
   TAssetFinder& assets_;
   const TLcfgMap& map_;

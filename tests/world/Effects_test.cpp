@@ -706,33 +706,21 @@ TEST_F(PanoramaTest, WithoutNameABlackBlockWithoutImageNothingAndAMissingFileNot
   EXPECT_EQ(board.Row(8)[8], 0xFFFF);
 }
 
-TEST_F(PanoramaTest, AFrameComesFromItsOwnFolderAndAnyAutoScrollSpeedStaysInRange) {
-  fs::create_directories(folder_ / "Frame");
-  WritePanorama(folder_, "rock", 48, 32);
-  fs::rename(folder_ / "Panorama" / "rock.png", folder_ / "Frame" / "rock.png");
-  assets_.ForgetListings();
-  MakeMap(20, 15);
-  TLcfgPanorama& frame = Panorama();
-  TPanoramaSettings settings;
-  settings.repeatX = settings.autoX = settings.repeatY = settings.autoY = true;
+TEST_F(PanoramaTest, AnyAutoScrollSpeedKeepsTheOffsetInRange) {
+  UsePanorama(20, 15, lkNone, true, 48, 32);
+  TPanoramaSettings settings = Panorama().Settings();
+  settings.repeatY = settings.autoX = settings.autoY = true;
   for (int32_t speed : {INT32_MIN, INT32_MAX, -46341, 3}) {
     settings.speedX = settings.speedY = speed;
-    frame.Configure(settings);
-    frame.LoadFrameImage("rock");
-    EXPECT_EQ(frame.ImageWidth, 48);
-    EXPECT_EQ(frame.ImageHeight, 32);
-    frame.OffsetX = frame.OffsetY = 0;
-    for (int i = 0; i < 3; ++i) frame.Update();
-    EXPECT_GE(frame.OffsetX, 0) << speed;
-    EXPECT_LT(frame.OffsetX, 48 * 32) << speed;
-    EXPECT_GE(frame.OffsetY, 0) << speed;
-    EXPECT_LT(frame.OffsetY, 32 * 32) << speed;
+    Panorama().Configure(settings);
+    Panorama().OffsetX = Panorama().OffsetY = 0;
+    for (int i = 0; i < 3; ++i) Panorama().Update();
+    EXPECT_GE(Panorama().OffsetX, 0) << speed;
+    EXPECT_LT(Panorama().OffsetX, 48 * 32) << speed;
+    EXPECT_GE(Panorama().OffsetY, 0) << speed;
+    EXPECT_LT(Panorama().OffsetY, 32 * 32) << speed;
   }
-  EXPECT_EQ(frame.OffsetX, 48 * 32 - 27);  // speed 3: 9 / 32 pixel a frame, to the left
-  frame.LoadFrameImage("");
-  EXPECT_EQ(frame.ImageWidth, 16);  // the black block
-  frame.LoadFrameImage("missing");
-  EXPECT_EQ(frame.ImageWidth, 0);
+  EXPECT_EQ(Panorama().OffsetX, 48 * 32 - 27);  // speed 3: 9 / 32 pixel a frame
 }
 
 TEST_F(PanoramaTest, Golden) {
