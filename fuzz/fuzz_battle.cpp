@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       battle.BattleTest = true;
       battle.Setup.TroopId = troop;
       battle.Setup.Condition = static_cast<int32_t>(size % 5);
-      battle.Setup.Terrain = 1;
+      battle.Setup.Terrain = 1 + static_cast<int32_t>(size % 2);  // a seed may draw either in frames
       while (runtime.system.SceneIndex == kSceneBattle) {
         runtime.input.Poll();
         battle.Update();

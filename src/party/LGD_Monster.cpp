@@ -12,6 +12,7 @@ namespace {
 
 constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kLowestCentre = 230;
+constexpr int32_t kFarthestPlace = 1 << 16;
 constexpr int32_t kRandomAppearanceDraw = 15;
 constexpr int32_t kRandomAppearanceKeeps = 9;
 constexpr int32_t kHalfGauge = 150000;
@@ -296,7 +297,9 @@ void TLcfgMonster::Place(TLcfgMonsterItem& monster, const TLcfMonGroupMonsterIte
     monster.X = place.x;
     monster.Y = place.y;
   } else {
-    monster.X = condition == bcBackAttack ? kScreenWidth - member.X : member.X;
+    // A place far off any screen is held where drawing it cannot overflow.
+    const int32_t x = std::clamp(member.X, -kFarthestPlace, kFarthestPlace);
+    monster.X = condition == bcBackAttack ? kScreenWidth - x : x;
     monster.Y = member.Y;
   }
   // A picture taller than the screen keeps its top at the top rather than inverting the range.

@@ -118,7 +118,7 @@ void TLcfgPartyInfo::SetUpTestParty() {
     if (!hero) continue;
     AddMember(entry.HeroId);
     hero->LevelDown(kMaxHeroLevel + 1);
-    hero->LevelUp(entry.Level - 1, false);
+    hero->LevelUp(std::max(entry.Level, 1) - 1, false);  // a level below 1 is level 1
     hero->Equipment.fill(0);
     for (int32_t slot = 0; slot < kEquipmentSlots; ++slot) {
       const int32_t itemId = entry.EquipmentSlot(slot);

@@ -188,10 +188,12 @@ class TLcfgPlayerItem : public TTableRecord<TLcfgPlayerItem, TLcfgUnitItem> {
   int32_t StrikeTotal = 0;
   // Every presentation field above to its rest (the combo stays).
   void ResetPresentation();
+  // The conditions its armour puts on it (the battle-only ones too while a battle is on):
+  // after a full recovery, and when a battle starts.
+  void ApplyArmourConditions() override;
 
  protected:
   bool ArmourKeepsCondition(int32_t conditionId) const override;
-  void ApplyArmourConditions() override;
 
  private:
   const TLcfItemItem* ItemIn(int32_t slot) const;

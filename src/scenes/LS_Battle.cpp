@@ -314,7 +314,10 @@ void TLcfBattleScene::Start() {
   drawing_.SetSystemGraphic(links_.loadPictures ? &context_.system.Graphic() : nullptr,
                             links_.dataBase.Terms.Term(tmMiss));
 
-  condition_ = static_cast<TBattleCondition>(std::clamp(Setup.Condition, 0, 4));
+  // A condition the battle does not know (a battle test's argument, say) is a normal
+  // battle, as the start-battle command reads one.
+  const bool knownCondition = Setup.Condition >= bcNone && Setup.Condition <= bcPincer;
+  condition_ = knownCondition ? static_cast<TBattleCondition>(Setup.Condition) : bcNone;
   LoadBackdrop();
   if (condition_ == bcBackAttack || condition_ == bcPincer) Setup.FirstStrike = false;
   PlaceBattlers();
@@ -411,6 +414,8 @@ void TLcfBattleScene::PlaceBattlers() {
   placement.setUpHero = [this](TLcfgPlayerItem& hero, bool) {
     hero.Action.Reset();
     hero.Present = 1;
+    // Armour that puts conditions on its wearer puts its battle-only ones on now.
+    hero.ApplyArmourConditions();
     drawing_.LoadHero(hero);
   };
   PlaceParty(Party(), placement);

@@ -477,7 +477,12 @@ void TLcfFieldScene::StartBattle(TBattleSetup setup) {
   if (!screenWasBlack) Flash();
   EraseScreen(system.Transition(TTransitionKind::BattleStartErase));
   system.SceneIndex = kSceneBattle;
-  if (setup.Condition < 0) setup.Condition = ConditionFromTerrain(setup.Terrain);
+  // The terrain draws a condition whenever the starter gave none; an event's battle
+  // still keeps the one its line gave.
+  if (setup.Condition <= bcNone) {
+    const int32_t drawn = ConditionFromTerrain(setup.Terrain);
+    if (!setup.EventBattle) setup.Condition = drawn;
+  }
   if (prepareBattle) prepareBattle(setup, screenWasBlack);
 }
 

@@ -12,6 +12,10 @@ constexpr int32_t kCell = 16;
 constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kScreenHeight = 240;
 
+// The step of an auto-scroll speed; a speed no editor gives (a terrain's, say) is held
+// to the 32-bit range rather than overflowing.
+int32_t SquaredSpeed(int32_t speed) { return static_cast<int32_t>(std::min<int64_t>(int64_t{speed} * speed, INT32_MAX)); }
+
 int32_t Wrap(int64_t value, int64_t span) { return static_cast<int32_t>(((value % span) + span) % span); }
 
 }  // namespace
@@ -73,12 +77,12 @@ void TLcfgPanorama::LoadImage() {
 void TLcfgPanorama::Update() {
   const int32_t sx = settings_.speedX, sy = settings_.speedY;
   if (settings_.repeatX && settings_.autoX) {
-    if (sx < 0) MapScrolledRight(sx * sx);
-    else if (sx > 0) MapScrolledLeft(sx * sx);
+    if (sx < 0) MapScrolledRight(SquaredSpeed(sx));
+    else if (sx > 0) MapScrolledLeft(SquaredSpeed(sx));
   }
   if (settings_.repeatY && settings_.autoY) {
-    if (sy < 0) MapScrolledDown(sy * sy);
-    else if (sy > 0) MapScrolledUp(sy * sy);
+    if (sy < 0) MapScrolledDown(SquaredSpeed(sy));
+    else if (sy > 0) MapScrolledUp(SquaredSpeed(sy));
   }
 }
 

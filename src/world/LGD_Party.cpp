@@ -294,7 +294,8 @@ void TLcfgParty::CheckEncounter() {
   if (steps <= 0) return;
   const TLcfGroundItem* terrain = TerrainHere();
   int32_t rate = terrain ? terrain->EncounterRate : 100;
-  EncounterCounter += rate;
+  // Held to the range a save may hold, so no rate a database gives can wrap it.
+  EncounterCounter = static_cast<int32_t>(std::clamp<int64_t>(int64_t{EncounterCounter} + rate, 0, INT32_MAX));
   double p = (1.0 / steps) * EncounterFactor(EncounterCounter, steps) * rate / 100.0;
   if (p * 65536 > world_.Random(65536)) {
     EncounterCounter = 0;

@@ -451,7 +451,7 @@ TEST_F(ScripterBattleTest, TheOutcomeTheBattleWritesChoosesTheBranch) {
 }
 
 // An event battle's condition is the line's, whatever the terrain would choose: the
-// setup carries it, so the field does not draw one.
+// setup carries it, and the field keeps it.
 TEST_F(ScripterBattleTest, AnEventBattleCarriesItsOwnCondition) {
   dataBase_.Terrain.Find(1)->SpecialFlags = 1;
   dataBase_.Terrain.Find(1)->InitiativeChance = 100;

@@ -412,6 +412,18 @@ TEST_F(PlayerTest, BattleTestPartyJoinsAtItsLevelsWithItsEquipment) {
   EXPECT_EQ(party.ItemCount(kSword), 1);  // weapons are not used in battle
 }
 
+TEST_F(PlayerTest, BattleTestLevelsOutsideTheRangeAreHeldToIt) {
+  for (const auto& [given, expected] : {std::pair{INT32_MIN, 1}, std::pair{0, 1}, std::pair{INT32_MAX, 99}}) {
+    TLcfTestPlayer& testParty = dataBase.System.TestParty;
+    testParty.Clear();
+    TLcfTestPlayerItem& entry = testParty.Append();
+    entry.HeroId = 2;
+    entry.Level = given;
+    party.SetUpTestParty();
+    EXPECT_EQ(Hero(2).Level, expected) << given;
+  }
+}
+
 // Attack 11 and agility 13 at level 1; sword 10, axe 30 (one-handed here), shield 2.
 TEST_F(PlayerTest, OneHandCountsItsOwnWeaponAndAShieldButNotTheOtherWeapon) {
   dataBase.Items.Find(kGreatAxe)->TwoHanded = 0;

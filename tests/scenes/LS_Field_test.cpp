@@ -281,6 +281,38 @@ TEST_F(FieldSceneTest, GameOverPlaysItsMusicFadesOutAndChangesScene) {
   EXPECT_EQ(system.SceneIndex, kSceneGameOver);
 }
 
+// The terrain is asked for a condition whenever the starter gave none, and draws its
+// numbers; an event's battle then keeps the condition its line gave.
+TEST_F(FieldSceneTest, ABattleAsksItsTerrainForAConditionUnlessAnEventGaveOne) {
+  TLcfGroundItem& terrain = dataBase.Terrain.GetOrCreate(1);
+  terrain.SpecialFlags = 0x01;
+  terrain.InitiativeChance = 100;
+  const struct {
+    const char* what;
+    bool eventBattle;
+    int32_t condition;
+    int32_t expected;
+    int draws;
+  } kCases[] = {{"encounter", false, -1, bcInitiative, 1},
+                {"event battle without a condition", true, bcNone, bcNone, 1},
+                {"event battle with a condition", true, bcBackAttack, bcBackAttack, 0}};
+  for (const auto& c : kCases) {
+    TBattleSetup given;
+    field->prepareBattle = [&given](const TBattleSetup& setup, bool) { given = setup; };
+    TBattleSetup setup;
+    setup.Terrain = 1;
+    setup.EventBattle = c.eventBattle;
+    setup.Condition = c.condition;
+    random.Seed(1234);
+    TRandom expected;
+    expected.Seed(1234);
+    for (int i = 0; i < c.draws; ++i) expected.Random(100);
+    field->StartBattle(setup);
+    EXPECT_EQ(given.Condition, c.expected) << c.what;
+    EXPECT_EQ(random.SeedValue(), expected.SeedValue()) << c.what;
+  }
+}
+
 TEST_F(FieldSceneTest, ReturnToTitleStopsTheMusicAndUnwindsToTheReset) {
   Run({{11510, {0, 100, 100, 50}, 0, "Town"}});
   EXPECT_THROW(Run({{12510}}), EVesperDrawReset);

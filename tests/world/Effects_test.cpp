@@ -706,6 +706,23 @@ TEST_F(PanoramaTest, WithoutNameABlackBlockWithoutImageNothingAndAMissingFileNot
   EXPECT_EQ(board.Row(8)[8], 0xFFFF);
 }
 
+TEST_F(PanoramaTest, AnyAutoScrollSpeedKeepsTheOffsetInRange) {
+  UsePanorama(20, 15, lkNone, true, 48, 32);
+  TPanoramaSettings settings = Panorama().Settings();
+  settings.repeatY = settings.autoX = settings.autoY = true;
+  for (int32_t speed : {INT32_MIN, INT32_MAX, -46341, 3}) {
+    settings.speedX = settings.speedY = speed;
+    Panorama().Configure(settings);
+    Panorama().OffsetX = Panorama().OffsetY = 0;
+    for (int i = 0; i < 3; ++i) Panorama().Update();
+    EXPECT_GE(Panorama().OffsetX, 0) << speed;
+    EXPECT_LT(Panorama().OffsetX, 48 * 32) << speed;
+    EXPECT_GE(Panorama().OffsetY, 0) << speed;
+    EXPECT_LT(Panorama().OffsetY, 32 * 32) << speed;
+  }
+  EXPECT_EQ(Panorama().OffsetX, 48 * 32 - 27);  // speed 3: 9 / 32 pixel a frame
+}
+
 TEST_F(PanoramaTest, Golden) {
   TVesperBoard board(320, 3 * 240);
   UsePanorama(40, 30, lkNone, false, 400, 300);

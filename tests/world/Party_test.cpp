@@ -67,6 +67,24 @@ TEST_F(PartyTest, EncounterChanceRisesWithTheCounter) {
   EXPECT_EQ(Party().EncounterCounter, 0);
 }
 
+TEST_F(PartyTest, TheEncounterCounterStaysInRangeWhateverTheRate) {
+  MakeMap(10, 10, lkNone, 5, 5);
+  Map().SetEncounterSteps(1000000000);
+  nextRandom_ = 65535;
+  const struct {
+    int32_t rate;
+    int32_t counterAfterTwoSteps;
+  } cases[] = {{INT32_MAX, INT32_MAX}, {INT32_MIN, 0}, {-40, 0}};
+  for (const auto& c : cases) {
+    dataBase_.Terrain.GetOrCreate(1).EncounterRate = c.rate;
+    Party().EncounterCounter = 0;
+    Party().CheckEncounter();
+    Party().CheckEncounter();
+    EXPECT_EQ(Party().EncounterCounter, c.counterAfterTwoSteps) << c.rate;
+    EXPECT_FALSE(Party().EncounterPending) << c.rate;
+  }
+}
+
 TEST_F(PartyTest, NoEncountersWithoutSteps) {
   MakeMap(10, 10, lkNone, 5, 5);
   Party().CheckEncounter();
