@@ -15,6 +15,7 @@
 #include "platform/Keys.h"
 #include "scenes/LS_Battle.h"
 #include "scenes/LS_Field.h"
+#include "scenes/BattleDataBase.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -31,24 +32,8 @@ struct EBudgetSpent {};
 // every other frame; each case spoils one part of the database.
 struct HostileBattle : HeadlessFixture {
   HostileBattle() {
-    dataBase.Heroes.Resize(1);
-    TLcfPlayerItem& hero = *dataBase.Heroes.Find(1);
-    hero.Name = "Hero";
-    hero.InitialLevel = 1;
-    hero.MaxLevel = 99;
-    hero.BattleCommands.fill(0);
-    hero.BattleCommands[0] = 1;
-    const uint16_t values[kCurveParameters] = {500, 20, 200, 10, 10, 50};
-    for (int32_t p = 0; p < kCurveParameters; ++p) {
-      for (int32_t level = 0; level < kCurveLevels; ++level) hero.ParameterCurves[p * kCurveLevels + level] = values[p];
-    }
-    dataBase.BattleSystem.Commands.ById(1).Name = "Attack";
-    dataBase.BattleSystem.Commands.ById(1).Type = 0;
-    dataBase.Conditions.Resize(1);
-    TLcfStatusItem& death = *dataBase.Conditions.Find(1);
-    death.Name = "Dead";
-    death.Restriction = 1;
-    death.Priority = 100;
+    battledb::AddHeroes(dataBase, 1, {500, 20, 200, 10, 10, 50});
+    battledb::AddDeath(dataBase, /*lasting=*/false);
     dataBase.Monsters.Resize(1);
     TLcfMonsterItem& monster = *dataBase.Monsters.Find(1);
     monster.Name = "Imp";

@@ -13,6 +13,7 @@
 #include "party/LGD_Player.h"
 #include "platform/Keys.h"
 #include "scenes/LS_Field.h"
+#include "scenes/BattleDataBase.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -24,27 +25,8 @@ constexpr int32_t kPair = 1, kHidden = 2, kStrong = 3;
 // other frame, so that every message and wait moves on by itself.
 struct BattleSceneTest : ::testing::Test, HeadlessFixture {
   BattleSceneTest() {
-    dataBase.Heroes.Resize(2);
-    for (int32_t id = 1; id <= 2; ++id) {
-      TLcfPlayerItem& hero = *dataBase.Heroes.Find(id);
-      hero.Name = "Hero" + std::to_string(id);
-      hero.InitialLevel = 1;
-      hero.MaxLevel = 99;
-      hero.BattleCommands.fill(0);
-      hero.BattleCommands[0] = 1;  // attack
-      const uint16_t values[kCurveParameters] = {100, 20, 20, 10, 10, 50};
-      for (int32_t p = 0; p < kCurveParameters; ++p) {
-        for (int32_t level = 0; level < kCurveLevels; ++level) hero.ParameterCurves[p * kCurveLevels + level] = values[p];
-      }
-    }
-    dataBase.BattleSystem.Commands.ById(1).Name = "Attack";
-    dataBase.BattleSystem.Commands.ById(1).Type = 0;
-    dataBase.Conditions.Resize(1);
-    TLcfStatusItem& death = *dataBase.Conditions.Find(kDeath);
-    death.Name = "Dead";
-    death.Restriction = 1;
-    death.Priority = 100;
-    death.Persistence = 1;
+    battledb::AddHeroes(dataBase, 2, {100, 20, 20, 10, 10, 50});
+    battledb::AddDeath(dataBase, /*lasting=*/true);
     dataBase.Monsters.Resize(2);
     for (int32_t id = 1; id <= 2; ++id) {
       TLcfMonsterItem& monster = *dataBase.Monsters.Find(id);
