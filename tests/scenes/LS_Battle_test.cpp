@@ -49,6 +49,12 @@ struct BattleSceneTest : ::testing::Test, HeadlessFixture {
     Party().AddMember(1);
     Party().AddMember(2);
     for (int32_t id = 1; id <= 2; ++id) game.Field().Heroes().Hero(id).RecoverAll();
+    PressDecisionEveryOtherFrame();
+  }
+
+  // The fixture's own key presses; tests that watch frames set them back when done, so
+  // that no hook outlives what it captured.
+  void PressDecisionEveryOtherFrame() {
     draw.hooks.frameEnded = [this](uint64_t frame) {
       ++frames;
       devices.SetKey(vk::Return, frame % 2 == 0);
@@ -212,6 +218,7 @@ TEST_F(BattleSceneTest, MonstersWaitForTheOpeningBeforeTheyAct) {
   EXPECT_EQ(turnsDuringOpening, 0);
   EXPECT_TRUE(Battle().MonstersMayAct);
   EXPECT_EQ(Party().TurnCount, 1);  // the first frame after the opening
+  PressDecisionEveryOtherFrame();
 }
 
 // A hero's skill of each kind, queued as the command window would queue it, is carried out
@@ -269,6 +276,7 @@ TEST_F(BattleSceneTest, AHerosSkillOfEveryKindIsCarriedOut) {
     if (c.damages) {
       EXPECT_EQ(spBeforeTheBlow, spBefore) << "skill type " << int{c.type} << ": paid before its moment";
     }
+    PressDecisionEveryOtherFrame();
   }
 }
 
@@ -309,6 +317,7 @@ TEST_F(BattleSceneTest, ATerrainWithFramesDrawsThemScrolling) {
   EXPECT_EQ(system.SceneIndex, kSceneField);
   EXPECT_EQ(seen.count(0), 0u) << "the frame leaves the background black";
   EXPECT_EQ(seen.size(), 2u) << "both stripes pass under the same point";
+  PressDecisionEveryOtherFrame();
   std::filesystem::remove_all(folder);
 }
 
