@@ -164,6 +164,27 @@ TEST_F(BattleSceneTest, PagesOnAMonsterStateRunAfterActionsOnceTheOpeningIsRead)
   EXPECT_GT(system.GetVariable(1), 0);
 }
 
+// In test play F9 opens the switch and variable editor over the battle; Cancel leaves it
+// and the battle goes on where it stood.
+TEST_F(BattleSceneTest, TheEditorOpensOverABattleAndGivesItBack) {
+  game.Field().testPlay = true;
+  int32_t f9 = 1;
+  game.Field().debugKeyHeld = [&f9] { return f9-- > 0; };
+  bool editorSeen = false;
+  draw.hooks.frameEnded = [this, &editorSeen](uint64_t frame) {
+    editorSeen = editorSeen || system.SceneIndex == kSceneDebug;
+    const bool editing = system.SceneIndex == kSceneDebug;
+    devices.SetKey(vk::Escape, editing && frame % 2 == 0);
+    devices.SetKey(vk::Return, !editing && frame % 2 == 0);
+  };
+  Begin(kPair);
+  FightOut();
+  EXPECT_TRUE(editorSeen);
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  EXPECT_EQ(Party().VictoryCount, 1);
+  PressDecisionEveryOtherFrame();
+}
+
 TEST_F(BattleSceneTest, ATroopWithNobodyPresentIsWonWithNothingToShare) {
   Begin(kHidden);
   const int32_t frames = FightOut();
