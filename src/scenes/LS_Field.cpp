@@ -230,6 +230,9 @@ void TLcfFieldScene::PlugInto(TLcfgSaveData& saveData, bool loadMaps) {
 // The map was loaded when the party's record was read and the map's record gave back
 // its scroll and events; the party's looks wait for the party members, read later.
 void TLcfFieldScene::AfterLoad() {
+  // A save without the party's place would play on no map at all, and what it saved
+  // then could not be read back.
+  if (world_.Party().MapId == 0) throw EGameError(kMissingMapMessage);
   Entered = TeleportPending = false;
   partyInfo_.ReloadFaces();
   world_.Party().RefreshGraphic();

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "files/LD_MapTree.h"
 #include "files/LcfStream.h"
+#include "platform/Error.h"
 #include "state/SaveData.h"
 #include "support/TestPaths.h"
 
@@ -33,6 +35,21 @@ TEST(RecordsOnly, ASaveReadsTheSameWhateverWasReadBefore) {
       dumpOf(shared, first);
       EXPECT_EQ(dumpOf(shared, second), dumpOf(fresh, second)) << second << " after " << first;
     }
+  }
+}
+
+// A save that never says where the party stands is refused: played on no map, the game
+// would save what it could not read back.
+TEST(SaveLoading, ASaveWithoutThePartysPlaceIsRefused) {
+  THeadlessRuntime runtime{"/nonexistent-yarrow-game/", testing::TempDir() + "yarrow-no-place-saves/", false};
+  runtime.game.MakeScenes({});
+  const auto path = ProjectSourceDir() / "fuzz" / "corpus" / "game" / "save_without_party_place";
+  const std::vector<uint8_t> bytes = ReadFileBytes(path.string());
+  try {
+    runtime.saveData.LoadFromBytes(std::span<const uint8_t>(bytes.data(), bytes.size()));
+    FAIL() << "the save was taken";
+  } catch (const EGameError& error) {
+    EXPECT_STREQ(error.what(), kMissingMapMessage);
   }
 }
 
