@@ -127,10 +127,7 @@ void TGameAssembly::MakeNameScene() {
 void TGameAssembly::MakeBattleScene() {
   auto scene = std::make_unique<TLcfBattleScene>(context, TBattleLinks{dataBase, links.assets, *field_, links.loadPictures});
   battle_ = scene.get();
-  field_->prepareBattle = [this](const TBattleSetup& setup, bool screenWasBlack) {
-    battle_->Setup = setup;
-    battle_->ScreenWasBlack = screenWasBlack;
-  };
+  field_->prepareBattle = [this](const TBattleSetup& setup) { battle_->Setup = setup; };
   scenes_[kSceneBattle] = std::move(scene);
 }
 

@@ -54,21 +54,19 @@ void FinishWithoutMotion(TLcfgUnitItem& battler) {
   if (battler.IsHero()) battler.ActingState = 0;
 }
 
+// A hero's pose starts afresh; monsters have no motions.
+void ShowHeroMotion(TLcfgUnitItem& battler, uint8_t motion) {
+  if (!battler.IsHero()) return;
+  battler.Motion = motion;
+  battler.AnimCounter = 0;
+}
+
 bool IsBasic(const TLcfgUnitActItem& action, uint8_t kind) {
   return action.Kind == TLcfgUnitActItem::akBasic && action.BasicKind == kind;
 }
 
-// Held permanently unable to act: a restriction-1 condition that never wears off.
-bool PermanentlyDown(const TLcfgUnitItem& battler, const TLctDataBase& db) {
-  if (battler.Hp <= 0) return true;
-  const int32_t count = db.Conditions.Count();
-  for (int32_t id = 1; id <= count; ++id) {
-    if (!battler.HasCondition(id)) continue;
-    const TLcfStatusItem* condition = db.Conditions.Find(id);
-    if (condition && condition->Restriction == 1 && condition->RecoveryChance == 0) return true;
-  }
-  return false;
-}
+// Out of the fight for good: no HP, or a restriction-1 condition that never wears off.
+bool PermanentlyDown(const TLcfgUnitItem& battler) { return battler.Hp <= 0 || battler.Incapacitated(); }
 
 }  // namespace
 
@@ -272,7 +270,6 @@ std::vector<TLcfgUnitItem*> TLcfBattleScene::TroopBattlers() {
 void TLcfBattleScene::Reset() {
   TLcfScene::Reset();
   Setup = {};
-  ScreenWasBlack = false;
   Started = false;
   Phase = phEnded;
   troop_.Clear();
@@ -299,7 +296,6 @@ void TLcfBattleScene::Start() {
   ActionQueue.clear();
   Acting = nullptr;
   castingCost_ = {};
-  frameCounter_ = 0;
   monsterAnimation_.Stop();
   partyAnimation_.Stop();
   TLcfBattle& battleSystem = links_.dataBase.BattleSystem;
@@ -396,8 +392,6 @@ bool TLcfBattleScene::LoadTerrainFrames() {
   return true;
 }
 
-bool TLcfBattleScene::HeroDown(const TLcfgPlayerItem& hero) const { return PermanentlyDown(hero, links_.dataBase); }
-
 // The troop, then the party, where the battle's condition and terrain put them.
 void TLcfBattleScene::PlaceBattlers() {
   situation_ = TPlacementSituation{condition_, Setup.Formation,
@@ -483,7 +477,6 @@ void TLcfBattleScene::WaitForAnimations() {
 }
 
 void TLcfBattleScene::StepEffects() {
-  ++frameCounter_;
   links_.field.World().Screen().Update();
   troop_.StepFrame();
   for (int32_t slot = 0; slot < TLcfgPartyInfo::kMaxMembers; ++slot) {
@@ -587,8 +580,7 @@ void TLcfBattleScene::CheckEndConditions() {
   if (party.empty() || std::none_of(party.begin(), party.end(), [](TLcfgUnitItem* h) { return h->Present != 0; })) {
     EndBattle(etEscape);
   }
-  if (std::all_of(party.begin(), party.end(),
-                  [this](TLcfgUnitItem* h) { return HeroDown(static_cast<TLcfgPlayerItem&>(*h)); })) {
+  if (std::all_of(party.begin(), party.end(), [](TLcfgUnitItem* h) { return PermanentlyDown(*h); })) {
     PartyDown = true;
     EndCountdown = kEndCountdownFrames;
     return;
@@ -642,10 +634,7 @@ void TLcfBattleScene::RunGauges() {
         QueueBattler(monster);
         break;
       }
-      if (InputState != isPartyCommand && monster.ActingState == 0 &&
-          (context_.system.BattleTimeMode == 0 || InputState == isGauges)) {
-        monster.Gauge += GaugeStep(monster, sum);
-      }
+      if (monster.ActingState == 0 && GaugesMayRun()) monster.Gauge += GaugeStep(monster, sum);
     }
   }
   std::erase_if(WaitingHeroes, [&party](int32_t slot) {
@@ -653,7 +642,6 @@ void TLcfBattleScene::RunGauges() {
   });
 }
 
-// Until the command window exists, a hero whose gauge filled chooses as on auto battle.
 // Heroes that fight on their own take no command: auto battle, or a condition that makes
 // them strike at random.
 void TLcfBattleScene::QueueAutomaticHeroes() {
@@ -807,8 +795,7 @@ void TLcfBattleScene::HandleHeroCommand() {
         return;
       }
       windowServices_.PlaySound(TSystemSound::Decision);
-      hero->Motion = hmEscape;
-      hero->AnimCounter = 0;
+      ShowHeroMotion(*hero, hmEscape);
       action.Kind = TLcfgUnitActItem::akBasic;
       action.BasicKind = bkEscape;
       CompleteCommand(*hero, commandId);
@@ -937,9 +924,7 @@ void TLcfBattleScene::QueueBattler(TLcfgUnitItem& battler) {
   } else {
     auto& hero = static_cast<TLcfgPlayerItem&>(battler);
     if (hero.Action.Kind == TLcfgUnitActItem::akAuto || hero.Action.Kind == TLcfgUnitActItem::akNone) {
-      std::vector<int32_t> skills;
-      for (int32_t i = 0; i < hero.KnownSkillCount(); ++i) skills.push_back(hero.SkillAt(i));
-      rules_->ChooseAutoAction(hero, skills, PartyBattlers(), TroopBattlers());
+      ChooseOwnAction(hero);
     }
     ActionQueue.push_back(&hero);
     const int32_t slot = SlotOfHero(hero.Index);
@@ -948,6 +933,19 @@ void TLcfBattleScene::QueueBattler(TLcfgUnitItem& battler) {
     hero.ActingState = 1;
   }
   scripter_->ClearPageDone();
+}
+
+// A hero on auto battle or out of its own control chooses by the auto battle rules; a
+// monster by its action table.
+void TLcfBattleScene::ChooseOwnAction(TLcfgUnitItem& battler) {
+  if (!battler.IsHero()) {
+    battler.ChooseAction();
+    return;
+  }
+  auto& hero = static_cast<TLcfgPlayerItem&>(battler);
+  std::vector<int32_t> skills;
+  for (int32_t i = 0; i < hero.KnownSkillCount(); ++i) skills.push_back(hero.SkillAt(i));
+  rules_->ChooseAutoAction(hero, skills, PartyBattlers(), TroopBattlers());
 }
 
 // --- Actions ----------------------------------------------------------------------------------
@@ -995,14 +993,14 @@ bool TLcfBattleScene::ExecuteAction(TLcfgUnitItem& battler) {
   for (TLcfgUnitItem* other : PartyBattlers()) {
     if (other == &battler || other->ActingState != 2) continue;
     // A hero that fell in the middle of its action lets go of it.
-    if (PermanentlyDown(*other, links_.dataBase)) {
+    if (PermanentlyDown(*other)) {
       other->ActingState = 0;
       continue;
     }
     return false;
   }
   if (battler.IsHero()) {
-    if (SlotOfHero(battler.Index) < 0 || PermanentlyDown(battler, links_.dataBase)) {
+    if (SlotOfHero(battler.Index) < 0 || PermanentlyDown(battler)) {
       battler.ActingState = 0;
       return true;
     }
@@ -1023,14 +1021,7 @@ bool TLcfBattleScene::ExecuteAction(TLcfgUnitItem& battler) {
     }
   }
   if (battler.Action.Kind == TLcfgUnitActItem::akAuto || battler.AttacksAtRandom() || battler.AttacksAlliesAtRandom()) {
-    if (battler.IsHero()) {
-      auto& hero = static_cast<TLcfgPlayerItem&>(battler);
-      std::vector<int32_t> skills;
-      for (int32_t i = 0; i < hero.KnownSkillCount(); ++i) skills.push_back(hero.SkillAt(i));
-      rules_->ChooseAutoAction(hero, skills, PartyBattlers(), TroopBattlers());
-    } else {
-      battler.ChooseAction();
-    }
+    ChooseOwnAction(battler);
   }
   rules_->AgeAfterAction(battler, PartyBattlers(), TroopBattlers());
   if (battler.Action.Kind == TLcfgUnitActItem::akNone) {
@@ -1077,10 +1068,7 @@ void TLcfBattleScene::BasicAction(TLcfgUnitItem& battler) {
       else MonsterAttack(static_cast<TLcfgMonsterItem&>(battler));
       break;
     case bkDefend:
-      if (battler.IsHero()) {
-        battler.Motion = hmDefend;
-        battler.AnimCounter = 0;
-      }
+      ShowHeroMotion(battler, hmDefend);
       break;
     case bkCharge: battler.Charged = 1; break;
     case bkSelfDestruct: {
@@ -1106,17 +1094,11 @@ void TLcfBattleScene::BasicAction(TLcfgUnitItem& battler) {
       }
       break;
     case bkChangeRow:
-      if (battler.IsHero()) {
-        battler.RequestedRow = battler.Row == 0 ? 1 : 0;
-        battler.Motion = hmRowChange;
-        battler.AnimCounter = 0;
-      }
+      if (battler.IsHero()) battler.RequestedRow = battler.Row == 0 ? 1 : 0;
+      ShowHeroMotion(battler, hmRowChange);
       break;
     case bkNothing:
-      if (battler.IsHero()) {
-        battler.Motion = hmNothing;
-        battler.AnimCounter = 0;
-      }
+      ShowHeroMotion(battler, hmNothing);
       break;
     default: break;
   }
@@ -1304,10 +1286,7 @@ void TLcfBattleScene::ItemAction(TLcfgUnitItem& battler) {
     return;
   }
   const bool speaksAsSkill = item->UseSkillMessage != 0;
-  if (battler.IsHero()) {
-    battler.Motion = hmItem;
-    battler.AnimCounter = 0;
-  }
+  ShowHeroMotion(battler, hmItem);
   if (!(item->Kind == kItemSpecial && speaksAsSkill)) ShowMessage(battler.GetName() + ": " + item->Name, 10, 40);
   if (item->Kind == kItemMedicine) {
     std::vector<TLcfgPlayerItem*> heroes;
@@ -1350,8 +1329,7 @@ void TLcfBattleScene::HeroEscape(TLcfgUnitItem& battler) {
     return;
   }
   battler.Action.BasicKind = bkNothing;
-  battler.Motion = hmNothing;
-  battler.AnimCounter = 0;
+  ShowHeroMotion(battler, hmNothing);
   ShowMessage(links_.dataBase.Terms.Term(tmEscapeFailure), 10, 30);
 }
 
@@ -1364,17 +1342,14 @@ void TLcfBattleScene::EscapeFromPartyCommand() {
   PlaySound(TSystemSoundKind::Escape);
   InputState = isEscaping;
   for (TLcfgUnitItem* hero : PartyBattlers()) {
-    if (hero->CanAct()) {
-      hero->Motion = hmEscape;
-      hero->AnimCounter = 0;
-    }
+    if (hero->CanAct()) ShowHeroMotion(*hero, hmEscape);
   }
 }
 
 // --- Battle events ----------------------------------------------------------------------------
 
 void TLcfBattleScene::RunBattleEvents(TLcfgUnitItem* battler, int32_t trigger) {
-  const bool messageShown = !MessageLines[0].empty() || links_.field.Messages().Shown();
+  const bool messageShown = battleMessageShown_ || links_.field.Messages().Shown();
   if (trigger == evAfterAction && (EventsRunning() || scripter_->IsWaiting() || messageShown)) return;
   if (EventsExecuting) return;
   CheckEndConditions();
@@ -1395,14 +1370,12 @@ void TLcfBattleScene::RunBattleEvents(TLcfgUnitItem* battler, int32_t trigger) {
 // --- Waits and messages -------------------------------------------------------------------------
 
 void TLcfBattleScene::ClearMessages() {
-  MessageLines = {};
-  messageLine_ = 0;
+  battleMessageShown_ = false;
   windows_->messages.Close();
 }
 
 void TLcfBattleScene::ShowMessage(const std::string& text, int32_t minFrames, int32_t maxFrames) {
-  MessageLines = {};
-  MessageLines[0] = text;
+  battleMessageShown_ = true;
   windows_->messages.ClearMessages();
   windows_->messages.SetMessageLine(0, text);
   BattleWait(minFrames, maxFrames);
@@ -1439,8 +1412,7 @@ void TLcfBattleScene::Cue(TBattleCue cue, const TLcfgUnitItem& target) {
       PlaySound(TSystemSoundKind::HeroDamage);
       if (battler.IsHero() && battler.Motion != hmDamage && battler.Hp > 0) {
         battler.SavedMotion = battler.Motion;
-        battler.Motion = hmDamage;
-        battler.AnimCounter = 0;
+        ShowHeroMotion(battler, hmDamage);
       }
       break;
     case TBattleCue::Collapse:
@@ -1560,10 +1532,7 @@ void TLcfBattleScene::EndBattle(int32_t type) {
 void TLcfBattleScene::ForcePartyFlight() {
   EndCountdown = 100;
   for (TLcfgUnitItem* hero : PartyBattlers()) {
-    if (hero->Hp > 0) {
-      hero->Motion = hmEscape;
-      hero->AnimCounter = 0;
-    }
+    if (hero->Hp > 0) ShowHeroMotion(*hero, hmEscape);
   }
   InputState = isEscaping;
 }

@@ -93,8 +93,6 @@ class TLcfBattleScene : public TLcfScene {
 
   // The battle to fight next; whoever starts a battle sets it before switching here.
   TBattleSetup Setup;
-  // The screen was black already when the battle was started.
-  bool ScreenWasBlack = false;
   // A battle test: the battle ends the program.
   bool BattleTest = false;
   // Test play's switch and variable editor, run over the battle until it is left.
@@ -121,8 +119,6 @@ class TLcfBattleScene : public TLcfScene {
   bool EventsExecuting = false;
   std::vector<int32_t> WaitingHeroes;
   std::deque<TLcfgUnitItem*> ActionQueue;
-  // The battle's message lines (the battle message window's four).
-  std::array<std::string, 4> MessageLines;
   // The battler whose action is being carried out; null between actions.
   TLcfgUnitItem* Acting = nullptr;
 
@@ -160,12 +156,12 @@ class TLcfBattleScene : public TLcfScene {
   void ShowPoolAndWait();
 
   void CheckEndConditions();
-  bool HeroDown(const TLcfgPlayerItem& hero) const;
   void RunGauges();
   int32_t GaugeStep(const TLcfgUnitItem& battler, int64_t agilitySum) const;
   bool GaugesMayRun() const;
   void TakeHeroCommands();
   void QueueBattler(TLcfgUnitItem& battler);
+  void ChooseOwnAction(TLcfgUnitItem& battler);
   void ExecuteNextAction();
   bool ExecuteAction(TLcfgUnitItem& battler);
   bool ActionCancelled(TLcfgUnitItem& battler);
@@ -235,8 +231,7 @@ class TLcfBattleScene : public TLcfScene {
   TLcfAnimationGraphic soundAnimation_;  // plays the sounds of poses shown as animations
   std::array<int32_t, 4> castingSkill_{};  // by party slot
   std::array<int32_t, 4> castingCost_{};   // SP a casting hero pays at its pose's moment, by party slot
-  int32_t frameCounter_ = 0;
-  int32_t messageLine_ = 0;
+  bool battleMessageShown_ = false;  // a line is up in the battle message window
   TPlacementSituation situation_;
   TPartyPlacement partyPlacement_;
   std::array<int32_t, 4> placedHeroes_{};  // hero ids by party slot, as placed

@@ -476,8 +476,7 @@ void TLcfFieldScene::StartBattle(TBattleSetup setup) {
   system.PlaySystemSound(TSystemSoundKind::BattleStart);
   system.PlaySystemMusic(TSystemMusicKind::Battle);
   scripts_.hooks.clearMessageFace();
-  const bool screenWasBlack = context_.draw.Screen().brightness <= 0;
-  if (!screenWasBlack) Flash();
+  if (context_.draw.Screen().brightness > 0) Flash();
   EraseScreen(system.Transition(TTransitionKind::BattleStartErase));
   system.SceneIndex = kSceneBattle;
   // The terrain draws a condition whenever the starter gave none; an event's battle
@@ -486,7 +485,7 @@ void TLcfFieldScene::StartBattle(TBattleSetup setup) {
     const int32_t drawn = ConditionFromTerrain(setup.Terrain);
     if (!setup.EventBattle) setup.Condition = drawn;
   }
-  if (prepareBattle) prepareBattle(setup, screenWasBlack);
+  if (prepareBattle) prepareBattle(setup);
 }
 
 void TLcfFieldScene::Rest() {

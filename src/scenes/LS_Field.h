@@ -45,7 +45,7 @@ class TLcfFieldScene : public TLcfScene {
   // battle without a condition yet gets one from its terrain.
   void StartBattle(TBattleSetup setup);
   // Hands the battle scene its parameters; the game sets it.
-  std::function<void(const TBattleSetup& setup, bool screenWasBlack)> prepareBattle;
+  std::function<void(const TBattleSetup& setup)> prepareBattle;
 
   // Plugs every record the field owns (world, party, interpreter, common events) into
   // the save data, and the new game's placing of the party; after a save is read the

@@ -298,7 +298,7 @@ TEST_F(FieldSceneTest, ABattleAsksItsTerrainForAConditionUnlessAnEventGaveOne) {
                 {"event battle with a condition", true, bcBackAttack, bcBackAttack, 0}};
   for (const auto& c : kCases) {
     TBattleSetup given;
-    field->prepareBattle = [&given](const TBattleSetup& setup, bool) { given = setup; };
+    field->prepareBattle = [&given](const TBattleSetup& setup) { given = setup; };
     TBattleSetup setup;
     setup.Terrain = 1;
     setup.EventBattle = c.eventBattle;
