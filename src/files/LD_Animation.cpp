@@ -1,4 +1,5 @@
 #include "files/LD_Animation.h"
+#include "files/LD_TableRecordMembers.h"
 
 #include <algorithm>
 
@@ -46,6 +47,7 @@ const TFieldTable<TLcfAnimationTimingItem>& TLcfAnimationTimingItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfAnimationTimingItem>;
 
 const TFieldTable<TLcfAnimationCellItem>& TLcfAnimationCellItem::Fields() {
   using R = TLcfAnimationCellItem;
@@ -64,6 +66,7 @@ const TFieldTable<TLcfAnimationCellItem>& TLcfAnimationCellItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfAnimationCellItem>;
 
 const TFieldTable<TLcfAnimationPatternItem>& TLcfAnimationPatternItem::Fields() {
   using R = TLcfAnimationPatternItem;
@@ -73,6 +76,7 @@ const TFieldTable<TLcfAnimationPatternItem>& TLcfAnimationPatternItem::Fields() 
   });
   return table;
 }
+template class TTableRecord<TLcfAnimationPatternItem>;
 
 const TFieldTable<TLcfAnimationItem>& TLcfAnimationItem::Fields() {
   using R = TLcfAnimationItem;
@@ -88,6 +92,7 @@ const TFieldTable<TLcfAnimationItem>& TLcfAnimationItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfAnimationItem>;
 
 // --- Tile sets -------------------------------------------------------------------------
 
@@ -114,6 +119,7 @@ const TFieldTable<TLcfChipSetItem>& TLcfChipSetItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfChipSetItem>;
 
 void TLcfChipSetItem::Clear() {
   TTableRecord::Clear();
@@ -138,6 +144,7 @@ const TFieldTable<TLcfBattleCMDItem>& TLcfBattleCMDItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfBattleCMDItem>;
 
 const TFieldTable<TLcfBattle>& TLcfBattle::Fields() {
   using R = TLcfBattle;
@@ -162,6 +169,7 @@ const TFieldTable<TLcfBattle>& TLcfBattle::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfBattle, TCatalogBaseItem>;
 
 void TLcfBattle::Clear() {
   TTableRecord::Clear();
@@ -182,6 +190,7 @@ const TFieldTable<TLcfBattleMyCharacterItem>& TLcfBattleMyCharacterItem::Fields(
   });
   return table;
 }
+template class TTableRecord<TLcfBattleMyCharacterItem>;
 
 const TFieldTable<TLcfCBAWeaponItem>& TLcfCBAWeaponItem::Fields() {
   using R = TLcfCBAWeaponItem;
@@ -193,6 +202,7 @@ const TFieldTable<TLcfCBAWeaponItem>& TLcfCBAWeaponItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfCBAWeaponItem>;
 
 const TFieldTable<TLcfAnimation2Item>& TLcfAnimation2Item::Fields() {
   using R = TLcfAnimation2Item;
@@ -205,6 +215,7 @@ const TFieldTable<TLcfAnimation2Item>& TLcfAnimation2Item::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfAnimation2Item>;
 
 void TLcfAnimation2Item::Clear() {
   TTableRecord::Clear();

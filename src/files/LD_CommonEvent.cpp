@@ -1,4 +1,5 @@
 #include "files/LD_CommonEvent.h"
+#include "files/LD_TableRecordMembers.h"
 
 const TFieldTable<TLcfCommonEventItem>& TLcfCommonEventItem::Fields() {
   using R = TLcfCommonEventItem;
@@ -18,3 +19,4 @@ const TFieldTable<TLcfCommonEventItem>& TLcfCommonEventItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfCommonEventItem, TLcfBaseEventPageItem>;

@@ -1,4 +1,5 @@
 #include "files/LD_Event.h"
+#include "files/LD_TableRecordMembers.h"
 
 #include <cstring>
 #include <limits>
@@ -223,6 +224,7 @@ const TFieldTable<TLcfMoveRoute>& TLcfMoveRoute::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfMoveRoute, TCatalogBaseItem>;
 
 void TLcfMoveRoute::Clear() {
   TTableRecord::Clear();
@@ -315,6 +317,7 @@ const TFieldTable<TLcfEventCondition>& TLcfEventCondition::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfEventCondition, TCatalogBaseItem>;
 
 // --- TLcfEventPageItem ---------------------------------------------------------------------
 
@@ -344,6 +347,7 @@ const TFieldTable<TLcfEventPageItem>& TLcfEventPageItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfEventPageItem, TLcfBaseEventPageItem>;
 
 // --- TLcfEventItem -------------------------------------------------------------------------
 
@@ -358,6 +362,7 @@ const TFieldTable<TLcfEventItem>& TLcfEventItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfEventItem>;
 
 void TLcfEventItem::Clear() {
   TTableRecord::Clear();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -54,6 +55,12 @@ struct TWord {
   uint16_t& (*Field)(R&);
   int32_t Default;
 };
+// An integer chunk written whatever its value (counts and places every save carries).
+// Clear leaves it alone: the record sets it in its own Clear.
+template <class R>
+struct TIntegerAlways {
+  int32_t& (*Field)(R&);
+};
 // vdByte: one byte, left out when equal to its default.
 template <class R>
 struct TFlag {
@@ -97,7 +104,8 @@ struct TCustom {
 
 template <class R>
 struct TFieldRow {
-  using TBinding = std::variant<field_binding::TInteger<R>, field_binding::TWord<R>, field_binding::TFlag<R>,
+  using TBinding = std::variant<field_binding::TInteger<R>, field_binding::TIntegerAlways<R>,
+                                field_binding::TWord<R>, field_binding::TFlag<R>,
                                 field_binding::TRawByte<R>, field_binding::TText<R>, field_binding::TBlock<R>,
                                 field_binding::TFixed<R>, field_binding::TNested<R>, field_binding::TCustom<R>>;
 
@@ -125,6 +133,9 @@ struct TFieldRow {
     using namespace field_binding;
     if constexpr (std::is_same_v<TBindingOf, TInteger<R>> || std::is_same_v<TBindingOf, TWord<R>>) {
       var.SetInteger(&b.Field(record), b.Default);
+    } else if constexpr (std::is_same_v<TBindingOf, TIntegerAlways<R>>) {
+      // A default the field never holds, so the value is never left out.
+      var.SetInteger(&b.Field(record), std::numeric_limits<int32_t>::max());
     } else if constexpr (std::is_same_v<TBindingOf, TFlag<R>>) {
       var.SetByte(&b.Field(record), b.Default);
     } else if constexpr (std::is_same_v<TBindingOf, TRawByte<R>>) {
@@ -202,6 +213,11 @@ struct TFieldRows {
   template <auto Member>
   static TRow Integer(int32_t id, const char* name, int32_t defaultValue) {
     return Make(id, name, field_binding::TInteger<R>{&Ref<Member>, defaultValue});
+  }
+  // Written whatever its value; cleared by the record itself.
+  template <auto Member>
+  static TRow IntegerAlways(int32_t id, const char* name) {
+    return Make(id, name, field_binding::TIntegerAlways<R>{&Ref<Member>}, ElementInfo<uint8_t>());
   }
   template <auto Member>
   static TRow Word(int32_t id, const char* name, int32_t defaultValue) {
@@ -297,28 +313,23 @@ std::vector<TFieldRow<R>> JoinRows(std::vector<TFieldRow<R>> rows, const TMore&.
 
 // The base of a table-described record: TBase is TCatalogItem for list elements,
 // TCatalogBaseItem for single records.
+//
+// Its members are defined in files/LD_TableRecordMembers.h, which only the unit that
+// defines a record's Fields() includes, and which instantiates the record's base there:
+//   template class TTableRecord<TLcfSkillItem>;
+// Every other unit that sees a record only declares them, so the visits over the field
+// rows are compiled once per record rather than in every unit that names it.
 template <class R, class TBase = TCatalogItem>
 class TTableRecord : public TBase, public TTypedFields {
  public:
   using TBase::TBase;
 
-  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override {
-    if (const auto* row = R::Fields().Find(id)) row->Describe(Self(), var, reading);
-  }
-  int32_t LastFieldId() const override { return R::Fields().LastId(); }
+  void DescribeField(int32_t id, TCatalogVarData& var, bool reading) override;
+  int32_t LastFieldId() const override;
   // Every field to its row's default; a class with more to reset adds to this.
-  void Clear() override {
-    TBase::Clear();
-    R::Fields().ClearAll(Self());
-  }
-  const char* FieldName(int32_t id) const override {
-    const auto* row = R::Fields().Find(id);
-    return row ? row->Info.Name.c_str() : nullptr;
-  }
-  TFieldInfo FieldInfo(int32_t id) const override {
-    const auto* row = R::Fields().Find(id);
-    return row ? row->Info : TFieldInfo{};
-  }
+  void Clear() override;
+  const char* FieldName(int32_t id) const override;
+  TFieldInfo FieldInfo(int32_t id) const override;
 
  private:
   R& Self() { return static_cast<R&>(*this); }

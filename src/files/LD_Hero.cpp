@@ -1,4 +1,5 @@
 #include "files/LD_Hero.h"
+#include "files/LD_TableRecordMembers.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ const TFieldTable<TLcfLearningItem>& TLcfLearningItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfLearningItem>;
 
 const TFieldTable<TLcfPlayerItem>& TLcfPlayerItem::Fields() {
   using R = TLcfPlayerItem;
@@ -62,6 +64,7 @@ const TFieldTable<TLcfPlayerItem>& TLcfPlayerItem::Fields() {
       GrowthRows<R>()));
   return table;
 }
+template class TTableRecord<TLcfPlayerItem>;
 
 void TLcfPlayerItem::Clear() {
   TTableRecord::Clear();
@@ -86,6 +89,7 @@ const TFieldTable<TLcfJobItem>& TLcfJobItem::Fields() {
       GrowthRows<R>()));
   return table;
 }
+template class TTableRecord<TLcfJobItem>;
 
 void TLcfJobItem::Clear() {
   TTableRecord::Clear();
@@ -111,6 +115,7 @@ const TFieldTable<TLcfCBADataItem>& TLcfCBADataItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfCBADataItem>;
 
 const TFieldTable<TLcfSkillItem>& TLcfSkillItem::Fields() {
   using R = TLcfSkillItem;
@@ -156,6 +161,7 @@ const TFieldTable<TLcfSkillItem>& TLcfSkillItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfSkillItem>;
 
 void TLcfSkillItem::Clear() {
   TTableRecord::Clear();
@@ -225,6 +231,7 @@ const TFieldTable<TLcfItemItem>& TLcfItemItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfItemItem>;
 
 void TLcfItemItem::Clear() {
   TTableRecord::Clear();

@@ -1,4 +1,5 @@
 #include "files/LD_Map.h"
+#include "files/LD_TableRecordMembers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -144,6 +145,7 @@ const TFieldTable<TLcfMap>& TLcfMap::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfMap, TLcfBaseMapUnit>;
 
 void TLcfMap::DescribeKept(std::array<uint16_t, kGeneratorTileCount>& block, TCatalogVarData& var) {
   var.SetData(vdFixed, static_cast<void*>(block.data()), sizeof block);

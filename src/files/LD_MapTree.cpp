@@ -1,6 +1,7 @@
 #include "files/LD_MapTree.h"
 
 #include "files/LD_Event.h"
+#include "files/LD_TableRecordMembers.h"
 
 const TFieldTable<TLcfEncountItem>& TLcfEncountItem::Fields() {
   using R = TLcfEncountItem;
@@ -8,6 +9,7 @@ const TFieldTable<TLcfEncountItem>& TLcfEncountItem::Fields() {
   static const TFieldTable<R> table({F::Integer<&R::MonGroupId>(1, "MonGroupId", 0)});
   return table;
 }
+template class TTableRecord<TLcfEncountItem>;
 
 const TFieldTable<TLcfMapTreeItem>& TLcfMapTreeItem::Fields() {
   using R = TLcfMapTreeItem;
@@ -33,6 +35,7 @@ const TFieldTable<TLcfMapTreeItem>& TLcfMapTreeItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfMapTreeItem>;
 
 bool TLcfMapTreeItem::AreaContains(int32_t x, int32_t y) const {
   return x >= AreaRect[kLeft] && x < AreaRect[kRight] && y >= AreaRect[kTop] && y < AreaRect[kBottom];
@@ -57,6 +60,7 @@ const TFieldTable<TLcfMapStartPosition>& TLcfMapStartPosition::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfMapStartPosition, TCatalogBaseItem>;
 
 // --- TLcfMapTree ---------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "files/LD_Monster.h"
+#include "files/LD_TableRecordMembers.h"
 
 const TFieldTable<TLcfMonsterActItem>& TLcfMonsterActItem::Fields() {
   using R = TLcfMonsterActItem;
@@ -20,6 +21,7 @@ const TFieldTable<TLcfMonsterActItem>& TLcfMonsterActItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfMonsterActItem>;
 
 const TFieldTable<TLcfMonsterItem>& TLcfMonsterItem::Fields() {
   using R = TLcfMonsterItem;
@@ -49,6 +51,7 @@ const TFieldTable<TLcfMonsterItem>& TLcfMonsterItem::Fields() {
       RankRows<R>(31)));
   return table;
 }
+template class TTableRecord<TLcfMonsterItem>;
 
 const TFieldTable<TLcfMonGroupMonsterItem>& TLcfMonGroupMonsterItem::Fields() {
   using R = TLcfMonGroupMonsterItem;
@@ -61,6 +64,7 @@ const TFieldTable<TLcfMonGroupMonsterItem>& TLcfMonGroupMonsterItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfMonGroupMonsterItem>;
 
 const TFieldTable<TLcfBattleEventTrigger>& TLcfBattleEventTrigger::Fields() {
   using R = TLcfBattleEventTrigger;
@@ -92,6 +96,7 @@ const TFieldTable<TLcfBattleEventTrigger>& TLcfBattleEventTrigger::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfBattleEventTrigger, TCatalogBaseItem>;
 
 const TFieldTable<TLcfBattleEventPageItem>& TLcfBattleEventPageItem::Fields() {
   using R = TLcfBattleEventPageItem;
@@ -106,6 +111,7 @@ const TFieldTable<TLcfBattleEventPageItem>& TLcfBattleEventPageItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfBattleEventPageItem, TLcfBaseEventPageItem>;
 
 const TFieldTable<TLcfMonGroupItem>& TLcfMonGroupItem::Fields() {
   using R = TLcfMonGroupItem;
@@ -121,6 +127,7 @@ const TFieldTable<TLcfMonGroupItem>& TLcfMonGroupItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfMonGroupItem>;
 
 const TFieldTable<TLcfGroundItem>& TLcfGroundItem::Fields() {
   using R = TLcfGroundItem;
@@ -161,6 +168,7 @@ const TFieldTable<TLcfGroundItem>& TLcfGroundItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfGroundItem>;
 
 const TFieldTable<TLcfAttribItem>& TLcfAttribItem::Fields() {
   using R = TLcfAttribItem;
@@ -176,6 +184,7 @@ const TFieldTable<TLcfAttribItem>& TLcfAttribItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfAttribItem>;
 
 const TFieldTable<TLcfStatusItem>& TLcfStatusItem::Fields() {
   using R = TLcfStatusItem;
@@ -226,3 +235,4 @@ const TFieldTable<TLcfStatusItem>& TLcfStatusItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfStatusItem>;

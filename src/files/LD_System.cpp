@@ -1,4 +1,5 @@
 #include "files/LD_System.h"
+#include "files/LD_TableRecordMembers.h"
 
 #include <string_view>
 #include <vector>
@@ -175,6 +176,7 @@ const TFieldTable<TLcfTestPlayerItem>& TLcfTestPlayerItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfTestPlayerItem>;
 
 int32_t TLcfTestPlayerItem::EquipmentSlot(int32_t slot) const {
   const uint16_t slots[] = {Weapon, Shield, Armour, Helmet, Accessory};
@@ -247,6 +249,7 @@ const TFieldTable<TLcfSystem>& TLcfSystem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfSystem, TCatalogBaseItem>;
 
 void TLcfSystem::Clear() {
   TTableRecord::Clear();
@@ -301,3 +304,4 @@ const TFieldTable<TLcfNameItem>& TLcfNameItem::Fields() {
   static const TFieldTable<R> table({F::Text<&R::Name>(1, "Name")});
   return table;
 }
+template class TTableRecord<TLcfNameItem>;

@@ -9,20 +9,12 @@
 
 #include "files/LD_DataBase.h"
 #include "party/LGD_Player.h"
+#include "files/LD_TableRecordMembers.h"
 
 namespace {
 
 using R = TLcfgPartyInfo;
 using F = TFieldRows<R>;
-
-// The member and item counts are in every save: their declared default is one the
-// fields never hold.
-constexpr int32_t kNeverOmitted = std::numeric_limits<int32_t>::max();
-
-template <int32_t R::*Member>
-void DescribeAlwaysWritten(R& r, TCatalogVarData& var, bool) {
-  var.SetInteger(&(r.*Member), kNeverOmitted);
-}
 
 // Inserts one element at `index` (0 to count), moving the later ones up.
 template <class T>
@@ -57,9 +49,9 @@ int32_t Clamp(int64_t value, int32_t low, int32_t high) {
 
 const TFieldTable<TLcfgPartyInfo>& TLcfgPartyInfo::Fields() {
   static const TFieldTable<R> table({
-      F::Custom(1, "MemberCount", &DescribeAlwaysWritten<&R::MemberCount>),
+      F::IntegerAlways<&R::MemberCount>(1, "MemberCount"),
       F::Block<&R::Members, &R::MemberCount, uint16_t>(2, "Members"),
-      F::Custom(11, "ItemKindCount", &DescribeAlwaysWritten<&R::ItemKindCount>),
+      F::IntegerAlways<&R::ItemKindCount>(11, "ItemKindCount"),
       F::Block<&R::ItemIds, &R::ItemKindCount, uint16_t>(12, "ItemIds"),
       F::Block<&R::ItemCounts, &R::ItemKindCount, uint8_t>(13, "ItemCounts"),
       F::Block<&R::ItemUses, &R::ItemKindCount, uint8_t>(14, "ItemUses"),
@@ -81,6 +73,7 @@ const TFieldTable<TLcfgPartyInfo>& TLcfgPartyInfo::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfgPartyInfo, TCatalogBaseItem>;
 
 TLcfgPartyInfo::TLcfgPartyInfo(TPartyInfoServices services) : services_(std::move(services)) {
   for (TVesperSheet& sheet : faceSheets_) {

@@ -8,14 +8,13 @@
 #include "files/LD_DataBase.h"
 #include "party/LGD_PartyInfo.h"
 #include "platform/Error.h"
+#include "files/LD_TableRecordMembers.h"
 
 namespace {
 
 using R = TLcfgPlayerItem;
 using F = TFieldRows<R>;
 
-// Chunks present in every save: their declared default is one the fields never hold.
-constexpr int32_t kNeverOmitted = std::numeric_limits<int32_t>::max();
 constexpr int32_t kTransparentSprite = 3;
 constexpr int32_t kMaxHpLimit = 9999;
 constexpr int32_t kMaxSpLimit = 999;
@@ -32,11 +31,6 @@ constexpr int32_t kSpriteCells = 8;
 constexpr uint8_t kWeapon = 1, kShield = 2, kArmour = 3, kHelmet = 4, kAccessory = 5, kMedicine = 6;
 // Armour whose condition set is put on its wearer instead of warded off.
 constexpr int32_t kArmourInflicts = 1;
-
-template <auto Member>
-void DescribeAlwaysWritten(R& r, TCatalogVarData& var, bool) {
-  var.SetInteger(&(r.*Member), kNeverOmitted);
-}
 
 int32_t ClampTo(int64_t value, int32_t low, int32_t high) { return static_cast<int32_t>(std::clamp<int64_t>(value, low, high)); }
 
@@ -58,19 +52,19 @@ const TFieldTable<TLcfgPlayerItem>& TLcfgPlayerItem::Fields() {
       F::Integer<&R::SpriteFlags>(13, "SpriteFlags", 0),
       F::Text<&R::FaceFile>(21, "FaceFile"),
       F::Integer<&R::FaceIndex>(22, "FaceIndex", 0),
-      F::Custom(31, "Level", &DescribeAlwaysWritten<&R::Level>),
-      F::Custom(32, "Experience", &DescribeAlwaysWritten<&R::Experience>),
-      F::Custom(33, "MaxHpBonus", &DescribeAlwaysWritten<&R::MaxHpBonus>),
-      F::Custom(34, "MaxSpBonus", &DescribeAlwaysWritten<&R::MaxSpBonus>),
+      F::IntegerAlways<&R::Level>(31, "Level"),
+      F::IntegerAlways<&R::Experience>(32, "Experience"),
+      F::IntegerAlways<&R::MaxHpBonus>(33, "MaxHpBonus"),
+      F::IntegerAlways<&R::MaxSpBonus>(34, "MaxSpBonus"),
       F::Integer<&R::AttackBonus>(41, "AttackBonus", 0),
       F::Integer<&R::DefenceBonus>(42, "DefenceBonus", 0),
       F::Integer<&R::SpiritBonus>(43, "SpiritBonus", 0),
       F::Integer<&R::AgilityBonus>(44, "AgilityBonus", 0),
-      F::Custom(51, "SkillCount", &DescribeAlwaysWritten<&R::SkillCount>),
+      F::IntegerAlways<&R::SkillCount>(51, "SkillCount"),
       F::Block<&R::Skills, &R::SkillCount, uint16_t>(52, "Skills"),
       F::Fixed<&R::Equipment>(61, "Equipment"),
-      F::Custom(71, "Hp", &DescribeAlwaysWritten<&R::Hp>),
-      F::Custom(72, "Sp", &DescribeAlwaysWritten<&R::Sp>),
+      F::IntegerAlways<&R::Hp>(71, "Hp"),
+      F::IntegerAlways<&R::Sp>(72, "Sp"),
       F::Fixed<&R::BattleCommands>(80, "BattleCommands"),
       F::Integer<&R::ConditionCount>(81, "ConditionCount", 0),
       F::Block<&R::Conditions, &R::ConditionCount, uint16_t>(82, "Conditions"),
@@ -85,6 +79,7 @@ const TFieldTable<TLcfgPlayerItem>& TLcfgPlayerItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfgPlayerItem, TLcfgUnitItem>;
 
 void TLcfgPlayerItem::Clear() {
   TTableRecord::Clear();

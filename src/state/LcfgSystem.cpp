@@ -8,6 +8,7 @@
 #include "files/LD_DataBase.h"
 #include "gamegfx/GR_System.h"
 #include "interpreter/LGD_Scripter.h"
+#include "files/LD_TableRecordMembers.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ const TFieldTable<TLcfgSystem>& TLcfgSystem::Fields() {
       TransitionRows(std::make_index_sequence<kTransitionCount>())));
   return table;
 }
+template class TTableRecord<TLcfgSystem, TCatalogBaseItem>;
 
 TLcfgSystem::TLcfgSystem(TLcfgSystemServices services) : services_(std::move(services)) {
   faceSheet_.transparent = true;

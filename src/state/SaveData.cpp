@@ -20,6 +20,7 @@
 #include "state/WorldSaves.h"
 #include "world/LGD_Teleport.h"
 #include "world/LGD_World.h"
+#include "files/LD_TableRecordMembers.h"
 
 namespace fs = std::filesystem;
 
@@ -111,6 +112,7 @@ const TFieldTable<TLcfgSaveHeader>& TLcfgSaveHeader::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfgSaveHeader, TCatalogBaseItem>;
 
 void TLcfgSaveHeader::Clear() {
   TTableRecord::Clear();

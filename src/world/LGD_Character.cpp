@@ -73,15 +73,6 @@ namespace {
 using R = TLcfgCharacter;
 using F = TFieldRows<R>;
 
-// Chunks written whatever their value: their declared default is one the field never
-// holds.
-constexpr int32_t kNeverOmitted = std::numeric_limits<int32_t>::max();
-
-template <int32_t R::*Member>
-void DescribeAlwaysWritten(R& r, TCatalogVarData& var, bool) {
-  var.SetInteger(&(r.*Member), kNeverOmitted);
-}
-
 void DescribeFlashLevel(R& r, TCatalogVarData& var, bool) { var.SetReal(&r.FlashLevel, 0.0); }
 
 // Counters that grow by one a frame stop this far from overflowing.
@@ -92,9 +83,9 @@ constexpr int32_t kMostTransparent = 7;
 const TFieldTable<TLcfgCharacter>& CharacterFields() {
   static const TFieldTable<R> table({
       F::Flag<&R::Active>(1, "Active", 1),
-      F::Custom(11, "MapId", &DescribeAlwaysWritten<&R::MapId>),
-      F::Custom(12, "X", &DescribeAlwaysWritten<&R::X>),
-      F::Custom(13, "Y", &DescribeAlwaysWritten<&R::Y>),
+      F::IntegerAlways<&R::MapId>(11, "MapId"),
+      F::IntegerAlways<&R::X>(12, "X"),
+      F::IntegerAlways<&R::Y>(13, "Y"),
       F::RawByte<&R::Direction>(21, "Direction", dirDown),
       F::RawByte<&R::Facing>(22, "Facing", dirDown),
       F::Integer<&R::Pattern>(23, "Pattern", 1),
@@ -105,7 +96,7 @@ const TFieldTable<TLcfgCharacter>& CharacterFields() {
       F::Flag<&R::ForbidOverlap>(34, "ForbidOverlap", 0),
       F::RawByte<&R::AnimationType>(35, "AnimationType", 0),
       F::Flag<&R::FacingLocked>(36, "FacingLocked", 0),
-      F::Custom(37, "MoveSpeed", &DescribeAlwaysWritten<&R::MoveSpeed>),
+      F::IntegerAlways<&R::MoveSpeed>(37, "MoveSpeed"),
       F::Nested<&R::ForcedRoute>(41, "ForcedRoute"),
       F::Flag<&R::ForcedRouteActive>(42, "ForcedRouteActive", 0),
       F::Integer<&R::ForcedRouteIndex>(43, "ForcedRouteIndex", 0),

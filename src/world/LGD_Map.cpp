@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <numeric>
 
+#include "assets/Clamp.h"
 #include "files/LD_DataBase.h"
 #include "files/LD_MapTree.h"
 #include "platform/Error.h"
 #include "world/LGD_Character.h"
 #include "world/LGD_World.h"
+#include "files/LD_TableRecordMembers.h"
 
 namespace {
 
@@ -22,13 +24,6 @@ bool IsPassableWallShape(int32_t lower) {
   return std::find(kPassableWallShapes.begin(), kPassableWallShapes.end(), lower % 50) != kPassableWallShapes.end();
 }
 
-// Brings v into 0 .. size - 1 whatever its distance: a coordinate from a file may be
-// far outside.
-int32_t Wrap(int32_t v, int32_t size) {
-  if (size <= 0) return v;
-  int32_t r = v % size;
-  return r < 0 ? r + size : r;
-}
 
 int32_t Substitute(int32_t id, int32_t first, const std::array<uint8_t, TLcfgMap::kSubstitutionCount>& table) {
   if (id < first || id >= first + TLcfgMap::kSubstitutionCount) return id;
@@ -89,6 +84,7 @@ const TFieldTable<TLcfgMap>& TLcfgMap::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfgMap, TCatalogBaseItem>;
 
 void TLcfgMap::Clear() {
   TTableRecord::Clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assets/AssetFinder.h"
+#include "assets/Clamp.h"
 #include "graphics/ImageLoader.h"
 #include "world/LGD_Map.h"
 
@@ -16,7 +17,6 @@ constexpr int32_t kScreenHeight = 240;
 // to the 32-bit range rather than overflowing.
 int32_t SquaredSpeed(int32_t speed) { return static_cast<int32_t>(std::min<int64_t>(int64_t{speed} * speed, INT32_MAX)); }
 
-int32_t Wrap(int64_t value, int64_t span) { return static_cast<int32_t>(((value % span) + span) % span); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "files/LcfStream.h"
 #include "world/LGD_Screen.h"
 #include "world/RealField.h"
+#include "files/LD_TableRecordMembers.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ const TFieldTable<TLcfgPictureItem>& TLcfgPictureItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfgPictureItem>;
 
 TLcfgPictureItem::TLcfgPictureItem(int32_t index, TAssetFinder& assets, const TLcfgScreen& screen)
     : TTableRecord(index), assets_(assets), screen_(screen) {

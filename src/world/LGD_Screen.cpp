@@ -10,6 +10,7 @@
 #include "world/LGD_Party.h"
 #include "world/LGD_World.h"
 #include "world/RealField.h"
+#include "files/LD_TableRecordMembers.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ const TFieldTable<TLcfgScreen>& TLcfgScreen::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfgScreen, TCatalogBaseItem>;
 
 TLcfgScreen::TLcfgScreen(TWorld& world) : world_(world), animation_(world.Assets()) {
   MakeSheets();
@@ -151,18 +153,14 @@ void TLcfgScreen::KeepSavedValuesInRange() {
   for (int32_t* frames : {&TintFrames, &FlashFrames, &ShakeFrames, &MapAnimationCount}) *frames = std::max(*frames, 0);
   if (WeatherType < wtNone || WeatherType > kLastWeatherType) WeatherType = wtNone;
   WeatherStrength = std::clamp(WeatherStrength, 0, kStrongest);
-  WeatherScrollX = Wrapped(WeatherScrollX, kWeatherWidth);
-  WeatherScrollY = Wrapped(WeatherScrollY, kWeatherHeight);
+  WeatherScrollX = Wrap(WeatherScrollX, kWeatherWidth);
+  WeatherScrollY = Wrap(WeatherScrollY, kWeatherHeight);
   for (double* tint : {&CurrentRed, &CurrentGreen, &CurrentBlue, &CurrentGray}) {
     *tint = FiniteIn(*tint, kScriptValueMin, kScriptValueMax, 100);
   }
   FlashLevel = FiniteIn(FlashLevel, kScriptValueMin, kScriptValueMax, 0);
   ShakeX = std::clamp(ShakeX, -kMaxShakeOffset, kMaxShakeOffset);
   ShakeY = std::clamp(ShakeY, -kMaxShakeOffset, kMaxShakeOffset);
-}
-
-int32_t TLcfgScreen::Wrapped(int64_t value, int32_t span) {
-  return static_cast<int32_t>(((value % span) + span) % span);
 }
 
 void TLcfgScreen::SetTint(int32_t red, int32_t green, int32_t blue, int32_t gray, int32_t frames) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <span>
 
+#include "assets/Clamp.h"
 #include "files/LD_Fields.h"
 #include "gamegfx/GR_Animation.h"
 #include "gamegfx/GR_CharSet.h"
@@ -76,10 +77,10 @@ class TLcfgScreen : public TTableRecord<TLcfgScreen, TCatalogBaseItem> {
   int32_t Tint(int32_t component) const;  // 0 red, 1 green, 2 blue, 3 gray: rounded
   int32_t FlashStrength() const;
 
-  void MapScrolledDown(int32_t d) { WeatherScrollY = Wrapped(WeatherScrollY - d, kWeatherHeight); }
-  void MapScrolledUp(int32_t d) { WeatherScrollY = Wrapped(WeatherScrollY + d, kWeatherHeight); }
-  void MapScrolledRight(int32_t d) { WeatherScrollX = Wrapped(WeatherScrollX - d, kWeatherWidth); }
-  void MapScrolledLeft(int32_t d) { WeatherScrollX = Wrapped(WeatherScrollX + d, kWeatherWidth); }
+  void MapScrolledDown(int32_t d) { WeatherScrollY = Wrap(WeatherScrollY - d, kWeatherHeight); }
+  void MapScrolledUp(int32_t d) { WeatherScrollY = Wrap(WeatherScrollY + d, kWeatherHeight); }
+  void MapScrolledRight(int32_t d) { WeatherScrollX = Wrap(WeatherScrollX - d, kWeatherWidth); }
+  void MapScrolledLeft(int32_t d) { WeatherScrollX = Wrap(WeatherScrollX + d, kWeatherWidth); }
 
   const TParticle& Particle(int32_t n) const { return particles_[static_cast<size_t>(n - 1)]; }
 
@@ -104,7 +105,6 @@ class TLcfgScreen : public TTableRecord<TLcfgScreen, TCatalogBaseItem> {
   int32_t ShakeMode = 0;  // 0 timed, 1 continuous
 
  private:
-  static int32_t Wrapped(int64_t value, int32_t span);
   void KeepSavedValuesInRange();
   void MakeSheets();
   void ScatterParticles();

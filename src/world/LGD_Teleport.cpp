@@ -1,4 +1,5 @@
 #include "world/LGD_Teleport.h"
+#include "files/LD_TableRecordMembers.h"
 
 const TFieldTable<TLcfgTeleportItem>& TLcfgTeleportItem::Fields() {
   using R = TLcfgTeleportItem;
@@ -12,6 +13,7 @@ const TFieldTable<TLcfgTeleportItem>& TLcfgTeleportItem::Fields() {
   });
   return table;
 }
+template class TTableRecord<TLcfgTeleportItem>;
 
 void TLcfgTeleport::Reset() {
   Clear();
