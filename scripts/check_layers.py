@@ -7,6 +7,9 @@
 2. A folder of src/ includes only its own headers and those of the libraries its
    library depends on, directly or through others, as the yarrow_subsystem(... DEPS ...)
    line of its CMakeLists.txt says.
+3. Every library a folder of src/ declares as a direct dependency is used: some file of
+   the folder includes one of its headers. A dependency kept "just in case" hides the
+   real graph.
 
 Prints one line per fault and exits with 1 when there is any. Usage: check_layers.py [ROOT]
 """
@@ -148,9 +151,20 @@ def platform_header(header):
     return None
 
 
+def unused_dependencies(graph, used):
+    """One fault for each direct dependency of a folder that none of its files include."""
+    folder_of = {library: folder for folder, (library, _) in graph.items()}
+    for folder, (library, deps) in sorted(graph.items()):
+        for dep in sorted(deps):
+            target = folder_of.get(dep)
+            if target and target not in used.get(folder, set()):
+                yield f"src/{folder}/CMakeLists.txt: {library} declares a dependency on {dep}, but no file of src/{folder}/ includes its headers"
+
+
 def faults(root):
     graph = library_graph(root)
     allowed = allowed_folders(graph)
+    used = {}
     for relative, path in code_files(root):
         in_platform = relative.startswith(PLATFORM_FOLDERS)
         folder = relative.split("/")[1] if relative.startswith("src/") else None
@@ -159,10 +173,13 @@ def faults(root):
             if kind and not in_platform:
                 yield f"{relative}:{line}: includes <{header}>: only the platform layer may use {kind} headers"
             target = header.split("/")[0] if "/" in header else None
+            if folder and target in graph:
+                used.setdefault(folder, set()).add(target)
             if folder in allowed and target in graph and target not in allowed[folder]:
                 library = graph[folder][0]
                 yield (f"{relative}:{line}: includes \"{header}\", but {library} does not depend on "
                        f"{graph[target][0]}")
+    yield from unused_dependencies(graph, used)
 
 
 def main():
@@ -174,7 +191,7 @@ def main():
     for fault in found:
         print(fault)
     if found:
-        print(f"check_layers: {len(found)} include(s) break the layers", file=sys.stderr)
+        print(f"check_layers: {len(found)} fault(s) in the layers", file=sys.stderr)
         return 1
     return 0
 
