@@ -1,7 +1,7 @@
 #pragma once
-// Finds entries of folders the way the games' own file system did: without regard to
-// letter case. A game made on the original system names its files in code page 932;
-// unpacked on Linux they are often renamed to UTF-8, so a name is tried in both forms.
+// Finds entries of folders without regard to letter case, as games expect: their makers
+// named files on case-blind file systems. Games name their files in code page 932, and
+// unpacked on Linux those names are often turned into UTF-8, so a name is tried in both.
 //
 // Each folder is read once and its listing kept: a file added to a folder after its
 // first lookup is not seen until Forget(). Games never add assets while they run.

@@ -1,8 +1,7 @@
 #pragma once
 // The runtime package: a shared folder of standard assets that several games use.
-// Its folder is a per-user setting (on the original system a registry value; here an
-// ini file under the user's config folder), which the command line and the
-// environment can override.
+// Its folder is a per-user setting kept in an ini file under the user's config folder,
+// which the command line and the environment can override.
 
 #include <string>
 #include <string_view>

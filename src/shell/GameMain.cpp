@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kFrameRate = 60;
 constexpr int kMaxLag = 20;
-constexpr const char* kVersion = "0.1.0";
+constexpr const char* kVersion = YARROW_VERSION;
 // Game frames per shown frame while fast-forward is held.
 constexpr int kFastForwardFrames = 4;
 constexpr uint32_t kTitleNoteMs = 2000;
