@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint8_t kWeaponKind = 1;
-constexpr uint8_t kOneEnemyScope = 0;
 constexpr int32_t kMoveToTarget = 3;
 constexpr int32_t kStep = 1, kJump = 2;
 constexpr int32_t kStepDistance = 24;
@@ -430,7 +428,7 @@ int32_t BattlerSetOf(const TLcfgPlayerItem& hero) {
 
 const TLcfItemItem* HandWeapon(const TLcfgPlayerItem& hero, int32_t slot) {
   const TLcfItemItem* item = DataBaseOf(hero).Items.Find(hero.EquippedAt(slot));
-  return item && item->Kind == kWeaponKind ? item : nullptr;
+  return item && item->Kind == TItemKind::Weapon ? item : nullptr;
 }
 
 const TLcfCBADataItem& AnimationDataOf(const TLcfgPlayerItem& hero, const TLcfItemItem* weapon) {
@@ -535,7 +533,7 @@ void StartHeroMotion(TLcfgPlayerItem& hero, THeroMotionHost& host) {
   const bool oneMonster = hero.Action.TargetKind == TLcfgUnitActItem::atOneMonster;
   if (const TLcfSkillItem* skill = ActionSkill(hero)) {
     const TLcfCBADataItem& data = SkillData(hero, skill);
-    hero.Movement = data.Movement == kMoveToTarget && skill->Scope != kOneEnemyScope ? 0 : data.Movement;
+    hero.Movement = data.Movement == kMoveToTarget && skill->Scope != TSkillScope::OneEnemy ? 0 : data.Movement;
     hero.AfterImage = data.AfterImage;
     // A skill flies no projectile, whatever the last weapon strike left.
     hero.Ranged = 0;

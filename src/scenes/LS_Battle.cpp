@@ -25,11 +25,6 @@ constexpr int32_t kMonsterFlashFrames = 10;
 constexpr int32_t kSelfDestructCollapseFrames = 20;
 constexpr int32_t kMonsterAttackAnimation = 1;
 
-// Skill kinds, scopes and item kinds the battle tells apart.
-constexpr uint8_t kSkillSwitch = 3;
-constexpr uint8_t kScopeOneEnemy = 0, kScopeAllEnemies = 1, kScopeSelf = 2, kScopeOneAlly = 3, kScopeAllAllies = 4;
-constexpr uint8_t kItemMedicine = 6, kItemSpecial = 9, kItemSwitch = 10;
-
 // The fixed texts monsters show for their basic actions.
 const char* const kBasicTexts[] = {"", "Double Attack", "Defend", "Observe Battle", "Charge Up", "Self-Destruct",
                                    "Escape", "", ""};
@@ -45,9 +40,6 @@ enum TBasic : uint8_t {
   bkNothing = 7,
   bkChangeRow = 8,
 };
-
-// Types above the switch are further groups of normal skills.
-bool IsNormalSkill(const TLcfSkillItem& skill) { return skill.Type == 0 || skill.Type > kSkillSwitch; }
 
 // A hero whose action starts no motion is done with it at once; no motion would release it.
 void FinishWithoutMotion(TLcfgUnitItem& battler) {
@@ -782,10 +774,10 @@ void TLcfBattleScene::HandleHeroCommand() {
       action.Kind = TLcfgUnitActItem::akItem;
       action.ItemId = itemId;
       const TLcfItemItem& item = links_.dataBase.Items.ById(itemId);
-      const TLcfSkillItem* skill = item.Kind == kItemMedicine ? nullptr : links_.dataBase.Skills.Find(item.SkillId);
-      uint8_t scope = item.EntireParty ? kScopeAllAllies : kScopeOneAlly;
+      const TLcfSkillItem* skill = item.Kind == TItemKind::Medicine ? nullptr : links_.dataBase.Skills.Find(item.SkillId);
+      TSkillScope scope = item.EntireParty ? TSkillScope::AllAllies : TSkillScope::OneAlly;
       if (skill) scope = skill->Scope;
-      if (item.Kind == kItemSwitch) scope = kScopeSelf;
+      if (item.Kind == TItemKind::Switch) scope = TSkillScope::Self;
       if (ChooseCommandTarget(*hero, scope)) CompleteCommand(*hero, commandId);
       return;
     }
@@ -816,16 +808,16 @@ void TLcfBattleScene::HandleHeroCommand() {
   }
 }
 
-bool TLcfBattleScene::ChooseCommandTarget(TLcfgPlayerItem& hero, uint8_t scope) {
+bool TLcfBattleScene::ChooseCommandTarget(TLcfgPlayerItem& hero, TSkillScope scope) {
   TLcfgUnitActItem& action = hero.Action;
   switch (scope) {
-    case kScopeOneEnemy: return ChooseMonsterTarget(hero);
-    case kScopeAllEnemies: action.TargetKind = TLcfgUnitActItem::atAllMonsters; return true;
-    case kScopeSelf:
+    case TSkillScope::OneEnemy: return ChooseMonsterTarget(hero);
+    case TSkillScope::AllEnemies: action.TargetKind = TLcfgUnitActItem::atAllMonsters; return true;
+    case TSkillScope::Self:
       action.TargetKind = TLcfgUnitActItem::atOneHero;
       action.TargetIndex = SlotOfHero(hero.Index);
       return true;
-    case kScopeOneAlly: return ChooseHeroTarget(hero);
+    case TSkillScope::OneAlly: return ChooseHeroTarget(hero);
     default: action.TargetKind = TLcfgUnitActItem::atAllHeroes; return true;
   }
 }
@@ -1210,20 +1202,20 @@ void TLcfBattleScene::SkillAction(TLcfgUnitItem& battler, int32_t skillId, bool 
   }
   ShowMessage(battler.GetName() + ": " + skill->Name, 20, 30);
   const int32_t cost = paysSp ? battler.SpCostOf(*skill) : 0;
-  const bool castsThroughMotion = battler.IsHero() && IsNormalSkill(*skill);
+  const bool castsThroughMotion = battler.IsHero() && skill->IsNormal();
   if (!castsThroughMotion) battler.LoseSp(cost);
-  if (skill->Type == kSkillSwitch) {
+  if (skill->Type == TSkillType::Switch) {
     context_.system.SetSwitch(skill->SwitchId, true);
     context_.system.PlaySound(skill->SoundEffect);
     FinishWithoutMotion(battler);
     RunBattleEvents(&battler, evAfterAction);
     return;
   }
-  if (!IsNormalSkill(*skill)) {
+  if (!skill->IsNormal()) {
     FinishWithoutMotion(battler);
     return;
   }
-  if (skill->Scope == kScopeOneEnemy) {
+  if (skill->Scope == TSkillScope::OneEnemy) {
     const std::vector<TLcfgUnitItem*> side = battler.IsHero() ? TroopBattlers() : PartyBattlers();
     const int32_t index = TBattleRules::RechooseTarget(side, battler.Action.TargetIndex);
     if (index >= 0) battler.Action.TargetIndex = index;
@@ -1254,13 +1246,13 @@ void TLcfBattleScene::ApplyHeroSkill(TLcfgPlayerItem& hero) {
 // A skill aimed at the other side turns back from a battler that reflects it; then its
 // effect on each target.
 void TLcfBattleScene::SkillEffect(TLcfgUnitItem& battler, const TLcfSkillItem& skill) {
-  const bool enemyScope = skill.Scope == kScopeOneEnemy || skill.Scope == kScopeAllEnemies;
+  const bool enemyScope = skill.Scope == TSkillScope::OneEnemy || skill.Scope == TSkillScope::AllEnemies;
   std::vector<TLcfgUnitItem*> targets = Targets(battler);
   const bool reflected = enemyScope && std::any_of(targets.begin(), targets.end(), [&battler](TLcfgUnitItem* t) {
                            return !t->IsSameKind(battler) && t->Alive() && t->ReflectsSkills();
                          });
   if (reflected) {
-    if (skill.Scope == kScopeOneEnemy) {
+    if (skill.Scope == TSkillScope::OneEnemy) {
       targets = {&battler};
     } else {
       targets.clear();
@@ -1269,7 +1261,7 @@ void TLcfBattleScene::SkillEffect(TLcfgUnitItem& battler, const TLcfSkillItem& s
       }
     }
     const TLcfgUnitActItem saved = battler.Action;
-    const bool one = skill.Scope == kScopeOneEnemy;
+    const bool one = skill.Scope == TSkillScope::OneEnemy;
     battler.Action.TargetKind = battler.IsHero() ? (one ? TLcfgUnitActItem::atOneHero : TLcfgUnitActItem::atAllHeroes)
                                                  : (one ? TLcfgUnitActItem::atOneMonster : TLcfgUnitActItem::atAllMonsters);
     if (one) battler.Action.TargetIndex = battler.IsHero() ? SlotOfHero(battler.Index) : battler.Index - 1;
@@ -1287,8 +1279,8 @@ void TLcfBattleScene::ItemAction(TLcfgUnitItem& battler) {
   }
   const bool speaksAsSkill = item->UseSkillMessage != 0;
   ShowHeroMotion(battler, hmItem);
-  if (!(item->Kind == kItemSpecial && speaksAsSkill)) ShowMessage(battler.GetName() + ": " + item->Name, 10, 40);
-  if (item->Kind == kItemMedicine) {
+  if (!(item->Kind == TItemKind::Special && speaksAsSkill)) ShowMessage(battler.GetName() + ": " + item->Name, 10, 40);
+  if (item->Kind == TItemKind::Medicine) {
     std::vector<TLcfgPlayerItem*> heroes;
     for (TLcfgUnitItem* target : Targets(battler)) {
       if (target->IsHero()) heroes.push_back(static_cast<TLcfgPlayerItem*>(target));
@@ -1296,7 +1288,7 @@ void TLcfBattleScene::ItemAction(TLcfgUnitItem& battler) {
     rules_->UseMedicine(item->Index, heroes);
     return;
   }
-  if (item->Kind == kItemSwitch) {
+  if (item->Kind == TItemKind::Switch) {
     Party().ConsumeItemUse(item->Index);
     PlaySound(TSystemSoundKind::Item);
     context_.system.SetSwitch(item->SwitchId, true);

@@ -187,7 +187,7 @@ class TLcfBattleScene : public TLcfScene {
   void GiveCommand(int32_t slot);
   void HandlePartyCommand();
   void HandleHeroCommand();
-  bool ChooseCommandTarget(TLcfgPlayerItem& hero, uint8_t scope);
+  bool ChooseCommandTarget(TLcfgPlayerItem& hero, TSkillScope scope);
   bool ChooseTarget(const std::function<bool()>& valid, const std::function<void()>& cancel);
   bool ChooseMonsterTarget(TLcfgPlayerItem& hero);
   bool ChooseHeroTarget(TLcfgPlayerItem& hero);

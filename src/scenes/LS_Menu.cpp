@@ -23,10 +23,6 @@ constexpr int32_t kQuitMusicFadeMs = 400;
 constexpr int32_t kEnabledColour = 0, kDisabledColour = 3, kLabelColour = 1;
 constexpr int32_t kFrontRow = 0, kBackRow = 1;
 
-// Item kinds and skill types and scopes of the database.
-constexpr uint8_t kMedicine = 6, kSkillBook = 7, kSeed = 8, kSpecial = 9, kSwitchItem = 10;
-constexpr uint8_t kSkillTeleport = 1, kSkillEscape = 2, kSkillSwitch = 3, kFirstNormalGroup = 4;
-constexpr uint8_t kScopeSelf = 2, kScopeOneAlly = 3, kScopeAllAllies = 4;
 constexpr int32_t kRevival = 1;  // the death condition
 
 struct TCommandRow {
@@ -42,8 +38,6 @@ constexpr TCommandRow kCommandTerms[] = {{mcItem, tmCommandItem},     {mcSkill, 
 
 constexpr TTerm kParameterTerms[4] = {tmAttack, tmDefence, tmSpirit, tmAgility};
 constexpr TTerm kSlotTerms[5] = {tmWeapon, tmShield, tmArmour, tmHelmet, tmAccessory};
-
-bool IsNormalSkill(const TLcfSkillItem& skill) { return skill.Type == 0 || skill.Type >= kFirstNormalGroup; }
 
 int32_t Width6(const std::string& text) { return 6 * static_cast<int32_t>(std::min<size_t>(text.size(), 200)); }
 
@@ -62,7 +56,7 @@ int64_t SkillAttributeFactor(const TLctDataBase& dataBase, const TLcfgUnitItem& 
     const int32_t rates[5] = {attribute->RateA, attribute->RateB, attribute->RateC, attribute->RateD, attribute->RateE};
     const int32_t rank = target.EffectiveAttributeRank(id);
     const int32_t rate = rank >= 0 && rank < 5 ? rates[rank] : 0;
-    int32_t& strongest = attribute->Kind == 0 ? physical : magical;
+    int32_t& strongest = attribute->Kind == TAttributeKind::Physical ? physical : magical;
     strongest = std::max(strongest, rate);
   }
   if (physical == kNone && magical == kNone) return d;
@@ -467,10 +461,10 @@ void TLcfMenuScene::UpdateItems() {
     Sound(TSystemSound::Decision);
     UsedItem = itemId;
     UsedSkill = 0;
-    if (item->Kind == kMedicine || item->Kind == kSkillBook || item->Kind == kSeed) {
-      const bool all = item->Kind == kMedicine && item->EntireParty != 0;
-      OpenTarget(item->Name, FormatNumber("%2d", links_.party.ItemCount(itemId)), all ? kScopeAllAllies : kScopeOneAlly);
-    } else if (item->Kind == kSwitchItem) {
+    if (item->Kind == TItemKind::Medicine || item->Kind == TItemKind::SkillBook || item->Kind == TItemKind::Seed) {
+      const bool all = item->Kind == TItemKind::Medicine && item->EntireParty != 0;
+      OpenTarget(item->Name, FormatNumber("%2d", links_.party.ItemCount(itemId)), all ? TSkillScope::AllAllies : TSkillScope::OneAlly);
+    } else if (item->Kind == TItemKind::Switch) {
       links_.party.ConsumeItemUse(itemId);
       context_.system.SetSwitch(item->SwitchId, true);
       if (links_.refreshPages) links_.refreshPages();
@@ -479,7 +473,7 @@ void TLcfMenuScene::UpdateItems() {
       UsedSkill = item->SkillId;
       const TLcfSkillItem* skill = links_.dataBase.Skills.Find(UsedSkill);
       if (!skill) return;
-      if (IsNormalSkill(*skill)) OpenTarget(item->Name, FormatNumber("%2d", links_.party.ItemCount(itemId)), skill->Scope);
+      if (skill->IsNormal()) OpenTarget(item->Name, FormatNumber("%2d", links_.party.ItemCount(itemId)), skill->Scope);
       else UseFieldSkill(*skill);
     }
   } else if (Triggered(TGameButton::Cancel)) {
@@ -488,7 +482,7 @@ void TLcfMenuScene::UpdateItems() {
   }
 }
 
-void TLcfMenuScene::OpenTarget(const std::string& name, const std::string& amount, int32_t scope) {
+void TLcfMenuScene::OpenTarget(const std::string& name, const std::string& amount, TSkillScope scope) {
   const TMenuScreen from = Screen;
   ChangeScreen(from == msItems ? msItemTarget : msSkillTarget);
   targetName_.Setup(0, 0, 136, 32, false);
@@ -497,8 +491,8 @@ void TLcfMenuScene::OpenTarget(const std::string& name, const std::string& amoun
   targetAmount_.DrawText(8, 8, true, kLabelColour, from == msItems ? std::string() : links_.dataBase.Terms.Term(tmSpCost));
   targetAmount_.DrawText(from == msItems ? 116 : 98, 8, true, 0, amount);
   targetWindow_.Open(136, 0, 184, 240);
-  if (scope == kScopeAllAllies) targetWindow_.CoverAll(true);
-  targetFixed_ = scope == kScopeSelf;
+  if (scope == TSkillScope::AllAllies) targetWindow_.CoverAll(true);
+  targetFixed_ = scope == TSkillScope::Self;
   targetWindow_.SetCursor(targetFixed_ ? member_ : 0);
   targetWindow_.SetCursorActive(true);
   // The fade drew the screen before these windows existed: show them at once.
@@ -549,14 +543,14 @@ bool TLcfMenuScene::UseItemOnTarget(const TLcfItemItem& item) {
   bool changed = false;
   auto apply = [&](TLcfgPlayerItem& member) {
     switch (item.Kind) {
-      case kMedicine: changed = UseMedicine(item, member) || changed; break;
-      case kSkillBook:
+      case TItemKind::Medicine: changed = UseMedicine(item, member) || changed; break;
+      case TItemKind::SkillBook:
         if (links_.party.ItemPermittedFor(item, member.Index, member.ClassId()) && member.Alive() &&
             !member.KnowsSkill(item.SkillId)) {
           changed = member.LearnSkill(item.SkillId) || changed;
         }
         break;
-      case kSeed:
+      case TItemKind::Seed:
         if (links_.party.ItemPermittedFor(item, member.Index, member.ClassId()) && member.Alive()) {
           const int32_t gains[6] = {item.MaxHpGain, item.MaxSpGain, item.AttackGain, item.DefenceGain, item.SpiritGain, item.AgilityGain};
           for (int32_t p = 0; p < 6; ++p) {
@@ -570,7 +564,7 @@ bool TLcfMenuScene::UseItemOnTarget(const TLcfItemItem& item) {
       default: break;
     }
   };
-  if (item.Kind == kMedicine && item.EntireParty != 0) {
+  if (item.Kind == TItemKind::Medicine && item.EntireParty != 0) {
     for (int32_t k = 0; k < links_.party.MemberCount; ++k) {
       if (TLcfgPlayerItem* member = MemberHero(k)) apply(*member);
     }
@@ -588,7 +582,7 @@ void TLcfMenuScene::UpdateItemTarget() {
       Sound(TSystemSound::Buzzer);
       return;
     }
-    if (item->Kind == kSpecial || item->InvokesSkill != 0) {
+    if (item->Kind == TItemKind::Special || item->InvokesSkill != 0) {
       UseSkill(true);
       return;
     }
@@ -620,7 +614,7 @@ void TLcfMenuScene::UpdateSkills() {
     Sound(TSystemSound::Decision);
     UsedItem = 0;
     UsedSkill = skillId;
-    if (IsNormalSkill(*skill)) {
+    if (skill->IsNormal()) {
       OpenTarget(skill->Name, FormatNumber("%3d", hero->SpCostOf(*skill)), skill->Scope);
     } else {
       UseFieldSkill(*skill);
@@ -634,7 +628,7 @@ void TLcfMenuScene::UpdateSkills() {
 void TLcfMenuScene::UseFieldSkill(const TLcfSkillItem& skill) {
   TLcfgPlayerItem* hero = UsedItem == 0 ? MemberHero(member_) : nullptr;
   switch (skill.Type) {
-    case kSkillTeleport: {
+    case TSkillType::Teleport: {
       destinationFrom_ = Screen;
       destinationMaps_.clear();
       std::vector<TLcfTextListWindow::TEntry> entries;
@@ -652,7 +646,7 @@ void TLcfMenuScene::UseFieldSkill(const TLcfSkillItem& skill) {
       Screen = msDestination;
       return;
     }
-    case kSkillEscape: {
+    case TSkillType::Escape: {
       context_.system.PlaySound(skill.SoundEffect);
       if (hero) PaySkill(*hero, skill);
       else links_.party.ConsumeItemUse(UsedItem);
@@ -661,7 +655,7 @@ void TLcfMenuScene::UseFieldSkill(const TLcfSkillItem& skill) {
       if (links_.teleportParty) links_.teleportParty(point.DestMapId, point.DestX, point.DestY);
       return;
     }
-    case kSkillSwitch:
+    case TSkillType::Switch:
       context_.system.PlaySound(skill.SoundEffect);
       if (hero) PaySkill(*hero, skill);
       else links_.party.ConsumeItemUse(UsedItem);
@@ -765,11 +759,11 @@ bool TLcfMenuScene::UseSkill(bool fromItem) {
     return false;
   }
   bool changed = false;
-  if (skill->Scope == kScopeSelf) {
+  if (skill->Scope == TSkillScope::Self) {
     changed = SkillEffect(*skill, *user, *user);
-  } else if (skill->Scope == kScopeOneAlly) {
+  } else if (skill->Scope == TSkillScope::OneAlly) {
     if (TLcfgPlayerItem* target = MemberHero(targetWindow_.CursorIndex())) changed = SkillEffect(*skill, *user, *target);
-  } else if (skill->Scope == kScopeAllAllies) {
+  } else if (skill->Scope == TSkillScope::AllAllies) {
     for (int32_t k = 0; k < links_.party.MemberCount; ++k) {
       if (TLcfgPlayerItem* target = MemberHero(k)) changed = SkillEffect(*skill, *user, *target) || changed;
     }

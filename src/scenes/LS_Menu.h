@@ -193,7 +193,7 @@ class TLcfMenuScene : public TLcfScene {
   void UpdateStatus();
   void UpdateOrder();
 
-  void OpenTarget(const std::string& name, const std::string& amount, int32_t scope);
+  void OpenTarget(const std::string& name, const std::string& amount, TSkillScope scope);
   void RefreshTarget();
   void UpdateTargetCursor();
   bool UseItemOnTarget(const TLcfItemItem& item);

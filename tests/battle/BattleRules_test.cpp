@@ -226,7 +226,7 @@ TEST_F(BattleRulesTest, SkillsFollowTheFormulas) {
   for (const SkillCase& c : kSkillCases) {
     SCOPED_TRACE(c.name);
     FakeBattler& target = c.onHero ? hero : monster;
-    FakeBattler& caster = dataBase.Skills.Find(c.skill)->Scope >= 2 ? hero : (c.onHero ? monster : hero);
+    FakeBattler& caster = dataBase.Skills.Find(c.skill)->TargetsAllies() ? hero : (c.onHero ? monster : hero);
     hero.Hp = monster.Hp = 1000;
     target.attributeRanks = {{kFire, c.fireRank}};
     target.Action.Reset();
@@ -270,11 +270,11 @@ TEST_F(BattleRulesTest, SkillsChangeModifiersResistanceAndConditions) {
 TEST_F(BattleRulesTest, ItemsCastTheirSkillPayingSpOnlyWhenTheySpeakAsIt) {
   dataBase.Items.Resize(3);
   TLcfItemItem& rod = *dataBase.Items.Find(1);
-  rod.Kind = 9;  // special
+  rod.Kind = TItemKind::Special;
   rod.SkillId = kCure;
   dataBase.Skills.Find(kCure)->SpCost = 6;
   TLcfItemItem& staff = *dataBase.Items.Find(2);
-  staff.Kind = 1;  // a weapon
+  staff.Kind = TItemKind::Weapon;
   staff.SkillId = kCure;
   staff.UseSkillMessage = 1;
   dataBase.Items.Find(3)->SkillId = 99;  // a skill the database lacks

@@ -37,7 +37,7 @@ struct BattleSceneTest : ::testing::Test, HeadlessFixture {
       monster.Experience = 7;
       monster.Gold = 3;
       TLcfMonsterActItem& attack = monster.Actions.Append();
-      attack.Kind = 0;
+      attack.Kind = TMonsterActKind::Basic;
       attack.Rating = 50;
     }
     dataBase.MonsterGroups.Resize(3);
@@ -248,17 +248,18 @@ TEST_F(BattleSceneTest, MonstersWaitForTheOpeningBeforeTheyAct) {
 TEST_F(BattleSceneTest, AHerosSkillOfEveryKindIsCarriedOut) {
   constexpr int32_t kSwitch = 4;
   struct TCase {
-    uint8_t type;
+    TSkillType type;
     bool damages;
     bool switchOn;
   };
-  const TCase cases[] = {{0, true, false}, {4, true, false}, {7, true, false}, {3, false, true}};
+  const auto group = [](int32_t n) { return static_cast<TSkillType>(static_cast<int32_t>(TSkillType::FirstGroup) + n); };
+  const TCase cases[] = {{TSkillType::Normal, true, false}, {group(0), true, false}, {group(3), true, false}, {TSkillType::Switch, false, true}};
   for (const TCase& c : cases) {
     dataBase.Skills.Resize(1);
     TLcfSkillItem& skill = *dataBase.Skills.Find(1);
     skill.Name = "Bolt";
     skill.Type = c.type;
-    skill.Scope = 0;  // one enemy
+    skill.Scope = TSkillScope::OneEnemy;
     skill.Power = 500;
     skill.HitRate = 100;
     skill.AffectsHp = 1;
@@ -354,7 +355,7 @@ TEST_F(BattleSceneTest, ArmoursBattleOnlyConditionEndsWithTheBattle) {
   }
   dataBase.Items.Resize(1);
   TLcfItemItem& mail = *dataBase.Items.Find(kMail);
-  mail.Kind = 3;  // armour
+  mail.Kind = TItemKind::Armour;
   mail.InflictRemoves = 1;
   const std::vector<uint8_t> imposed = {0, 1, 1};
   mail.ConditionSetCount = static_cast<int32_t>(imposed.size());

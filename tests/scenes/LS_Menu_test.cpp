@@ -27,16 +27,16 @@ struct MenuTest : ::testing::Test, HeadlessFixture {
     dataBase.Items.Resize(3);
     TLcfItemItem& potion = *dataBase.Items.Find(kPotion);
     potion.Name = "Potion";
-    potion.Kind = 6;
+    potion.Kind = TItemKind::Medicine;
     potion.HpPoints = 30;
     potion.Uses = 1;
     TLcfItemItem& sword = *dataBase.Items.Find(kSword);
     sword.Name = "Sword";
-    sword.Kind = 1;
+    sword.Kind = TItemKind::Weapon;
     sword.Attack = 10;
     TLcfItemItem& big = *dataBase.Items.Find(kBigPotion);
     big.Name = "Big Potion";
-    big.Kind = 6;
+    big.Kind = TItemKind::Medicine;
     big.HpPercent = 100;
     big.EntireParty = 1;
     big.Uses = 1;
@@ -202,10 +202,11 @@ TEST_F(MenuTest, WaitModeTogglesAndSaveOpensTheSaveScreenFromTheMenu) {
 TEST_F(MenuTest, SkillAmountsFollowTheStrongestPhysicalAndMagicalRates) {
   dataBase.Attributes.Resize(4);
   struct Rates {
-    uint8_t kind;
+    TAttributeKind kind;
     int32_t c;  // the rate of rank C, the heroes' default rank
   };
-  const Rates rates[4] = {{0, 200}, {0, 50}, {1, 150}, {1, -100}};
+  constexpr TAttributeKind kPhysical = TAttributeKind::Physical, kMagical = TAttributeKind::Magical;
+  const Rates rates[4] = {{kPhysical, 200}, {kPhysical, 50}, {kMagical, 150}, {kMagical, -100}};
   for (int32_t id = 1; id <= 4; ++id) {
     TLcfAttribItem& a = *dataBase.Attributes.Find(id);
     a.Kind = rates[id - 1].kind;
@@ -229,7 +230,7 @@ TEST_F(MenuTest, ASkillOnTheUserKeepsTheCursorOnTheUser) {
   dataBase.Skills.Resize(1);
   TLcfSkillItem& focus = *dataBase.Skills.Find(1);
   focus.Name = "Focus";
-  focus.Scope = 2;
+  focus.Scope = TSkillScope::Self;
   focus.AffectsSp = 1;
   focus.Power = 5;
   focus.AttackInfluence = focus.SpiritInfluence = focus.Variance = 0;
@@ -261,7 +262,7 @@ TEST_F(MenuTest, ASwitchItemTurnsItsSwitchOnAndClosesTheMenu) {
   dataBase.Items.Resize(4);
   TLcfItemItem& bell = *dataBase.Items.Find(4);
   bell.Name = "Bell";
-  bell.Kind = 10;
+  bell.Kind = TItemKind::Switch;
   bell.SwitchId = 3;
   bell.Uses = 1;
   bell.UsableOnField = 1;
@@ -281,7 +282,7 @@ TEST_F(MenuTest, ATeleportCancelledInTheDestinationsReturnsToTheSameSkill) {
   dataBase.Skills.Find(1)->Name = "Spark";
   TLcfSkillItem& gate = *dataBase.Skills.Find(2);
   gate.Name = "Gate";
-  gate.Type = 1;
+  gate.Type = TSkillType::Teleport;
   gate.SpCost = 0;
   Party().AddMember(1);
   Hero(1).LearnSkill(1);

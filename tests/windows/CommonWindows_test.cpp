@@ -140,8 +140,8 @@ TEST_F(CommonWindowsTest, GroupCommandListsOnlyItsGroupsSkillsInBattle) {
   dataBase.BattleSystem.Commands.Resize(3);
   dataBase.BattleSystem.Commands.Find(1)->Type = 2;
   dataBase.BattleSystem.Commands.Find(3)->Type = 2;
-  dataBase.Skills.Find(1)->Type = 4;
-  dataBase.Skills.Find(4)->Type = 5;
+  dataBase.Skills.Find(1)->Type = TSkillType::FirstGroup;
+  dataBase.Skills.Find(4)->Type = static_cast<TSkillType>(static_cast<int32_t>(TSkillType::FirstGroup) + 1);
   Hero(1).LearnSkill(4);
   TLcfSkillWindow window(context, data);
   // Command 3 is the second command of groups: skills of type 5.
