@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "files/LD_DataBase.h"
+#include "party/LGD_Attributes.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
 
@@ -100,7 +101,7 @@ int32_t TBattleRules::CriticalPercent(const TLcfgUnitItem& attacker, const TLcfg
 int32_t TBattleRules::AttackDamage(const TLcfgUnitItem& attacker, const TLcfgUnitItem& target) const {
   int64_t damage = std::max<int64_t>(0, attacker.Attack() / 2 - target.Defence() / 4);
   if (RowEmpowers(attacker)) damage = damage * 125 / 100;
-  damage = AttributeFactor(damage, target, [&](int32_t id) { return attacker.WeaponHasAttribute(id); });
+  damage = AttributeFactor(world_.dataBase, damage, target, [&](int32_t id) { return attacker.WeaponHasAttribute(id); });
   if (StrikeRowExposed(attacker, target)) damage = damage * 75 / 100;
   return Clamp32(damage);
 }
@@ -160,30 +161,6 @@ int32_t TBattleRules::AddVariance(int64_t damage, int32_t tenths) const {
   return Clamp32(damage + Random(spread + 1) - v / 2);
 }
 
-int32_t TBattleRules::AttributeRate(const TLcfgUnitItem& target, int32_t attributeId) const {
-  const TLcfAttribItem* attribute = world_.dataBase.Attributes.Find(attributeId);
-  return attribute ? RateForRank(*attribute, target.EffectiveAttributeRank(attributeId)) : 0;
-}
-
-int64_t TBattleRules::AttributeFactor(int64_t damage, const TLcfgUnitItem& target,
-                                      const std::function<bool(int32_t)>& inSet) const {
-  std::optional<int64_t> physical, magical;
-  const int32_t count = world_.dataBase.Attributes.Count();
-  for (int32_t id = 1; id <= count; ++id) {
-    const TLcfAttribItem* attribute = world_.dataBase.Attributes.Find(id);
-    if (!attribute || !inSet(id)) continue;
-    std::optional<int64_t>& best = attribute->Kind == TAttributeKind::Physical ? physical : magical;
-    best = std::max<int64_t>(best.value_or(std::numeric_limits<int64_t>::min()), AttributeRate(target, id));
-  }
-  if (physical && magical) {
-    if (*physical >= 0 && *magical >= 0) return *magical * (damage * *physical / 100) / 100;
-    return damage * std::min(*physical, *magical) / 100;
-  }
-  if (physical) return damage * *physical / 100;
-  if (magical) return damage * *magical / 100;
-  return damage;
-}
-
 int32_t TBattleRules::DamageTaken(const TLcfgUnitItem& target, int64_t damage) const {
   if (Defending(target)) damage = target.HasMightyGuard() ? damage / 4 : damage / 2;
   return Clamp32(std::min<int64_t>(kMaxHpDamage, damage));
@@ -238,8 +215,7 @@ int32_t TBattleRules::SkillPower(const TLcfgUnitItem& caster, const TLcfgUnitIte
   if (!skill.TargetsAllies() && !skill.IgnoreDefence) {
     amount -= int64_t{target.Defence()} * skill.AttackInfluence / 40 + int64_t{target.Spirit()} * skill.SpiritInfluence / 80;
   }
-  amount = AttributeFactor(std::max<int64_t>(0, amount), target,
-                           [&](int32_t id) { return InSet(skill.Attribute(id)); });
+  amount = SkillAttributeFactor(world_.dataBase, std::max<int64_t>(0, amount), target, skill);
   if (amount > 0 && skill.Variance > 0) return AddVariance(amount, skill.Variance);
   return Clamp32(amount);
 }

@@ -1,7 +1,6 @@
 #include "scenes/LS_Menu.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include "audio/AudioTunewell.h"
@@ -9,6 +8,7 @@
 #include "gamegfx/GR_System.h"
 #include "graphics/VesperDraw.h"
 #include "input/MultiInput.h"
+#include "party/LGD_FieldUse.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
 #include "scenes/LS_SaveFile.h"
@@ -23,7 +23,6 @@ constexpr int32_t kQuitMusicFadeMs = 400;
 constexpr int32_t kEnabledColour = 0, kDisabledColour = 3, kLabelColour = 1;
 constexpr int32_t kFrontRow = 0, kBackRow = 1;
 
-constexpr int32_t kRevival = 1;  // the death condition
 
 struct TCommandRow {
   int32_t command;
@@ -42,29 +41,6 @@ constexpr TTerm kSlotTerms[5] = {tmWeapon, tmShield, tmArmour, tmHelmet, tmAcces
 int32_t Width6(const std::string& text) { return 6 * static_cast<int32_t>(std::min<size_t>(text.size(), 200)); }
 
 }  // namespace
-
-// A skill's amount against the target's resistance to the skill's attributes: the
-// strongest physical and the strongest magical rate, combined.
-int64_t SkillAttributeFactor(const TLctDataBase& dataBase, const TLcfgUnitItem& target, const TLcfSkillItem& skill, int64_t d) {
-  constexpr int32_t kNone = std::numeric_limits<int32_t>::min();
-  int32_t physical = kNone, magical = kNone;
-  const int32_t count = std::min<int32_t>(dataBase.Attributes.Count(), TLctDataBase::kMaxTableElements);
-  for (int32_t id = 1; id <= count; ++id) {
-    const std::optional<uint8_t> entry = skill.Attribute(id);
-    const TLcfAttribItem* attribute = dataBase.Attributes.Find(id);
-    if (!entry || *entry == 0 || !attribute) continue;
-    const int32_t rates[5] = {attribute->RateA, attribute->RateB, attribute->RateC, attribute->RateD, attribute->RateE};
-    const int32_t rank = target.EffectiveAttributeRank(id);
-    const int32_t rate = rank >= 0 && rank < 5 ? rates[rank] : 0;
-    int32_t& strongest = attribute->Kind == TAttributeKind::Physical ? physical : magical;
-    strongest = std::max(strongest, rate);
-  }
-  if (physical == kNone && magical == kNone) return d;
-  if (magical == kNone) return d * physical / 100;
-  if (physical == kNone) return d * magical / 100;
-  if (physical >= 0 && magical >= 0) return magical * (d * physical / 100) / 100;
-  return d * std::min(physical, magical) / 100;
-}
 
 // ---- member windows -----------------------------------------------------------------
 
@@ -182,6 +158,8 @@ TMultiInput& TLcfMenuScene::Input() { return context_.input; }
 bool TLcfMenuScene::Triggered(TGameButton button) { return Input().IsTriggered(button); }
 
 TLcfgPlayerItem* TLcfMenuScene::MemberHero(int32_t slot) const { return links_.party.MemberAt(slot); }
+
+TFieldUse TLcfMenuScene::FieldUse() const { return TFieldUse(links_.dataBase, links_.party); }
 
 void TLcfMenuScene::CloseAll() {
   for (TLcfWindow* window : std::initializer_list<TLcfWindow*>{
@@ -514,66 +492,6 @@ void TLcfMenuScene::RefreshTarget() {
   }
 }
 
-bool TLcfMenuScene::UseMedicine(const TLcfItemItem& item, TLcfgPlayerItem& member) {
-  if (!links_.party.ItemPermittedFor(item, member.Index, member.ClassId())) return false;
-  if (item.DeadOnly != 0 && member.Alive()) return false;
-  const int32_t hp = member.Hp, sp = member.Sp;
-  const bool wasDead = member.HasCondition(kRevival);
-  int32_t conditionsRemoved = 0;
-  const int64_t hpGain = int64_t{member.MaxHp()} * item.HpPercent / 100 + item.HpPoints;
-  const int64_t spGain = int64_t{member.MaxSp()} * item.SpPercent / 100 + item.SpPoints;
-  if (item.HpPercent > 0 || item.HpPoints > 0) member.HealHp(static_cast<int32_t>(std::min<int64_t>(hpGain, 99999)));
-  if (item.SpPercent > 0 || item.SpPoints > 0) member.GainSp(static_cast<int32_t>(std::min<int64_t>(spGain, 99999)));
-  const int32_t conditions = std::min<int32_t>(links_.dataBase.Conditions.Count(), TLctDataBase::kMaxTableElements);
-  for (int32_t id = 1; id <= conditions; ++id) {
-    const std::optional<uint8_t> entry = item.ConditionSetEntry(id);
-    if (entry && *entry != 0 && member.HasCondition(id)) {
-      member.RemoveCondition(id);
-      ++conditionsRemoved;
-    }
-  }
-  if (wasDead && !member.HasCondition(kRevival)) {
-    member.HealHp(static_cast<int32_t>(std::clamp<int64_t>(hpGain - 1, 0, 99999)));
-  }
-  return member.Hp != hp || member.Sp != sp || conditionsRemoved > 0;
-}
-
-bool TLcfMenuScene::UseItemOnTarget(const TLcfItemItem& item) {
-  const int32_t slot = targetWindow_.CursorIndex();
-  bool changed = false;
-  auto apply = [&](TLcfgPlayerItem& member) {
-    switch (item.Kind) {
-      case TItemKind::Medicine: changed = UseMedicine(item, member) || changed; break;
-      case TItemKind::SkillBook:
-        if (links_.party.ItemPermittedFor(item, member.Index, member.ClassId()) && member.Alive() &&
-            !member.KnowsSkill(item.SkillId)) {
-          changed = member.LearnSkill(item.SkillId) || changed;
-        }
-        break;
-      case TItemKind::Seed:
-        if (links_.party.ItemPermittedFor(item, member.Index, member.ClassId()) && member.Alive()) {
-          const int32_t gains[6] = {item.MaxHpGain, item.MaxSpGain, item.AttackGain, item.DefenceGain, item.SpiritGain, item.AgilityGain};
-          for (int32_t p = 0; p < 6; ++p) {
-            if (gains[p] != 0) {
-              member.RaiseParameter(p, gains[p]);
-              changed = true;
-            }
-          }
-        }
-        break;
-      default: break;
-    }
-  };
-  if (item.Kind == TItemKind::Medicine && item.EntireParty != 0) {
-    for (int32_t k = 0; k < links_.party.MemberCount; ++k) {
-      if (TLcfgPlayerItem* member = MemberHero(k)) apply(*member);
-    }
-  } else if (TLcfgPlayerItem* member = MemberHero(slot)) {
-    apply(*member);
-  }
-  return changed;
-}
-
 void TLcfMenuScene::UpdateItemTarget() {
   UpdateTargetCursor();
   if (Triggered(TGameButton::Decision)) {
@@ -586,7 +504,7 @@ void TLcfMenuScene::UpdateItemTarget() {
       UseSkill(true);
       return;
     }
-    if (!UseItemOnTarget(*item)) {
+    if (!FieldUse().UseItem(*item, targetWindow_.CursorIndex())) {
       Sound(TSystemSound::Buzzer);
       return;
     }
@@ -707,68 +625,15 @@ void TLcfMenuScene::PlaySkillSound(const TLcfSkillItem& skill) {
 
 void TLcfMenuScene::PaySkill(TLcfgPlayerItem& user, const TLcfSkillItem& skill) { user.LoseSp(user.SpCostOf(skill)); }
 
-TLcfgPlayerItem* TLcfMenuScene::ItemSkillUser(const TLcfItemItem& item) {
-  TLcfgPlayerItem* best = nullptr;
-  for (int32_t k = 0; k < links_.party.MemberCount; ++k) {
-    TLcfgPlayerItem* member = MemberHero(k);
-    if (!member || !member->CanAct() || !links_.party.ItemPermittedFor(item, member->Index, member->ClassId())) continue;
-    if (!best || member->Level > best->Level) best = member;
-  }
-  return best;
-}
-
-bool TLcfMenuScene::SkillEffect(const TLcfSkillItem& skill, TLcfgPlayerItem& user, TLcfgPlayerItem& target) {
-  int64_t amount = int64_t{skill.Power} + int64_t{user.Attack()} * skill.AttackInfluence / 20 +
-                   int64_t{user.Spirit()} * skill.SpiritInfluence / 40;
-  amount = SkillAttributeFactor(links_.dataBase, target, skill, std::clamp<int64_t>(amount, 0, 99999));
-  if (amount > 0 && skill.Variance > 0) {
-    const int64_t v = std::max<int64_t>(1, amount * skill.Variance / 10);
-    amount += user.World().Random(static_cast<int32_t>(std::min<int64_t>(v + 1, 99999))) - v / 2;
-  }
-  const auto a = static_cast<int32_t>(std::max<int64_t>(amount, 0));
-  const int32_t hp = target.Hp, sp = target.Sp;
-  bool conditionsChanged = false;
-  if (skill.AffectsHp != 0) target.HealHp(a);
-  if (skill.AffectsSp != 0) target.GainSp(std::min(a, 999));
-  const int32_t conditions = std::min<int32_t>(links_.dataBase.Conditions.Count(), TLctDataBase::kMaxTableElements);
-  for (int32_t id = 1; id <= conditions; ++id) {
-    const std::optional<uint8_t> entry = skill.Condition(id);
-    if (!entry || *entry == 0) continue;
-    if (skill.InflictRemoves == 0 && target.HasCondition(id)) {
-      const bool wasDead = id == kRevival;
-      target.RemoveCondition(id);
-      conditionsChanged = true;
-      if (wasDead && !target.HasCondition(kRevival)) {
-        const int64_t gain = skill.AffectsHp != 0 ? a : int64_t{a} * target.MaxHp() / 100;
-        target.HealHp(static_cast<int32_t>(std::clamp<int64_t>(gain - 1, 0, 99999)));
-      }
-    } else if (skill.InflictRemoves == 1 && !target.HasCondition(id)) {
-      target.AddCondition(id);
-      conditionsChanged = true;
-    }
-  }
-  return target.Hp != hp || target.Sp != sp || conditionsChanged;
-}
-
 bool TLcfMenuScene::UseSkill(bool fromItem) {
   const TLcfSkillItem* skill = links_.dataBase.Skills.Find(UsedSkill);
   const TLcfItemItem* item = fromItem ? links_.dataBase.Items.Find(UsedItem) : nullptr;
-  TLcfgPlayerItem* user = fromItem ? (item ? ItemSkillUser(*item) : nullptr) : MemberHero(member_);
+  TLcfgPlayerItem* user = fromItem ? (item ? FieldUse().ItemSkillUser(*item) : nullptr) : MemberHero(member_);
   if (!skill || !user || (!fromItem && !user->CanUseSkill(UsedSkill))) {
     Sound(TSystemSound::Buzzer);
     return false;
   }
-  bool changed = false;
-  if (skill->Scope == TSkillScope::Self) {
-    changed = SkillEffect(*skill, *user, *user);
-  } else if (skill->Scope == TSkillScope::OneAlly) {
-    if (TLcfgPlayerItem* target = MemberHero(targetWindow_.CursorIndex())) changed = SkillEffect(*skill, *user, *target);
-  } else if (skill->Scope == TSkillScope::AllAllies) {
-    for (int32_t k = 0; k < links_.party.MemberCount; ++k) {
-      if (TLcfgPlayerItem* target = MemberHero(k)) changed = SkillEffect(*skill, *user, *target) || changed;
-    }
-  }
-  if (!changed) {
+  if (!FieldUse().UseSkill(*skill, *user, targetWindow_.CursorIndex())) {
     Sound(TSystemSound::Buzzer);
     return false;
   }

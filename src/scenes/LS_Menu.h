@@ -27,11 +27,7 @@ class TLcfgTeleport;
 class TLcfItemItem;
 class TLcfSkillItem;
 class TLcfSaveFileScene;
-
-class TLcfgUnitItem;
-
-// The skill's amount d against the target's resistance to the skill's attributes.
-int64_t SkillAttributeFactor(const TLctDataBase& dataBase, const TLcfgUnitItem& target, const TLcfSkillItem& skill, int64_t d);
+class TFieldUse;
 
 // Menu command values of the database's list.
 enum TMenuCommand : int32_t {
@@ -142,9 +138,6 @@ class TLcfMenuScene : public TLcfScene {
   // The commands as the window lists them (quit last) and whether each is enabled.
   std::vector<int32_t> Commands() const;
   bool CommandEnabled(int32_t command) const;
-  // Applies the item to the member (one slot, or every member when the item is for the
-  // whole party); true when anything changed.
-  bool UseMedicine(const TLcfItemItem& item, TLcfgPlayerItem& member);
   // The row rule: with more than one member in front the chosen member moves to the
   // other row; otherwise it stands (or goes back) in front.
   static int32_t NewRow(int32_t frontCount, int32_t row);
@@ -178,6 +171,7 @@ class TLcfMenuScene : public TLcfScene {
   void CloseAll();
   void DrawCommands();
   TLcfgPlayerItem* MemberHero(int32_t slot) const;
+  TFieldUse FieldUse() const;
 
   void UpdateMain();
   void UpdatePartyChoice();
@@ -196,10 +190,7 @@ class TLcfMenuScene : public TLcfScene {
   void OpenTarget(const std::string& name, const std::string& amount, TSkillScope scope);
   void RefreshTarget();
   void UpdateTargetCursor();
-  bool UseItemOnTarget(const TLcfItemItem& item);
   bool UseSkill(bool fromItem);
-  bool SkillEffect(const TLcfSkillItem& skill, TLcfgPlayerItem& user, TLcfgPlayerItem& target);
-  TLcfgPlayerItem* ItemSkillUser(const TLcfItemItem& item);
   void PaySkill(TLcfgPlayerItem& user, const TLcfSkillItem& skill);
   void UseFieldSkill(const TLcfSkillItem& skill);
   void PlaySkillSound(const TLcfSkillItem& skill);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BattleFixture.h"
+#include "party/LGD_Attributes.h"
 #include "state/Random.h"
 
 namespace {
@@ -193,12 +194,12 @@ TEST_F(BattleRulesTest, AttributeFactor) {
     SCOPED_TRACE(c.name);
     monster.attributeRanks = c.ranks;
     const auto inSet = [&](int32_t id) { return std::find(c.set.begin(), c.set.end(), id) != c.set.end(); };
-    EXPECT_EQ(rules.AttributeFactor(80, monster, inSet), c.expected);
+    EXPECT_EQ(AttributeFactor(dataBase, 80, monster, inSet), c.expected);
   }
   // A lowered resistance moves rank C to B.
   monster.attributeRanks.clear();
   ASSERT_TRUE(monster.ShiftAttributeDown(kSlash));
-  EXPECT_EQ(rules.AttributeFactor(80, monster, [](int32_t id) { return id == kSlash; }), 160);
+  EXPECT_EQ(AttributeFactor(dataBase, 80, monster, [](int32_t id) { return id == kSlash; }), 160);
 }
 
 struct SkillCase {

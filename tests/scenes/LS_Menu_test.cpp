@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kPotion = 1, kSword = 2, kBigPotion = 3;
+constexpr int32_t kPotion = 1, kSword = 2;
 
 struct MenuTest : ::testing::Test, HeadlessFixture {
   MenuTest() {
@@ -24,7 +24,7 @@ struct MenuTest : ::testing::Test, HeadlessFixture {
       hero.MaxLevel = 99;
       for (size_t k = 0; k < hero.ParameterCurves.size(); ++k) hero.ParameterCurves[k] = k < kCurveLevels ? 100 : 20;
     }
-    dataBase.Items.Resize(3);
+    dataBase.Items.Resize(2);
     TLcfItemItem& potion = *dataBase.Items.Find(kPotion);
     potion.Name = "Potion";
     potion.Kind = TItemKind::Medicine;
@@ -34,13 +34,7 @@ struct MenuTest : ::testing::Test, HeadlessFixture {
     sword.Name = "Sword";
     sword.Kind = TItemKind::Weapon;
     sword.Attack = 10;
-    TLcfItemItem& big = *dataBase.Items.Find(kBigPotion);
-    big.Name = "Big Potion";
-    big.Kind = TItemKind::Medicine;
-    big.HpPercent = 100;
-    big.EntireParty = 1;
-    big.Uses = 1;
-    for (TLcfItemItem* item : {&potion, &sword, &big}) {
+    for (TLcfItemItem* item : {&potion, &sword}) {
       item->HeroSetCount = 3;
       item->HeroSet.Resize(3);
       for (int64_t k = 0; k < 3; ++k) item->HeroSet.Set<uint8_t>(k, 1);
@@ -124,16 +118,6 @@ TEST_F(MenuTest, APotionOnAHurtMemberHealsAndIsUsedUpButRefusedAtFullHealth) {
   EXPECT_EQ(system.SceneIndex, kSceneField);
 }
 
-TEST_F(MenuTest, MedicineForThePartyHealsEveryMember) {
-  Party().AddMember(1);
-  Party().AddMember(2);
-  Hero(1).Hp = 1;
-  Hero(2).Hp = 2;
-  EXPECT_TRUE(Menu().UseMedicine(*dataBase.Items.Find(kBigPotion), Hero(1)));
-  EXPECT_EQ(Hero(1).Hp, Hero(1).MaxHp());
-  EXPECT_FALSE(Menu().UseMedicine(*dataBase.Items.Find(kBigPotion), Hero(1)));
-}
-
 TEST_F(MenuTest, EquippingThroughTheMenuAndCancellingAPreviewChangesNothing) {
   Party().AddMember(1);
   Party().AddItem(kSword, 1);
@@ -197,33 +181,6 @@ TEST_F(MenuTest, WaitModeTogglesAndSaveOpensTheSaveScreenFromTheMenu) {
   Frame();
   EXPECT_FALSE(game.SaveFile().FromMenu);
   EXPECT_EQ(Menu().Screen, msMain);
-}
-
-TEST_F(MenuTest, SkillAmountsFollowTheStrongestPhysicalAndMagicalRates) {
-  dataBase.Attributes.Resize(4);
-  struct Rates {
-    TAttributeKind kind;
-    int32_t c;  // the rate of rank C, the heroes' default rank
-  };
-  constexpr TAttributeKind kPhysical = TAttributeKind::Physical, kMagical = TAttributeKind::Magical;
-  const Rates rates[4] = {{kPhysical, 200}, {kPhysical, 50}, {kMagical, 150}, {kMagical, -100}};
-  for (int32_t id = 1; id <= 4; ++id) {
-    TLcfAttribItem& a = *dataBase.Attributes.Find(id);
-    a.Kind = rates[id - 1].kind;
-    a.RateA = a.RateB = a.RateC = a.RateD = a.RateE = rates[id - 1].c;
-  }
-  struct Case {
-    std::vector<uint8_t> set;
-    int64_t amount;
-  };
-  for (const Case& c : {Case{{}, 100}, Case{{1, 1}, 200}, Case{{0, 1}, 50}, Case{{0, 0, 1}, 150},
-                        Case{{0, 1, 1}, 75}, Case{{1, 0, 0, 1}, -100}}) {
-    TLcfSkillItem skill;
-    skill.AttributeCount = static_cast<int32_t>(c.set.size());
-    skill.Attributes.Resize(skill.AttributeCount);
-    for (size_t k = 0; k < c.set.size(); ++k) skill.Attributes.Set<uint8_t>(static_cast<int64_t>(k), c.set[k]);
-    EXPECT_EQ(SkillAttributeFactor(dataBase, Hero(1), skill, 100), c.amount) << c.set.size();
-  }
 }
 
 TEST_F(MenuTest, ASkillOnTheUserKeepsTheCursorOnTheUser) {
