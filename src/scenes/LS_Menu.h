@@ -17,6 +17,7 @@
 #include "windows/CommonWindows.h"
 #include "windows/GameWindows.h"
 #include "windows/GoldWindow.h"
+#include "windows/MenuWindows.h"
 #include "input/MultiInput.h"
 
 class TLctDataBase;
@@ -53,61 +54,6 @@ enum TMenuScreen : int32_t {
   msQuit = 7,
   msStatus = 8,
   msOrder = 9,
-};
-
-// The members, one block of lines each: the party window (faces and everything) and
-// the narrower target list (no faces).
-class TLcfMenuStatusWindow1 : public TLcfWindow {
- public:
-  static constexpr int32_t kRowPitch = 58;
-
-  TLcfMenuStatusWindow1(const TWindowContext& context, TLcfgPartyInfo& party, const TLctDataBase& dataBase)
-      : TLcfWindow(context), party_(party), dataBase_(dataBase) {}
-  // Set up at (x, y) and lay the members out; the cursor covers one member.
-  void Open(int32_t x, int32_t y, int32_t width, int32_t height);
-  void Refresh() override;
-  void Draw() override;
-  // The cursor over every member at once (a skill or medicine for the whole party).
-  void CoverAll(bool all);
-  bool CoversAll() const { return coverAll_; }
-  TRect ItemRect(int32_t index) const override;
-  TRect ContentRect(int32_t index) const override { return ItemRect(index); }
-
- protected:
-  virtual int32_t TextLeft() const { return 64; }
-  virtual bool ShowsFaces() const { return true; }
-  void DrawMember(int32_t slot, const TLcfgPlayerItem& hero);
-
-  TLcfgPartyInfo& party_;
-  const TLctDataBase& dataBase_;
-  bool coverAll_ = false;
-};
-
-class TLcfMenuStatusWindow2 : public TLcfMenuStatusWindow1 {
- public:
-  using TLcfMenuStatusWindow1::TLcfMenuStatusWindow1;
-
- protected:
-  int32_t TextLeft() const override { return 8; }
-  bool ShowsFaces() const override { return false; }
-};
-
-// Lines of text given by a function: commands, slots, candidates, names.
-class TLcfTextListWindow : public TLcfWindow {
- public:
-  struct TEntry {
-    std::string text;
-    int32_t colour = 0;
-    std::string right;  // drawn at the right of the entry
-  };
-  using TLcfWindow::TLcfWindow;
-  void SetEntries(std::vector<TEntry> entries) { entries_ = std::move(entries); }
-  const std::vector<TEntry>& Entries() const { return entries_; }
-  void DrawItem(int32_t x, int32_t y, int32_t index) override;
-  int32_t rightOffset = 120;
-
- private:
-  std::vector<TEntry> entries_;
 };
 
 // What the menu reaches beyond the scene context; all must outlive the scene.
@@ -148,7 +94,6 @@ class TLcfMenuScene : public TLcfScene {
   int32_t UsedSkill = 0;
 
   TLcfWindow& CommandWindow() { return commandWindow_; }
-  TLcfMenuStatusWindow1& PartyWindow() { return partyWindow_; }
   TLcfMenuStatusWindow2& TargetWindow() { return targetWindow_; }
   TLcfItemWindow& ItemWindow() { return itemWindow_; }
   TLcfSkillWindow& SkillWindow() { return skillWindow_; }

@@ -262,30 +262,6 @@ TEST_F(MenuTest, ATeleportCancelledInTheDestinationsReturnsToTheSameSkill) {
 
 namespace {
 
-// The party window's cursor covers one member's lines, or the whole party for a skill
-// or medicine for everyone; the target list's is the same, nearer the window's edge.
-TEST_F(MenuTest, MemberCursorsCoverOneMemberOrTheWholeParty) {
-  for (int32_t id = 1; id <= 3; ++id) Party().AddMember(id);
-  Frame();
-  TLcfMenuStatusWindow1& party = Menu().PartyWindow();
-  struct Case {
-    int32_t member;
-    TRect rect;
-  };
-  for (const Case c : {Case{0, {64, 0, 224, 48}}, Case{1, {64, 58, 224, 106}}, Case{2, {64, 116, 224, 164}}}) {
-    EXPECT_EQ(party.ItemRect(c.member), c.rect) << c.member;
-  }
-  party.CoverAll(true);
-  EXPECT_EQ(party.ItemRect(1), (TRect{64, 0, 224, 3 * 58 - 10}));
-  TLcfMenuStatusWindow2& targets = Menu().TargetWindow();
-  targets.Open(136, 0, 184, 240);
-  EXPECT_EQ(targets.ItemRect(2), (TRect{8, 116, 176, 164}));
-}
-
-}  // namespace
-
-namespace {
-
 // End: No and Cancel go back to the commands; Yes unwinds to the game's reset.
 TEST_F(MenuTest, EndingTheGameAsksFirst) {
   Party().AddMember(1);
