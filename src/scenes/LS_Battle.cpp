@@ -52,7 +52,7 @@ class TLcfBattleScene::TMotionHost : public THeroMotionHost {
     });
   }
   bool InterpreterBusy() const override { return s_.EventsRunning(); }
-  int32_t Phase() const override { return s_.Phase; }
+  int32_t Phase() const override { return s_.phase_; }
   bool CanEscape() const override { return s_.Setup.CanEscape; }
   TBattleCondition Condition() const override { return s_.condition_; }
   int32_t PartySize() const override { return s_.Party().MemberCount; }
@@ -83,11 +83,11 @@ class TLcfBattleScene::TWindowModel : public TBattleWindowModel {
   TLcfgPlayerItem* Member(int32_t slot) const override { return s_.Party().MemberAt(slot); }
   void DrawFace(int32_t slot, TVesperBoard& board, int32_t x, int32_t y) override { s_.Party().DrawFace(slot, board, x, y); }
   TLcfgMonster& Troop() const override { return s_.troop_; }
-  int32_t InputState() const override { return s_.InputState; }
-  std::vector<int32_t> WaitingHeroes() const override { return s_.WaitingHeroes; }
+  int32_t InputState() const override { return s_.inputState_; }
+  std::vector<int32_t> WaitingHeroes() const override { return s_.waitingHeroes_; }
   bool OnAuto(int32_t slot) const override {
     const TLcfgPlayerItem* hero = s_.Party().MemberAt(slot);
-    return hero && (hero->AutoBattle || s_.AutoBattle);
+    return hero && (hero->AutoBattle || s_.autoBattle_);
   }
   bool CanEscapeFromPartyCommand() const override { return s_.CanEscapeFromPartyCommand(); }
   bool CanEscapeAsAction() const override { return s_.CanEscapeAsAction(); }
@@ -102,7 +102,7 @@ class TLcfBattleScene::TScriptBattle : public TScripterBattle {
   TLcfgMonster& Troop() override { return s_.troop_; }
   int32_t Condition() const override { return s_.condition_; }
   bool CanEscape() const override { return s_.Setup.CanEscape; }
-  const TLcfgUnitItem* ActingBattler() const override { return s_.Acting; }
+  const TLcfgUnitItem* ActingBattler() const override { return s_.acting_; }
   void EndBattleNow() override { s_.EndBattle(etVictory); }
   void PartyFlees() override { s_.ForcePartyFlight(); }
   void MonsterFlees(int32_t position) override { s_.ForceMonsterFlight(position); }
@@ -186,31 +186,31 @@ std::vector<TLcfgUnitItem*> TLcfBattleScene::TroopBattlers() {
 void TLcfBattleScene::Reset() {
   TLcfScene::Reset();
   Setup = {};
-  Started = false;
-  Phase = phEnded;
+  started_ = false;
+  phase_ = phEnded;
   troop_.Clear();
   rules_.reset();
   monsterAnimation_.Stop();
   partyAnimation_.Stop();
-  ActionQueue.clear();
-  WaitingHeroes.clear();
-  Acting = nullptr;
+  actionQueue_.clear();
+  waitingHeroes_.clear();
+  acting_ = nullptr;
   windows_->CloseAll();
   scripter_->Clear();
   drawing_.ForgetBattle();
 }
 
 void TLcfBattleScene::Start() {
-  Started = true;
-  InputState = isPartyCommand;
-  Phase = phFighting;
-  EndCountdown = 0;
-  PartyDown = TroopDown = MonstersMayAct = EventCheckDue = InputPaused = AutoBattle = EventsExecuting = false;
+  started_ = true;
+  inputState_ = isPartyCommand;
+  phase_ = phFighting;
+  endCountdown_ = 0;
+  partyDown_ = troopDown_ = monstersMayAct_ = eventCheckDue_ = inputPaused_ = autoBattle_ = eventsExecuting_ = false;
   choosing_ = returnRequested_ = escapeUnderway_ = false;
-  CommandHeroSlot = -1;
-  WaitingHeroes.clear();
-  ActionQueue.clear();
-  Acting = nullptr;
+  commandHeroSlot_ = -1;
+  waitingHeroes_.clear();
+  actionQueue_.clear();
+  acting_ = nullptr;
   castingCost_ = {};
   monsterAnimation_.Stop();
   partyAnimation_.Stop();
@@ -240,7 +240,7 @@ void TLcfBattleScene::Start() {
   for (TLcfgUnitItem* battler : PartyBattlers()) battler->OwnTurns = 0;
   troop_.ResetTurns();
   ResetScreenEffects();
-  EscapeChance = TBattleRules::EscapeChance(Party().AverageAgility(), troop_.AverageAgility());
+  escapeChance_ = TBattleRules::EscapeChance(Party().AverageAgility(), troop_.AverageAgility());
 
   ShowScreen(context_.system.Transition(TTransitionKind::BattleStartShow));
   const TLcfVocabulary& terms = links_.dataBase.Terms;
@@ -252,7 +252,7 @@ void TLcfBattleScene::Start() {
   SetFacings(troop_, Party(), condition_);
   OpenPartyCommand();
   // Monsters whose gauges fill may act from here on: not during the opening.
-  MonstersMayAct = true;
+  monstersMayAct_ = true;
 }
 
 void TLcfBattleScene::LoadBackdrop() {
@@ -320,7 +320,7 @@ void TLcfBattleScene::PlaceBattlers() {
   placement.situation = situation_;
   placement.automatic = links_.dataBase.BattleSystem.Placement == 1;
   placement.firstStrike = Setup.FirstStrike;
-  placement.partyAuto = AutoBattle;
+  placement.partyAuto = autoBattle_;
   placement.setUpHero = [this](TLcfgPlayerItem& hero, bool) {
     hero.Action.Reset();
     hero.Present = 1;
@@ -352,17 +352,17 @@ void TLcfBattleScene::PlaceNewMembers() {
 }
 
 void TLcfBattleScene::OpenPartyCommand() {
-  EventCheckDue = true;
+  eventCheckDue_ = true;
   RunBattleEvents(nullptr, evBattleStart);
   windows_->OpenPartyCommand();
-  InputState = isPartyCommand;
+  inputState_ = isPartyCommand;
 }
 
 // --- Frames ---------------------------------------------------------------------------------
 
 void TLcfBattleScene::Update() {
   try {
-    if (!Started) Start();
+    if (!started_) Start();
     Frame();
   } catch (const ELcfBattleEnd&) {
     // The battle is over; the next scene takes the next frame.
@@ -382,9 +382,9 @@ void TLcfBattleScene::BattleWait(int32_t minFrames, int32_t maxFrames) {
     const bool skip = context_.input.IsHeld(TGameButton::Decision) || context_.input.IsHeld(TGameButton::Shift);
     if (frame + 1 >= minFrames && skip) break;
   }
-  InputPaused = true;
+  inputPaused_ = true;
   while (context_.input.IsHeld(TGameButton::Cancel)) RunWholeFrame();
-  InputPaused = false;
+  inputPaused_ = false;
   context_.input.Flush();
 }
 
@@ -418,20 +418,20 @@ bool TLcfBattleScene::EventsRunning() const { return scripter_->IsRunning(); }
 void TLcfBattleScene::Frame() {
   PlaceNewMembers();
   StepEffects();
-  if (Phase == phFighting) {
-    if (PartyDown) {
-      if (--EndCountdown < 1) DefeatSequence();
+  if (phase_ == phFighting) {
+    if (partyDown_) {
+      if (--endCountdown_ < 1) DefeatSequence();
       return;
     }
-    if (TroopDown && --EndCountdown <= 0) VictorySequence();
+    if (troopDown_ && --endCountdown_ <= 0) VictorySequence();
     CheckEndConditions();
-    if (!EventsRunning() && !links_.field.Messages().Shown() && !InputPaused) UpdateWindows();
+    if (!EventsRunning() && !links_.field.Messages().Shown() && !inputPaused_) UpdateWindows();
   }
   if (!EventsRunning()) windows_->messages.Update();
   links_.field.Messages().Update();
   if (EventsRunning()) scripter_->RunBattle();
-  if (EventCheckDue && !AnimationPlaying() && !EventsExecuting) {
-    EventCheckDue = false;
+  if (eventCheckDue_ && !AnimationPlaying() && !eventsExecuting_) {
+    eventCheckDue_ = false;
     RunBattleEvents(nullptr, evAfterAction);
   }
   for (auto& frame : terrainFrames_) frame->Update();
@@ -446,8 +446,8 @@ void TLcfBattleScene::Frame() {
     if ((running1 && party.TimerSeconds(0) <= 0) || (running2 && party.TimerSeconds(1) <= 0)) EndBattle(etTimer);
   }
   if (links_.field.testPlay && runDebugScene && links_.field.debugKeyHeld()) runDebugScene();
-  if (Phase != phFighting || EventsExecuting || choosing_) return;
-  switch (InputState) {
+  if (phase_ != phFighting || eventsExecuting_ || choosing_) return;
+  switch (inputState_) {
     case isPartyCommand: HandlePartyCommand(); break;
     case isGauges:
       if (std::exchange(returnRequested_, false)) {
@@ -470,26 +470,26 @@ void TLcfBattleScene::Frame() {
 // --- End conditions and gauges ----------------------------------------------------------------
 
 void TLcfBattleScene::CheckEndConditions() {
-  if (Phase != phFighting || PartyDown || TroopDown) return;
+  if (phase_ != phFighting || partyDown_ || troopDown_) return;
   const std::vector<TLcfgUnitItem*> party = PartyBattlers();
   if (party.empty() || std::none_of(party.begin(), party.end(), [](TLcfgUnitItem* h) { return h->Present != 0; })) {
     EndBattle(etEscape);
   }
   if (std::all_of(party.begin(), party.end(), [](TLcfgUnitItem* h) { return PermanentlyDown(*h); })) {
-    PartyDown = true;
-    EndCountdown = kEndCountdownFrames;
+    partyDown_ = true;
+    endCountdown_ = kEndCountdownFrames;
     return;
   }
   if (troop_.AliveCount() == 0) {
-    TroopDown = true;
-    EndCountdown = kEndCountdownFrames;
+    troopDown_ = true;
+    endCountdown_ = kEndCountdownFrames;
     windows_->monsters.RefreshList();
   }
 }
 
 bool TLcfBattleScene::GaugesMayRun() const {
-  return InputState != isPartyCommand && !AnimationPlaying() &&
-         (context_.system.BattleTimeMode == 0 || InputState == isGauges);
+  return inputState_ != isPartyCommand && !AnimationPlaying() &&
+         (context_.system.BattleTimeMode == 0 || inputState_ == isGauges);
 }
 
 int32_t TLcfBattleScene::GaugeStep(const TLcfgUnitItem& battler, int64_t agilitySum) const {
@@ -498,7 +498,7 @@ int32_t TLcfBattleScene::GaugeStep(const TLcfgUnitItem& battler, int64_t agility
 }
 
 void TLcfBattleScene::RunGauges() {
-  if (Phase != phFighting || PartyDown) return;
+  if (phase_ != phFighting || partyDown_) return;
   int64_t sum = 0;
   for (TLcfgUnitItem* hero : PartyBattlers()) {
     if (hero->Present) sum += hero->Agility();
@@ -514,8 +514,8 @@ void TLcfBattleScene::RunGauges() {
     if (hero.Gauge > kGaugeMax) {
       hero.Gauge = kGaugeMax;
       if (!partyAnimation_.Playing() &&
-          std::find(WaitingHeroes.begin(), WaitingHeroes.end(), static_cast<int32_t>(slot)) == WaitingHeroes.end()) {
-        WaitingHeroes.push_back(static_cast<int32_t>(slot));
+          std::find(waitingHeroes_.begin(), waitingHeroes_.end(), static_cast<int32_t>(slot)) == waitingHeroes_.end()) {
+        waitingHeroes_.push_back(static_cast<int32_t>(slot));
       }
     }
   }
@@ -523,7 +523,7 @@ void TLcfBattleScene::RunGauges() {
     for (int32_t i = 0; i < troop_.Count(); ++i) {
       TLcfgMonsterItem& monster = *troop_.ItemAt(i);
       if (!monster.Alive()) continue;
-      if (monster.Gauge > kGaugeMax && MonstersMayAct) {
+      if (monster.Gauge > kGaugeMax && monstersMayAct_) {
         monster.Gauge = 0;
         monster.ActingState = 1;
         QueueBattler(monster);
@@ -532,7 +532,7 @@ void TLcfBattleScene::RunGauges() {
       if (monster.ActingState == 0 && GaugesMayRun()) monster.Gauge += GaugeStep(monster, sum);
     }
   }
-  std::erase_if(WaitingHeroes, [&party](int32_t slot) {
+  std::erase_if(waitingHeroes_, [&party](int32_t slot) {
     return slot >= static_cast<int32_t>(party.size()) || !party[static_cast<size_t>(slot)]->CanAct();
   });
 }
@@ -542,13 +542,13 @@ void TLcfBattleScene::RunGauges() {
 void TLcfBattleScene::RunBattleEvents(TLcfgUnitItem* battler, int32_t trigger) {
   const bool messageShown = battleMessageShown_ || links_.field.Messages().Shown();
   if (trigger == evAfterAction && (EventsRunning() || scripter_->IsWaiting() || messageShown)) return;
-  if (EventsExecuting) return;
+  if (eventsExecuting_) return;
   CheckEndConditions();
-  EventsExecuting = true;
+  eventsExecuting_ = true;
   struct TClear {
     bool& flag;
     ~TClear() { flag = false; }
-  } clear{EventsExecuting};
+  } clear{eventsExecuting_};
   const int32_t check = trigger == evBeforeAction ? bpTurns : trigger == evAfterAction ? bpStates : bpAll;
   for (;;) {
     while (EventsRunning() || links_.field.Messages().Shown()) RunWholeFrame();
@@ -591,7 +591,7 @@ void TLcfBattleScene::PlaySound(TSystemSoundKind kind) { context_.system.PlaySys
 // --- The end ------------------------------------------------------------------------------------
 
 void TLcfBattleScene::VictorySequence() {
-  Phase = phVictory;
+  phase_ = phVictory;
   context_.system.PlaySystemMusic(TSystemMusicKind::Victory);
   BattleWait(30, 30);
   ClearMessages();
@@ -629,7 +629,7 @@ void TLcfBattleScene::VictorySequence() {
 }
 
 void TLcfBattleScene::DefeatSequence() {
-  Phase = phDefeat;
+  phase_ = phDefeat;
   context_.system.PlaySystemMusic(TSystemMusicKind::GameOver);
   BattleWait(60, 60);
   ClearMessages();
@@ -643,10 +643,10 @@ void TLcfBattleScene::EndBattle(int32_t type) {
   for (TLcfgUnitItem* hero : PartyBattlers()) hero->BattleReset();
   TLcfgSystem& system = context_.system;
   EraseScreen(system.Transition(TTransitionKind::BattleEndErase));
-  Phase = phEnded;
-  Started = false;
-  ActionQueue.clear();
-  WaitingHeroes.clear();
+  phase_ = phEnded;
+  started_ = false;
+  actionQueue_.clear();
+  waitingHeroes_.clear();
   ResetScreenEffects();
   windows_->CloseAll();
   drawing_.ForgetBattle();
@@ -691,11 +691,11 @@ void TLcfBattleScene::EndBattle(int32_t type) {
 // --- Commands ---------------------------------------------------------------------------------
 
 void TLcfBattleScene::ForcePartyFlight() {
-  EndCountdown = 100;
+  endCountdown_ = 100;
   for (TLcfgUnitItem* hero : PartyBattlers()) {
     if (hero->Hp > 0) ShowHeroMotion(*hero, hmEscape);
   }
-  InputState = isEscaping;
+  inputState_ = isEscaping;
 }
 
 void TLcfBattleScene::ForceMonsterFlight(int32_t position) {
@@ -794,7 +794,7 @@ void TLcfBattleScene::DrawAnimation(TVesperBoard& screen, TBattleAnimationPlayer
 
 void TLcfBattleScene::DrawWindows(TVesperBoard&) {
   TBattleDrawState state;
-  state.targetSelecting = TargetSelecting;
+  state.targetSelecting = targetSelecting_;
   state.messageWindow = &links_.field.Messages().Window();
   state.ShowTimersOf(Party());
   state.frameOverlay = links_.dataBase.System.ShowFrame != 0;

@@ -6,6 +6,21 @@
 // Blocking steps (waits, messages, events, target choice) run whole frames of the scene
 // themselves, as the field's inn night does; leaving the battle unwinds them with
 // ELcfBattleEnd, which the scene's Update swallows.
+//
+// What holds inside such a nested frame (Frame called from a wait, a message, an
+// animation, an event run or a choice rather than from Update):
+// - it runs everything a frame runs: new members placed, effects, animations and hero
+//   motions stepped, end conditions checked, windows, messages, the battle events'
+//   interpreter, the terrain, the battle timers and test play's editor;
+// - no second action starts while one is carried out: ExecuteNextAction does nothing
+//   while acting_ names the battler (and while the party or the troop is down);
+// - no command is taken while a choice runs its own frames (choosing_), nor while battle
+//   events run (eventsExecuting_), and an event run never starts inside another;
+// - the windows take no input while a wait holds Cancel back (inputPaused_);
+// - the battle may end in it: EndBattle raises ELcfBattleEnd through every nested frame,
+//   so nothing after a wait may assume the battle goes on.
+// The files: LS_Battle.cpp (set-up, frames, gauges, events, the end, drawing),
+// LS_BattleCommands.cpp (command input) and LS_BattleActions.cpp (actions and cues).
 
 #include <array>
 #include <cstdint>
@@ -68,29 +83,19 @@ class TLcfBattleScene : public TLcfScene {
   // Test play's switch and variable editor, run over the battle until it is left.
   std::function<void()> runDebugScene;
 
-  // --- State the commands and the tests read.
   TLcfgBattleScripter& Scripter() { return *scripter_; }
   TBattleWindows& Windows() { return *windows_; }
-  int32_t CommandHeroSlot = -1;
-  bool TargetSelecting = false;
   TLcfgMonster& Troop() { return troop_; }
   TBattleCondition Condition() const { return condition_; }
-  bool Started = false;
-  int32_t InputState = isPartyCommand;
-  int32_t Phase = phFighting;
-  int32_t EndCountdown = 0;
-  bool PartyDown = false;
-  bool TroopDown = false;
-  int32_t EscapeChance = 0;
-  bool MonstersMayAct = false;
-  bool EventCheckDue = false;
-  bool InputPaused = false;
-  bool AutoBattle = false;
-  bool EventsExecuting = false;
-  std::vector<int32_t> WaitingHeroes;
-  std::deque<TLcfgUnitItem*> ActionQueue;
-  // The battler whose action is being carried out; null between actions.
-  TLcfgUnitItem* Acting = nullptr;
+  // Whether the battle has started (its first frame has run) and not yet ended.
+  bool Started() const { return started_; }
+  int32_t Phase() const { return phase_; }
+  bool MonstersMayAct() const { return monstersMayAct_; }
+  bool TroopDown() const { return troopDown_; }
+  int32_t EscapeChance() const { return escapeChance_; }
+  const std::deque<TLcfgUnitItem*>& ActionQueue() const { return actionQueue_; }
+  // The battler acts next, with the action it holds.
+  void ActNext(TLcfgUnitItem& battler) { actionQueue_.push_front(&battler); }
 
   // --- What the battle commands do.
   [[noreturn]] void EndBattle(int32_t type);
@@ -188,6 +193,24 @@ class TLcfBattleScene : public TLcfScene {
   friend class TScriptBattle;
 
   TBattleLinks links_;
+  int32_t commandHeroSlot_ = -1;
+  bool targetSelecting_ = false;
+  bool started_ = false;
+  int32_t inputState_ = isPartyCommand;
+  int32_t phase_ = phFighting;
+  int32_t endCountdown_ = 0;
+  bool partyDown_ = false;
+  bool troopDown_ = false;
+  int32_t escapeChance_ = 0;
+  bool monstersMayAct_ = false;
+  bool eventCheckDue_ = false;
+  bool inputPaused_ = false;
+  bool autoBattle_ = false;
+  bool eventsExecuting_ = false;
+  std::vector<int32_t> waitingHeroes_;
+  std::deque<TLcfgUnitItem*> actionQueue_;
+  // The battler whose action is being carried out; null between actions.
+  TLcfgUnitItem* acting_ = nullptr;
   TLcfgMonster troop_;
   TMonsterServices monsterServices_;
   std::unique_ptr<TBattleRules> rules_;

@@ -48,10 +48,10 @@ bool IsBasic(const TLcfgUnitActItem& action, uint8_t kind) {
 
 void TLcfBattleScene::ExecuteNextAction() {
   // The frames an action waits through must not start the next one.
-  if (Acting || PartyDown || TroopDown || ActionQueue.empty()) return;
-  TLcfgUnitItem* battler = ActionQueue.front();
+  if (acting_ || partyDown_ || troopDown_ || actionQueue_.empty()) return;
+  TLcfgUnitItem* battler = actionQueue_.front();
   RunBattleEvents(battler, evBeforeAction);
-  if (ActionQueue.empty() || ActionQueue.front() != battler) return;
+  if (actionQueue_.empty() || actionQueue_.front() != battler) return;
   std::array<int32_t, TLcfgPartyInfo::kMaxMembers> strongest{};
   for (int32_t slot = 0; slot < TLcfgPartyInfo::kMaxMembers; ++slot) {
     if (const TLcfgPlayerItem* hero = Hero(slot)) strongest[static_cast<size_t>(slot)] = hero->StrongestCondition();
@@ -71,8 +71,8 @@ void TLcfBattleScene::ExecuteNextAction() {
       RefreshHeroPose(*hero);
     }
   }
-  EventCheckDue = true;
-  std::erase(ActionQueue, battler);
+  eventCheckDue_ = true;
+  std::erase(actionQueue_, battler);
   CheckEndConditions();
 }
 
@@ -105,7 +105,7 @@ bool TLcfBattleScene::ExecuteAction(TLcfgUnitItem& battler) {
   }
   if (ActionCancelled(battler)) {
     battler.ActingState = 0;
-    EventCheckDue = true;
+    eventCheckDue_ = true;
     return true;
   }
   if (battler.IsMonster() && battler.Action.Kind == TLcfgUnitActItem::akSkill &&
@@ -129,12 +129,12 @@ bool TLcfBattleScene::ExecuteAction(TLcfgUnitItem& battler) {
     battler.FlashLevel = 10;
     battler.FlashFrames = kMonsterFlashFrames;
   }
-  Acting = &battler;
+  acting_ = &battler;
   battler.ActingState = 2;
   struct TDone {
     TLcfgUnitItem*& acting;
     ~TDone() { acting = nullptr; }
-  } done{Acting};
+  } done{acting_};
   Dispatch(battler);
   Setup.FirstStrike = false;
   if (battler.Action.SwitchOnId > 0) context_.system.SetSwitch(battler.Action.SwitchOnId, true);
@@ -419,7 +419,7 @@ void TLcfBattleScene::Transform(TLcfgUnitItem& battler) {
 }
 
 void TLcfBattleScene::HeroEscape(TLcfgUnitItem& battler) {
-  if (rules_->TryEscape(EscapeChance, Setup.FirstStrike)) {
+  if (rules_->TryEscape(escapeChance_, Setup.FirstStrike)) {
     for (TLcfgUnitItem* hero : PartyBattlers()) hero->Action.Reset();
     EscapeFromPartyCommand();
     return;
@@ -436,7 +436,7 @@ bool TLcfBattleScene::CanEscapeFromPartyCommand() const {
 
 void TLcfBattleScene::EscapeFromPartyCommand() {
   PlaySound(TSystemSoundKind::Escape);
-  InputState = isEscaping;
+  inputState_ = isEscaping;
   for (TLcfgUnitItem* hero : PartyBattlers()) {
     if (hero->CanAct()) ShowHeroMotion(*hero, hmEscape);
   }

@@ -35,7 +35,7 @@ void TLcfBattleScene::UpdateWindows() {
   RunGauges();
   if (!choosing_) {
     QueueAutomaticHeroes();
-    if (w.status.IsOpen() && Phase == phFighting && !PartyDown && !EventsRunning()) {
+    if (w.status.IsOpen() && phase_ == phFighting && !partyDown_ && !EventsRunning()) {
       CarryOut(w.status.SelectHero(w.heroCommand.CursorActive()));
     }
   }
@@ -43,16 +43,16 @@ void TLcfBattleScene::UpdateWindows() {
   w.skills.Update();
   w.items.Update();
   w.heroTarget.Update();
-  if (!choosing_ && Phase == phFighting) HandleHeroCommand();
+  if (!choosing_ && phase_ == phFighting) HandleHeroCommand();
 }
 
 // Heroes that fight on their own take no command: auto battle, or a condition that makes
 // them strike at random.
 void TLcfBattleScene::QueueAutomaticHeroes() {
-  for (size_t i = 0; i < WaitingHeroes.size();) {
-    TLcfgPlayerItem* hero = Hero(WaitingHeroes[i]);
-    const bool automatic = hero && (hero->AutoBattle || AutoBattle || hero->AttacksAtRandom() || hero->AttacksAlliesAtRandom());
-    if (!automatic || (CommandHeroSlot == WaitingHeroes[i] && windows_->heroCommand.CursorActive())) {
+  for (size_t i = 0; i < waitingHeroes_.size();) {
+    TLcfgPlayerItem* hero = Hero(waitingHeroes_[i]);
+    const bool automatic = hero && (hero->AutoBattle || autoBattle_ || hero->AttacksAtRandom() || hero->AttacksAlliesAtRandom());
+    if (!automatic || (commandHeroSlot_ == waitingHeroes_[i] && windows_->heroCommand.CursorActive())) {
       ++i;
       continue;
     }
@@ -69,13 +69,13 @@ void TLcfBattleScene::CarryOut(const THeroSelection& selection) {
   }
   if (selection.takenSlot >= 0) GiveCommand(selection.takenSlot);
   if (selection.previewCommand) windows_->PreviewCommand();
-  if (selection.commandInput && InputState != isEscaping) InputState = isHeroCommand;
+  if (selection.commandInput && inputState_ != isEscaping) inputState_ = isHeroCommand;
 }
 
 void TLcfBattleScene::GiveCommand(int32_t slot) {
-  CommandHeroSlot = slot;
+  commandHeroSlot_ = slot;
   windows_->GiveCommand(slot);
-  if (InputState != isEscaping) InputState = isHeroCommand;
+  if (inputState_ != isEscaping) inputState_ = isHeroCommand;
 }
 
 void TLcfBattleScene::SlideWindows(bool out) {
@@ -89,7 +89,7 @@ void TLcfBattleScene::SlideWindows(bool out) {
 
 void TLcfBattleScene::HandlePartyCommand() {
   if (links_.dataBase.BattleSystem.BattleType == blTraditional) {
-    InputState = isGauges;  // the traditional layout has no party command
+    inputState_ = isGauges;  // the traditional layout has no party command
     return;
   }
   TLcfWindow& window = windows_->partyCommand;
@@ -97,12 +97,12 @@ void TLcfBattleScene::HandlePartyCommand() {
   switch (window.CursorIndex()) {
     case 0:
     case 1: {
-      AutoBattle = window.CursorIndex() == 1;
+      autoBattle_ = window.CursorIndex() == 1;
       windowServices_.PlaySound(TSystemSound::Decision);
       window.SetCursorActive(false);
       SlideWindows(true);
       windows_->status.SetCursorActive(true);
-      InputState = isGauges;
+      inputState_ = isGauges;
       break;
     }
     default:
@@ -134,12 +134,12 @@ bool TLcfBattleScene::RowChangeRefused(const TLcfgPlayerItem& hero) const {
 void TLcfBattleScene::HandleHeroCommand() {
   TLcfCommandWindow2& window = windows_->heroCommand;
   if (!window.CursorActive() || !window.IsOpen()) return;
-  TLcfgPlayerItem* hero = Hero(CommandHeroSlot);
+  TLcfgPlayerItem* hero = Hero(commandHeroSlot_);
   if (!hero || hero->Index != window.HeroId()) return;
   if (context_.input.IsTriggered(TGameButton::Cancel)) {
     if (links_.dataBase.BattleSystem.BattleType != blTraditional) {
       windows_->CancelCommand();
-      InputState = isGauges;
+      inputState_ = isGauges;
     }
     return;
   }
@@ -289,10 +289,10 @@ bool TLcfBattleScene::ChooseTarget(const std::function<bool()>& valid, const std
 
 bool TLcfBattleScene::ChooseMonsterTarget(TLcfgPlayerItem& hero) {
   windows_->BeginMonsterTarget();
-  TargetSelecting = true;
+  targetSelecting_ = true;
   const bool chosen = ChooseTarget([this] { return windows_->monsters.SelectedMonster() >= 0; },
                                    [this] { windows_->CancelMonsterTarget(); });
-  TargetSelecting = false;
+  targetSelecting_ = false;
   if (!chosen) return false;
   hero.Action.TargetKind = TLcfgUnitActItem::atOneMonster;
   hero.Action.TargetIndex = windows_->FinishMonsterTarget();
@@ -315,8 +315,8 @@ void TLcfBattleScene::CompleteCommand(TLcfgPlayerItem& hero, int32_t commandId) 
   windows_->heroCommand.SetCursorActive(false);
   QueueBattler(hero);
   windows_->CloseCommand();
-  CommandHeroSlot = -1;
-  if (InputState != isEscaping) InputState = isGauges;
+  commandHeroSlot_ = -1;
+  if (inputState_ != isEscaping) inputState_ = isGauges;
 }
 
 void TLcfBattleScene::QueueBattler(TLcfgUnitItem& battler) {
@@ -324,15 +324,15 @@ void TLcfBattleScene::QueueBattler(TLcfgUnitItem& battler) {
   ++battler.OwnTurns;
   if (battler.IsMonster()) {
     battler.ChooseAction();
-    if (battler.Present) ActionQueue.push_back(&battler);
+    if (battler.Present) actionQueue_.push_back(&battler);
   } else {
     auto& hero = static_cast<TLcfgPlayerItem&>(battler);
     if (hero.Action.Kind == TLcfgUnitActItem::akAuto || hero.Action.Kind == TLcfgUnitActItem::akNone) {
       ChooseOwnAction(hero);
     }
-    ActionQueue.push_back(&hero);
+    actionQueue_.push_back(&hero);
     const int32_t slot = SlotOfHero(hero.Index);
-    std::erase(WaitingHeroes, slot);
+    std::erase(waitingHeroes_, slot);
     hero.Gauge = 0;
     hero.ActingState = 1;
   }

@@ -105,7 +105,7 @@ TEST_F(BattleSceneTest, GaugesGrowByTheShareOfAgility) {
   // S = 50 + 50 + 100: a hero gains 300000 / (20000 / 51), the monster 300000 / (20000 / 101).
   EXPECT_EQ(hero.Gauge - heroBefore, 765);
   EXPECT_EQ(monster.Gauge - monsterBefore, 1515);
-  EXPECT_EQ(Battle().EscapeChance, 0);  // the monsters are twice as quick
+  EXPECT_EQ(Battle().EscapeChance(), 0);  // the monsters are twice as quick
 }
 
 TEST_F(BattleSceneTest, AVictoryPaysTheLivingOnly) {
@@ -230,14 +230,14 @@ TEST_F(BattleSceneTest, MonstersWaitForTheOpeningBeforeTheyAct) {
   dataBase.Terms.Term(tmBattleStart) = "Monsters appear!";
   int32_t openingFrames = 0, turnsDuringOpening = 0;
   draw.hooks.frameEnded = [&](uint64_t) {
-    if (Battle().MonstersMayAct) return;
+    if (Battle().MonstersMayAct()) return;
     ++openingFrames;
     turnsDuringOpening += Party().TurnCount;
   };
   Battle().Update();
   EXPECT_GE(openingFrames, 10);
   EXPECT_EQ(turnsDuringOpening, 0);
-  EXPECT_TRUE(Battle().MonstersMayAct);
+  EXPECT_TRUE(Battle().MonstersMayAct());
   EXPECT_EQ(Party().TurnCount, 1);  // the first frame after the opening
   PressDecisionEveryOtherFrame();
 }
@@ -279,15 +279,15 @@ TEST_F(BattleSceneTest, AHerosSkillOfEveryKindIsCarriedOut) {
     hero.Action.TargetKind = TLcfgUnitActItem::atOneMonster;
     hero.Action.TargetIndex = 0;
     hero.ActingState = 1;
-    Battle().ActionQueue.push_front(&hero);
+    Battle().ActNext(hero);
     const TLcfgMonsterItem& imp = Battle().Troop().MonsterAt(0);
     int32_t impHpLost = 0, spPaid = -1, spBeforeTheBlow = -1;
     draw.hooks.frameEnded = [&](uint64_t frame) {
       devices.SetKey(vk::Return, frame % 2 == 0);
-      if (Battle().Phase != TLcfBattleScene::phFighting || spPaid >= 0) return;
+      if (Battle().Phase() != TLcfBattleScene::phFighting || spPaid >= 0) return;
       impHpLost = std::max(impHpLost, imp.MaxHp() - imp.Hp);
       if (impHpLost == 0) spBeforeTheBlow = hero.Sp;
-      if (hero.ActingState == 0 && Battle().ActionQueue.empty()) spPaid = spBefore - hero.Sp;
+      if (hero.ActingState == 0 && Battle().ActionQueue().empty()) spPaid = spBefore - hero.Sp;
     };
     const int32_t frames = FightOut(5000);
     EXPECT_LT(frames, 5000) << "skill type " << int{c.type} << ": the battle stalled";
@@ -331,7 +331,7 @@ TEST_F(BattleSceneTest, ATerrainWithFramesDrawsThemScrolling) {
   draw.hooks.frameEnded = [&](uint64_t frame) {
     devices.SetKey(vk::Return, frame % 2 == 0);
     // Between the opening and the end, where no transition fades the screen.
-    if (Battle().MonstersMayAct && !Battle().TroopDown && Battle().Phase == TLcfBattleScene::phFighting) {
+    if (Battle().MonstersMayAct() && !Battle().TroopDown() && Battle().Phase() == TLcfBattleScene::phFighting) {
       seen.insert(draw.Screen().Row(100)[0]);
     }
   };

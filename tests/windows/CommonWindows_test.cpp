@@ -4,34 +4,14 @@
 
 #include <vector>
 
-#include "gamegfx/SystemGraphicFixture.h"
-#include "input/MultiInput.h"
-#include "party/HeroFixture.h"
-#include "platform/Clock.h"
-#include "platform/InputState.h"
+#include "WindowFixture.h"
 
 namespace {
 
 using namespace herotest;
 
-class QuietServices : public TWindowServices {
- public:
-  TWindowStyle Style() const override { return {}; }
-  void PlaySound(TSystemSound) override {}
-};
-
-class CommonWindowsTest : public HeroFixture {
+class CommonWindowsTest : public windowtest::WindowFixture {
  protected:
-  CommonWindowsTest() { scene = kUnitSceneMenu; }
-
-  platform::SimulatedClock clock;
-  platform::InputState devices;
-  TMultiInput input{devices, clock};
-  platform::BoxGlyphRenderer boxes;
-  fixture::TestSystemGraphic system{boxes};
-  TVesperBoard screen{320, 240};
-  QuietServices services;
-  TWindowContext context{screen, input, system.graphic, services};
   TCommonWindowData data{dataBase, party, heroes};
 };
 

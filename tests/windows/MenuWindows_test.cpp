@@ -2,35 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gamegfx/SystemGraphicFixture.h"
-#include "input/MultiInput.h"
-#include "party/HeroFixture.h"
-#include "platform/Clock.h"
-#include "platform/InputState.h"
+#include "WindowFixture.h"
 
 namespace {
 
-using namespace herotest;
-
-class QuietServices : public TWindowServices {
- public:
-  TWindowStyle Style() const override { return {}; }
-  void PlaySound(TSystemSound) override {}
-};
-
-class MenuWindowsTest : public HeroFixture {
- protected:
-  MenuWindowsTest() { scene = kUnitSceneMenu; }
-
-  platform::SimulatedClock clock;
-  platform::InputState devices;
-  TMultiInput input{devices, clock};
-  platform::BoxGlyphRenderer boxes;
-  fixture::TestSystemGraphic system{boxes};
-  TVesperBoard screen{320, 240};
-  QuietServices services;
-  TWindowContext context{screen, input, system.graphic, services};
-};
+using MenuWindowsTest = windowtest::WindowFixture;
 
 // The party window's cursor covers one member's lines, or the whole party for a skill
 // or medicine for everyone; the target list's is the same, nearer the window's edge.
