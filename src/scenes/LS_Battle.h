@@ -35,6 +35,7 @@
 #include "battle/LGD_BattleRules.h"
 #include "battle/LGD_BattleSetup.h"
 #include "battle/LGD_BattlerDrawing.h"
+#include "files/LD_Hero.h"
 #include "interpreter/LGD_BattleScripter.h"
 #include "gamegfx/GR_Animation.h"
 #include "graphics/VesperSheet.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files/LD_Hero.h"
 #include "scenes/EquipPreview.h"
 #include "scenes/SceneWindows.h"
 #include "state/LcfScene.h"
