@@ -10,7 +10,6 @@
 #include "interpreter/LGD_Scripter.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
-#include "scenes/LS_BattleParts.h"
 #include "scenes/LS_Field.h"
 #include "state/LcfgSystem.h"
 #include "state/Random.h"
@@ -18,8 +17,6 @@
 #include "world/LGD_Screen.h"
 #include "battle/LGD_HeroMotion.h"
 #include "gamegfx/GR_System.h"
-
-using namespace battle_scene;
 
 namespace {
 
@@ -39,8 +36,10 @@ class TLcfBattleScene::TMotionHost : public THeroMotionHost {
     const TLcfAnimationItem* animation = s_.links_.dataBase.BattleAnimations.Find(animationId);
     (monsterSide ? s_.monsterAnimation_ : s_.partyAnimation_).Start(animation, animationId, target, mirrored);
   }
-  void LandStrike(TLcfgPlayerItem& hero, int32_t hand, int32_t turnTarget) override { s_.LandStrike(hero, hand, turnTarget); }
-  void ApplySkill(TLcfgPlayerItem& hero) override { s_.ApplyHeroSkill(hero); }
+  void LandStrike(TLcfgPlayerItem& hero, int32_t hand, int32_t turnTarget) override {
+    s_.actions_->LandStrike(hero, hand, turnTarget);
+  }
+  void ApplySkill(TLcfgPlayerItem& hero) override { s_.actions_->ApplyHeroSkill(hero); }
   void RunActionEvents(TLcfgPlayerItem& hero) override { s_.RunBattleEvents(&hero, evAfterAction); }
   void PlayAnimationSounds(int32_t animationId, int32_t frame) override {
     const TLcfAnimationItem* animation = s_.links_.dataBase.BattleAnimations.Find(animationId);
@@ -96,6 +95,34 @@ class TLcfBattleScene::TWindowModel : public TBattleWindowModel {
   TLcfBattleScene& s_;
 };
 
+class TLcfBattleScene::TPresenter : public TBattlePresenter {
+ public:
+  explicit TPresenter(TLcfBattleScene& scene) : s_(scene) {}
+  std::vector<TLcfgUnitItem*> PartyBattlers() override { return s_.PartyBattlers(); }
+  std::vector<TLcfgUnitItem*> TroopBattlers() override { return s_.TroopBattlers(); }
+  void ShowMessage(const std::string& text, int32_t minFrames, int32_t maxFrames) override {
+    s_.ShowMessage(text, minFrames, maxFrames);
+  }
+  void PlayOnTargets(int32_t animationId, const TLcfgUnitItem& battler, bool wait) override {
+    s_.PlayOnTargets(animationId, battler, wait);
+  }
+  void PlaySound(TBattleSound sound) override {
+    switch (sound) {
+      case TBattleSound::MonsterAttack: s_.PlaySound(TSystemSoundKind::MonsterAttack); break;
+      case TBattleSound::Escape: s_.PlaySound(TSystemSoundKind::Escape); break;
+      case TBattleSound::Item: s_.PlaySound(TSystemSoundKind::Item); break;
+    }
+  }
+  void PlaySound(const TLcfSound& sound) override { s_.context_.system.PlaySound(sound); }
+  void RunActionEvents(TLcfgUnitItem& battler) override { s_.RunBattleEvents(&battler, evAfterAction); }
+  void SetSwitch(int32_t switchId, bool on) override { s_.context_.system.SetSwitch(switchId, on); }
+  void StartHeroMotion(TLcfgPlayerItem& hero) override { ::StartHeroMotion(hero, *s_.motionHost_); }
+  void PartyFlees() override { s_.EscapeFromPartyCommand(); }
+
+ private:
+  TLcfBattleScene& s_;
+};
+
 class TLcfBattleScene::TScriptBattle : public TScripterBattle {
  public:
   explicit TScriptBattle(TLcfBattleScene& scene) : s_(scene) {}
@@ -128,6 +155,7 @@ TLcfBattleScene::TLcfBattleScene(TGameContext& context, const TBattleLinks& link
       windowData_{links.dataBase, links.field.PartyInfo(), links.field.Heroes()},
       windowModel_(std::make_unique<TWindowModel>(*this)),
       motionHost_(std::make_unique<TMotionHost>(*this)),
+      presenter_(std::make_unique<TPresenter>(*this)),
       scriptBattle_(std::make_unique<TScriptBattle>(*this)),
       scripts_{links.field.World(), {}},
       drawing_(links.assets, troop_, links.field.PartyInfo()) {
@@ -189,6 +217,7 @@ void TLcfBattleScene::Reset() {
   started_ = false;
   phase_ = phEnded;
   troop_.Clear();
+  actions_.reset();
   rules_.reset();
   monsterAnimation_.Stop();
   partyAnimation_.Stop();
@@ -211,7 +240,6 @@ void TLcfBattleScene::Start() {
   waitingHeroes_.clear();
   actionQueue_.clear();
   acting_ = nullptr;
-  castingCost_ = {};
   monsterAnimation_.Stop();
   partyAnimation_.Stop();
   TLcfBattle& battleSystem = links_.dataBase.BattleSystem;
@@ -236,11 +264,12 @@ void TLcfBattleScene::Start() {
   rules_ = std::make_unique<TBattleRules>(
       links_.field.UnitWorld(), condition_,
       TBattleCueSink{[this](TBattleCue cue, const TLcfgUnitItem& battler) { Cue(cue, battler); }});
+  actions_ = std::make_unique<TBattleActions>(links_.field.UnitWorld(), *rules_, *presenter_);
   Party().ResetTurns();
   for (TLcfgUnitItem* battler : PartyBattlers()) battler->OwnTurns = 0;
   troop_.ResetTurns();
   ResetScreenEffects();
-  escapeChance_ = TBattleRules::EscapeChance(Party().AverageAgility(), troop_.AverageAgility());
+  actions_->StartBattle(TBattleRules::EscapeChance(Party().AverageAgility(), troop_.AverageAgility()));
 
   ShowScreen(context_.system.Transition(TTransitionKind::BattleStartShow));
   const TLcfVocabulary& terms = links_.dataBase.Terms;

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/LGD_BattleActions.h"
 #include "battle/LGD_BattleAnimation.h"
 #include "battle/LGD_BattlePlacement.h"
 #include "battle/LGD_BattleRules.h"
@@ -93,7 +94,7 @@ class TLcfBattleScene : public TLcfScene {
   int32_t Phase() const { return phase_; }
   bool MonstersMayAct() const { return monstersMayAct_; }
   bool TroopDown() const { return troopDown_; }
-  int32_t EscapeChance() const { return escapeChance_; }
+  int32_t EscapeChance() const { return actions_ ? actions_->EscapeChance() : 0; }
   const std::deque<TLcfgUnitItem*>& ActionQueue() const { return actionQueue_; }
   // The battler acts next, with the action it holds.
   void ActNext(TLcfgUnitItem& battler) { actionQueue_.push_front(&battler); }
@@ -141,18 +142,6 @@ class TLcfBattleScene : public TLcfScene {
   void ExecuteNextAction();
   bool ExecuteAction(TLcfgUnitItem& battler);
   bool ActionCancelled(TLcfgUnitItem& battler);
-  void Dispatch(TLcfgUnitItem& battler);
-  void BasicAction(TLcfgUnitItem& battler);
-  void HeroAttack(TLcfgPlayerItem& hero);
-  void LandStrike(TLcfgPlayerItem& hero, int32_t hand, int32_t turnTarget);
-  void ApplyHeroSkill(TLcfgPlayerItem& hero);
-  void SkillEffect(TLcfgUnitItem& battler, const TLcfSkillItem& skill);
-  void MonsterAttack(TLcfgMonsterItem& monster);
-  void SkillAction(TLcfgUnitItem& battler, int32_t skillId, bool paysSp);
-  void ItemAction(TLcfgUnitItem& battler);
-  void Transform(TLcfgUnitItem& battler);
-  void HeroEscape(TLcfgUnitItem& battler);
-  std::vector<TLcfgUnitItem*> Targets(const TLcfgUnitItem& battler);
   void PlayOnTargets(int32_t animationId, const TLcfgUnitItem& battler, bool waitForIt);
   void RunBattleEvents(TLcfgUnitItem* battler, int32_t trigger);
   void EscapeFromPartyCommand();
@@ -189,9 +178,11 @@ class TLcfBattleScene : public TLcfScene {
   class TMotionHost;
   class TWindowModel;
   class TScriptBattle;
+  class TPresenter;
   friend class TMotionHost;
   friend class TWindowModel;
   friend class TScriptBattle;
+  friend class TPresenter;
 
   TBattleLinks links_;
   int32_t commandHeroSlot_ = -1;
@@ -202,7 +193,6 @@ class TLcfBattleScene : public TLcfScene {
   int32_t endCountdown_ = 0;
   bool partyDown_ = false;
   bool troopDown_ = false;
-  int32_t escapeChance_ = 0;
   bool monstersMayAct_ = false;
   bool eventCheckDue_ = false;
   bool inputPaused_ = false;
@@ -215,6 +205,8 @@ class TLcfBattleScene : public TLcfScene {
   TLcfgMonster troop_;
   TMonsterServices monsterServices_;
   std::unique_ptr<TBattleRules> rules_;
+  // What actions do to battlers, shown through presenter_; made with the rules.
+  std::unique_ptr<TBattleActions> actions_;
   TBattleCondition condition_ = bcNone;
   TVesperSheet backdrop_;
   // A terrain with a scrolling background: frame A, and frame B over it when it has one.
@@ -223,8 +215,6 @@ class TLcfBattleScene : public TLcfScene {
   TBattleAnimationPlayer monsterAnimation_;
   TBattleAnimationPlayer partyAnimation_;
   TLcfAnimationGraphic soundAnimation_;  // plays the sounds of poses shown as animations
-  std::array<int32_t, 4> castingSkill_{};  // by party slot
-  std::array<int32_t, 4> castingCost_{};   // SP a casting hero pays at its pose's moment, by party slot
   bool battleMessageShown_ = false;  // a line is up in the battle message window
   TPlacementSituation situation_;
   TPartyPlacement partyPlacement_;
@@ -237,6 +227,7 @@ class TLcfBattleScene : public TLcfScene {
   std::unique_ptr<TWindowModel> windowModel_;
   std::unique_ptr<TBattleWindows> windows_;
   std::unique_ptr<TMotionHost> motionHost_;
+  std::unique_ptr<TPresenter> presenter_;
   std::unique_ptr<TScriptBattle> scriptBattle_;
   TScripterContext scripts_;
   std::unique_ptr<TLcfgBattleScripter> scripter_;

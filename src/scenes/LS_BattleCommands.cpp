@@ -12,7 +12,6 @@
 #include "interpreter/LGD_Scripter.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
-#include "scenes/LS_BattleParts.h"
 #include "scenes/LS_Field.h"
 #include "state/LcfgSystem.h"
 #include "state/Random.h"
@@ -20,8 +19,6 @@
 #include "world/LGD_Screen.h"
 #include "battle/LGD_HeroMotion.h"
 #include "gamegfx/GR_System.h"
-
-using namespace battle_scene;
 
 // --- Windows and the party command -----------------------------------------------------------
 
