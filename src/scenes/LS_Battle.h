@@ -19,8 +19,10 @@
 // - the windows take no input while a wait holds Cancel back (inputPaused_);
 // - the battle may end in it: EndBattle raises ELcfBattleEnd through every nested frame,
 //   so nothing after a wait may assume the battle goes on.
-// The files: LS_Battle.cpp (set-up, frames, gauges, events, the end, drawing),
-// LS_BattleCommands.cpp (command input) and LS_BattleActions.cpp (actions and cues).
+// The files: LS_Battle.cpp (set-up, frames, gauges, events, the end, drawing, and what
+// the battle's parts ask of the scene), LS_BattleCommands.cpp (command input) and
+// LS_BattleActions.cpp (which battler acts when, and the cues). What an action does to
+// battlers is TBattleActions' (src/battle), which shows itself through TPresenter.
 
 #include <array>
 #include <cstdint>
