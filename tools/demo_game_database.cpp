@@ -214,7 +214,7 @@ void AddItems(TLctDataBase& db) {
     // Every hero may use or wear it.
     SetBytes(item.HeroSet, item.HeroSetCount, std::vector<uint8_t>(kHeroes.size(), 1));
     if (std::string(row.name) == "Antidote") SetBytes(item.ConditionSet, item.ConditionSetCount, {0, 1});
-    if (row.kind == kSeed) item.AttackGain = 2;
+    if (row.kind == TItemKind::Seed) item.AttackGain = 2;
   }
 }
 
