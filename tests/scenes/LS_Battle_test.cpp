@@ -290,13 +290,13 @@ TEST_F(BattleSceneTest, AHerosSkillOfEveryKindIsCarriedOut) {
       if (hero.ActingState == 0 && Battle().ActionQueue().empty()) spPaid = spBefore - hero.Sp;
     };
     const int32_t frames = FightOut(5000);
-    EXPECT_LT(frames, 5000) << "skill type " << int{c.type} << ": the battle stalled";
-    EXPECT_EQ(system.SceneIndex, kSceneField) << "skill type " << int{c.type};
-    EXPECT_EQ(impHpLost > 0, c.damages) << "skill type " << int{c.type};
-    EXPECT_EQ(system.GetSwitch(kSwitch), c.switchOn) << "skill type " << int{c.type};
-    EXPECT_EQ(spPaid, 3) << "skill type " << int{c.type};
+    EXPECT_LT(frames, 5000) << "skill type " << static_cast<int>(c.type) << ": the battle stalled";
+    EXPECT_EQ(system.SceneIndex, kSceneField) << "skill type " << static_cast<int>(c.type);
+    EXPECT_EQ(impHpLost > 0, c.damages) << "skill type " << static_cast<int>(c.type);
+    EXPECT_EQ(system.GetSwitch(kSwitch), c.switchOn) << "skill type " << static_cast<int>(c.type);
+    EXPECT_EQ(spPaid, 3) << "skill type " << static_cast<int>(c.type);
     if (c.damages) {
-      EXPECT_EQ(spBeforeTheBlow, spBefore) << "skill type " << int{c.type} << ": paid before its moment";
+      EXPECT_EQ(spBeforeTheBlow, spBefore) << "skill type " << static_cast<int>(c.type) << ": paid before its moment";
     }
     PressDecisionEveryOtherFrame();
   }
