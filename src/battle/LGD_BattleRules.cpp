@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/LGD_BattleActions.h"
 #include "files/LD_DataBase.h"
 #include "party/LGD_Attributes.h"
 #include "party/LGD_PartyInfo.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kBasicDefend = 2;
 constexpr int32_t kNoWeaponHitRate = 90;
 constexpr int32_t kEvasiveSkill = 3;  // FailureMessage: the skill can be dodged
 constexpr int32_t kRowFront = 0;
@@ -36,7 +36,7 @@ int32_t RateForRank(const Record& record, int32_t rank) {
 bool InSet(std::optional<uint8_t> entry) { return entry && *entry != 0; }
 
 bool Defending(const TLcfgUnitItem& battler) {
-  return battler.Action.Kind == TLcfgUnitActItem::akBasic && battler.Action.BasicKind == kBasicDefend;
+  return battler.Action.Kind == TLcfgUnitActItem::akBasic && battler.Action.BasicKind == bkDefend;
 }
 
 }  // namespace
@@ -382,7 +382,6 @@ bool TBattleRules::UseSkillItem(TLcfgUnitItem& user, int32_t itemId, const std::
 
 namespace {
 
-constexpr uint8_t kBasicAttack = 0;
 
 // Power before the target's defence and the variance: what auto battle weighs.
 int64_t BasePower(const TLcfgUnitItem& caster, const TLcfSkillItem& skill) {
@@ -427,7 +426,7 @@ void TBattleRules::ChooseAutoAction(TLcfgUnitItem& hero, const std::vector<int32
   action.Reset();
   const auto attack = [&](uint8_t target, int32_t index) {
     action.Kind = TLcfgUnitActItem::akBasic;
-    action.BasicKind = kBasicAttack;
+    action.BasicKind = bkAttack;
     action.TargetKind = target;
     action.TargetIndex = index;
   };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "battle/LGD_BattleActions.h"
 #include "battle/LGD_BattlePlacement.h"
 #include "files/LD_DataBase.h"
 #include "graphics/VesperSheet.h"
@@ -28,7 +29,6 @@ constexpr std::array<int32_t, 3> kFlightFrames = {40, 80, 120};
 // Strip frames by (counter / 20) mod 4: a walk holds its last frame, the rest swing back.
 constexpr std::array<int32_t, 4> kWalkFrames = {0, 1, 2, 2};
 constexpr std::array<int32_t, 4> kSwingFrames = {0, 1, 2, 1};
-constexpr int32_t kDefendBasic = 2;
 // Battle command types that a combo repeats: attack, skill, skills of one group.
 constexpr int32_t kLastComboType = 2;
 
@@ -111,7 +111,7 @@ bool PoseFinished(const TLcfgPlayerItem& hero) {
 
 uint8_t RestingMotion(const TLcfgPlayerItem& hero) {
   if (hero.StrongestCondition() > 0) return hmCondition;
-  const bool defending = hero.Action.Kind == TLcfgUnitActItem::akBasic && hero.Action.BasicKind == kDefendBasic;
+  const bool defending = hero.Action.Kind == TLcfgUnitActItem::akBasic && hero.Action.BasicKind == bkDefend;
   return defending ? hmDefend : hmIdle;
 }
 
