@@ -53,7 +53,7 @@ class TBattleBench {
   void Update() {
     TLcfBattleScene& battle = game_.game.Battle();
     HoldGauges();
-    if (battle.Started && !battle.AnimationPlaying()) battle.ShowBattleAnimation(kAnimation, -1, false);
+    if (battle.Started() && !battle.AnimationPlaying()) battle.ShowBattleAnimation(kAnimation, -1, false);
     ++game_.system.FrameCounter;
     game_.input.Poll();
     battle.Update();

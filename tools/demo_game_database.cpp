@@ -127,18 +127,20 @@ void AddHeroes(TLctDataBase& db) {
 struct SkillRow {
   const char* name;
   const char* description;
-  int spCost, scope, animation, power, spiritInfluence, attribute;
+  int spCost;
+  TSkillScope scope;
+  int animation, power, spiritInfluence, attribute;
   bool heals, field;
   const char* sound;
 };
 
 const std::vector<SkillRow> kSkills = {
-    {"Power Strike", "A heavy blow at one foe.", 3, 0, kSlash, 20, 0, 1, false, false, "Attack"},
-    {"Cure", "Restores HP of one ally.", 4, 3, kHeal, 40, 4, 0, true, true, "Heal"},
-    {"Fire", "Burns one foe.", 5, 0, kFire, 30, 5, 3, false, false, "Magic"},
-    {"Ice", "Freezes every foe.", 8, 1, kIce, 25, 5, 4, false, false, "Magic"},
-    {"Thunder", "Strikes one foe with lightning.", 7, 0, kThunder, 40, 6, 5, false, false, "Magic"},
-    {"Detox", "Cures poison.", 2, 3, kHeal, 0, 0, 0, true, true, "Heal"},
+    {"Power Strike", "A heavy blow at one foe.", 3, TSkillScope::OneEnemy, kSlash, 20, 0, 1, false, false, "Attack"},
+    {"Cure", "Restores HP of one ally.", 4, TSkillScope::OneAlly, kHeal, 40, 4, 0, true, true, "Heal"},
+    {"Fire", "Burns one foe.", 5, TSkillScope::OneEnemy, kFire, 30, 5, 3, false, false, "Magic"},
+    {"Ice", "Freezes every foe.", 8, TSkillScope::AllEnemies, kIce, 25, 5, 4, false, false, "Magic"},
+    {"Thunder", "Strikes one foe with lightning.", 7, TSkillScope::OneEnemy, kThunder, 40, 6, 5, false, false, "Magic"},
+    {"Detox", "Cures poison.", 2, TSkillScope::OneAlly, kHeal, 0, 0, 0, true, true, "Heal"},
 };
 
 void AddSkills(TLctDataBase& db) {
@@ -148,7 +150,7 @@ void AddSkills(TLctDataBase& db) {
     skill.Description = row.description;
     skill.UseMessage1 = std::string(" casts ") + row.name + "!";
     skill.SpCost = row.spCost;
-    skill.Scope = static_cast<uint8_t>(row.scope);
+    skill.Scope = row.scope;
     skill.Animation = row.animation;
     skill.SoundEffect = Sound(row.sound);
     skill.Power = row.power;
@@ -168,29 +170,27 @@ void AddSkills(TLctDataBase& db) {
   }
 }
 
-enum ItemKind : uint8_t { kOrdinary = 0, kWeapon, kShield, kArmour, kHelmet, kAccessory, kMedicine, kSkillBook, kSeed };
-
 struct ItemRow {
   const char* name;
   const char* description;
-  ItemKind kind;
+  TItemKind kind;
   int price, attack, defence, spirit, agility, hpPoints, spPoints, animation;
 };
 
 const std::vector<ItemRow> kItems = {
-    {"Potion", "Restores 50 HP.", kMedicine, 20, 0, 0, 0, 0, 50, 0, 0},
-    {"Ether", "Restores 20 SP.", kMedicine, 60, 0, 0, 0, 0, 0, 20, 0},
-    {"Antidote", "Cures poison.", kMedicine, 15, 0, 0, 0, 0, 0, 0, 0},
-    {"Short Sword", "A light blade.", kWeapon, 80, 8, 0, 0, 0, 0, 0, kSlash},
-    {"Oak Staff", "Focuses the mind.", kWeapon, 60, 4, 0, 5, 0, 0, 0, kHit},
-    {"Hunting Bow", "Shoots from afar.", kWeapon, 90, 7, 0, 0, 2, 0, 0, kHit},
-    {"Long Sword", "A knight's blade.", kWeapon, 160, 14, 0, 0, 0, 0, 0, kSlash},
-    {"Leather Armour", "Tough hide.", kArmour, 70, 0, 6, 0, 0, 0, 0, 0},
-    {"Buckler", "A small round shield.", kShield, 50, 0, 4, 0, 0, 0, 0, 0},
-    {"Iron Helm", "Guards the head.", kHelmet, 90, 0, 5, 0, 0, 0, 0, 0},
-    {"Lucky Charm", "Quickens the step.", kAccessory, 120, 0, 1, 0, 5, 0, 0, 0},
-    {"Cave Key", "Opens the cave's gate.", kOrdinary, 0, 0, 0, 0, 0, 0, 0, 0},
-    {"Vigor Seed", "Raises attack for good.", kSeed, 40, 0, 0, 0, 0, 0, 0, 0},
+    {"Potion", "Restores 50 HP.", TItemKind::Medicine, 20, 0, 0, 0, 0, 50, 0, 0},
+    {"Ether", "Restores 20 SP.", TItemKind::Medicine, 60, 0, 0, 0, 0, 0, 20, 0},
+    {"Antidote", "Cures poison.", TItemKind::Medicine, 15, 0, 0, 0, 0, 0, 0, 0},
+    {"Short Sword", "A light blade.", TItemKind::Weapon, 80, 8, 0, 0, 0, 0, 0, kSlash},
+    {"Oak Staff", "Focuses the mind.", TItemKind::Weapon, 60, 4, 0, 5, 0, 0, 0, kHit},
+    {"Hunting Bow", "Shoots from afar.", TItemKind::Weapon, 90, 7, 0, 0, 2, 0, 0, kHit},
+    {"Long Sword", "A knight's blade.", TItemKind::Weapon, 160, 14, 0, 0, 0, 0, 0, kSlash},
+    {"Leather Armour", "Tough hide.", TItemKind::Armour, 70, 0, 6, 0, 0, 0, 0, 0},
+    {"Buckler", "A small round shield.", TItemKind::Shield, 50, 0, 4, 0, 0, 0, 0, 0},
+    {"Iron Helm", "Guards the head.", TItemKind::Helmet, 90, 0, 5, 0, 0, 0, 0, 0},
+    {"Lucky Charm", "Quickens the step.", TItemKind::Accessory, 120, 0, 1, 0, 5, 0, 0, 0},
+    {"Cave Key", "Opens the cave's gate.", TItemKind::Ordinary, 0, 0, 0, 0, 0, 0, 0, 0},
+    {"Vigor Seed", "Raises attack for good.", TItemKind::Seed, 40, 0, 0, 0, 0, 0, 0, 0},
 };
 
 void AddItems(TLctDataBase& db) {
@@ -200,7 +200,7 @@ void AddItems(TLctDataBase& db) {
     item.Description = row.description;
     item.Kind = row.kind;
     item.Price = row.price;
-    item.Uses = row.kind == kMedicine || row.kind == kSeed ? 1 : 0;
+    item.Uses = row.kind == TItemKind::Medicine || row.kind == TItemKind::Seed ? 1 : 0;
     item.Attack = row.attack;
     item.Defence = row.defence;
     item.Spirit = row.spirit;
@@ -210,11 +210,11 @@ void AddItems(TLctDataBase& db) {
     item.HpPoints = row.hpPoints;
     item.SpPoints = row.spPoints;
     item.UsableOnField = 1;
-    item.UsableInBattle = row.kind == kMedicine ? 1 : 0;
+    item.UsableInBattle = row.kind == TItemKind::Medicine ? 1 : 0;
     // Every hero may use or wear it.
     SetBytes(item.HeroSet, item.HeroSetCount, std::vector<uint8_t>(kHeroes.size(), 1));
     if (std::string(row.name) == "Antidote") SetBytes(item.ConditionSet, item.ConditionSetCount, {0, 1});
-    if (row.kind == kSeed) item.AttackGain = 2;
+    if (row.kind == TItemKind::Seed) item.AttackGain = 2;
   }
 }
 
@@ -253,11 +253,11 @@ void AddMonsters(TLctDataBase& db) {
     monster.DropChance = row.drop ? 30 : 0;
     monster.Flying = row.flying ? 1 : 0;
     auto& attack = monster.Actions.Append();
-    attack.Kind = 0;  // a plain attack
+    attack.Kind = TMonsterActKind::Basic;  // a plain attack
     attack.Rating = 50;
     for (const int skill : row.skills) {
       auto& action = monster.Actions.Append();
-      action.Kind = 1;
+      action.Kind = TMonsterActKind::Skill;
       action.SkillId = skill;
       action.Rating = 40;
     }
@@ -373,9 +373,11 @@ void AddTerrain(TLctDataBase& db) {
 void AddAttributes(TLctDataBase& db) {
   struct Row {
     const char* name;
-    uint8_t kind;  // 0 physical, 1 magical
+    TAttributeKind kind;
   };
-  static const Row kAttributes[] = {{"Sword", 0}, {"Arrow", 0}, {"Fire", 1}, {"Ice", 1}, {"Thunder", 1}};
+  constexpr TAttributeKind kPhysical = TAttributeKind::Physical, kMagical = TAttributeKind::Magical;
+  static const Row kAttributes[] = {
+      {"Sword", kPhysical}, {"Arrow", kPhysical}, {"Fire", kMagical}, {"Ice", kMagical}, {"Thunder", kMagical}};
   db.Attributes.Clear();
   for (const auto& row : kAttributes) {
     auto& attribute = Add(db.Attributes, row.name);

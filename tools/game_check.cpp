@@ -497,9 +497,8 @@ class TGameChecker {
   }
 
   void Action(const std::string& where, const TLcfMonsterActItem& action) {
-    constexpr uint8_t kSkillAction = 1, kTransformation = 2;
-    if (action.Kind == kSkillAction) Ref(where, TRef::Skill, action.SkillId);
-    if (action.Kind == kTransformation) Ref(where, TRef::Monster, action.TransformInto);
+    if (action.Kind == TMonsterActKind::Skill) Ref(where, TRef::Skill, action.SkillId);
+    if (action.Kind == TMonsterActKind::Transformation) Ref(where, TRef::Monster, action.TransformInto);
     if (action.SwitchOn) Ref(where, TRef::Switch, action.SwitchOnId);
     if (action.SwitchOff) Ref(where, TRef::Switch, action.SwitchOffId);
   }

@@ -4,20 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/LGD_BattleActions.h"
 #include "files/LD_DataBase.h"
+#include "party/LGD_Attributes.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
 
 namespace {
 
-constexpr uint8_t kBasicDefend = 2;
 constexpr int32_t kNoWeaponHitRate = 90;
-constexpr uint8_t kAttributePhysical = 0;
-constexpr uint8_t kScopeSelf = 2;
-constexpr uint8_t kFirstEquipmentKind = 1;  // weapon; then shield, armour, helmet, accessory
-constexpr uint8_t kLastEquipmentKind = 5;
-constexpr uint8_t kMedicineKind = 6;
-constexpr uint8_t kSpecialKind = 9;
 constexpr int32_t kEvasiveSkill = 3;  // FailureMessage: the skill can be dodged
 constexpr int32_t kRowFront = 0;
 constexpr int32_t kRowBack = 1;
@@ -41,10 +36,8 @@ int32_t RateForRank(const Record& record, int32_t rank) {
 bool InSet(std::optional<uint8_t> entry) { return entry && *entry != 0; }
 
 bool Defending(const TLcfgUnitItem& battler) {
-  return battler.Action.Kind == TLcfgUnitActItem::akBasic && battler.Action.BasicKind == kBasicDefend;
+  return battler.Action.Kind == TLcfgUnitActItem::akBasic && battler.Action.BasicKind == bkDefend;
 }
-
-bool AllyScope(const TLcfSkillItem& skill) { return skill.Scope >= kScopeSelf; }
 
 }  // namespace
 
@@ -108,7 +101,7 @@ int32_t TBattleRules::CriticalPercent(const TLcfgUnitItem& attacker, const TLcfg
 int32_t TBattleRules::AttackDamage(const TLcfgUnitItem& attacker, const TLcfgUnitItem& target) const {
   int64_t damage = std::max<int64_t>(0, attacker.Attack() / 2 - target.Defence() / 4);
   if (RowEmpowers(attacker)) damage = damage * 125 / 100;
-  damage = AttributeFactor(damage, target, [&](int32_t id) { return attacker.WeaponHasAttribute(id); });
+  damage = AttributeFactor(world_.dataBase, damage, target, [&](int32_t id) { return attacker.WeaponHasAttribute(id); });
   if (StrikeRowExposed(attacker, target)) damage = damage * 75 / 100;
   return Clamp32(damage);
 }
@@ -168,30 +161,6 @@ int32_t TBattleRules::AddVariance(int64_t damage, int32_t tenths) const {
   return Clamp32(damage + Random(spread + 1) - v / 2);
 }
 
-int32_t TBattleRules::AttributeRate(const TLcfgUnitItem& target, int32_t attributeId) const {
-  const TLcfAttribItem* attribute = world_.dataBase.Attributes.Find(attributeId);
-  return attribute ? RateForRank(*attribute, target.EffectiveAttributeRank(attributeId)) : 0;
-}
-
-int64_t TBattleRules::AttributeFactor(int64_t damage, const TLcfgUnitItem& target,
-                                      const std::function<bool(int32_t)>& inSet) const {
-  std::optional<int64_t> physical, magical;
-  const int32_t count = world_.dataBase.Attributes.Count();
-  for (int32_t id = 1; id <= count; ++id) {
-    const TLcfAttribItem* attribute = world_.dataBase.Attributes.Find(id);
-    if (!attribute || !inSet(id)) continue;
-    std::optional<int64_t>& best = attribute->Kind == kAttributePhysical ? physical : magical;
-    best = std::max<int64_t>(best.value_or(std::numeric_limits<int64_t>::min()), AttributeRate(target, id));
-  }
-  if (physical && magical) {
-    if (*physical >= 0 && *magical >= 0) return *magical * (damage * *physical / 100) / 100;
-    return damage * std::min(*physical, *magical) / 100;
-  }
-  if (physical) return damage * *physical / 100;
-  if (magical) return damage * *magical / 100;
-  return damage;
-}
-
 int32_t TBattleRules::DamageTaken(const TLcfgUnitItem& target, int64_t damage) const {
   if (Defending(target)) damage = target.HasMightyGuard() ? damage / 4 : damage / 2;
   return Clamp32(std::min<int64_t>(kMaxHpDamage, damage));
@@ -243,18 +212,17 @@ int32_t TBattleRules::SkillPower(const TLcfgUnitItem& caster, const TLcfgUnitIte
                                  const TLcfSkillItem& skill) const {
   int64_t amount = int64_t{skill.Power} + int64_t{caster.Attack()} * skill.AttackInfluence / 20 +
                    int64_t{caster.Spirit()} * skill.SpiritInfluence / 40;
-  if (!AllyScope(skill) && !skill.IgnoreDefence) {
+  if (!skill.TargetsAllies() && !skill.IgnoreDefence) {
     amount -= int64_t{target.Defence()} * skill.AttackInfluence / 40 + int64_t{target.Spirit()} * skill.SpiritInfluence / 80;
   }
-  amount = AttributeFactor(std::max<int64_t>(0, amount), target,
-                           [&](int32_t id) { return InSet(skill.Attribute(id)); });
+  amount = SkillAttributeFactor(world_.dataBase, std::max<int64_t>(0, amount), target, skill);
   if (amount > 0 && skill.Variance > 0) return AddVariance(amount, skill.Variance);
   return Clamp32(amount);
 }
 
 int32_t TBattleRules::SkillSuccess(const TLcfgUnitItem& caster, const TLcfgUnitItem& target,
                                    const TLcfSkillItem& skill) const {
-  if (skill.FailureMessage != kEvasiveSkill || AllyScope(skill)) return skill.HitRate;
+  if (skill.FailureMessage != kEvasiveSkill || skill.TargetsAllies()) return skill.HitRate;
   double miss = static_cast<double>(100 - int64_t{skill.HitRate} * caster.HitRateFactor() / 100);
   if (!caster.IgnoresEvasion()) {
     miss = Evasion(miss, caster, target);
@@ -331,7 +299,7 @@ bool TBattleRules::ApplyEnemySkill(TLcfgUnitItem& caster, TLcfgUnitItem& target,
 
 bool TBattleRules::ApplySkillConditions(TLcfgUnitItem& target, const TLcfSkillItem& skill, int32_t amount,
                                         int32_t success, bool wasDead) {
-  const bool removes = AllyScope(skill) != (skill.InflictRemoves != 0);
+  const bool removes = skill.TargetsAllies() != (skill.InflictRemoves != 0);
   bool any = false;
   const int32_t count = world_.dataBase.Conditions.Count();
   for (int32_t id = 1; id <= count; ++id) {
@@ -356,11 +324,11 @@ bool TBattleRules::ApplySkill(TLcfgUnitItem& caster, TLcfgUnitItem& target, int3
   const TLcfSkillItem* skill = world_.dataBase.Skills.Find(skillId);
   if (!skill || !target.Present) return false;
   const bool revives = InSet(skill->Condition(kDeathCondition));
-  if (!target.Alive() && !(AllyScope(*skill) && revives)) return false;
+  if (!target.Alive() && !(skill->TargetsAllies() && revives)) return false;
   const bool wasDead = target.Hp <= 0;
   const int32_t amount = SkillPower(caster, target, *skill);
   const int32_t success = SkillSuccess(caster, target, *skill);
-  bool any = AllyScope(*skill) ? ApplyAllySkill(target, *skill, amount, success)
+  bool any = skill->TargetsAllies() ? ApplyAllySkill(target, *skill, amount, success)
                                : ApplyEnemySkill(caster, target, *skill, amount, success);
   any = ApplySkillConditions(target, *skill, amount, success, wasDead) || any;
   if (!any) {
@@ -374,7 +342,7 @@ bool TBattleRules::ApplySkill(TLcfgUnitItem& caster, TLcfgUnitItem& target, int3
 
 void TBattleRules::UseMedicine(int32_t itemId, const std::vector<TLcfgPlayerItem*>& targets) {
   const TLcfItemItem* item = world_.dataBase.Items.Find(itemId);
-  if (!item || item->Kind != kMedicineKind) return;
+  if (!item || item->Kind != TItemKind::Medicine) return;
   if (world_.party) world_.party->ConsumeItemUse(itemId);
   bool sounded = false;
   for (TLcfgPlayerItem* hero : targets) {
@@ -398,8 +366,7 @@ void TBattleRules::UseMedicine(int32_t itemId, const std::vector<TLcfgPlayerItem
 
 bool TBattleRules::UseSkillItem(TLcfgUnitItem& user, int32_t itemId, const std::vector<TLcfgUnitItem*>& targets) {
   const TLcfItemItem* item = world_.dataBase.Items.Find(itemId);
-  const bool castsSkill = item && ((item->Kind >= kFirstEquipmentKind && item->Kind <= kLastEquipmentKind) ||
-                                   item->Kind == kSpecialKind);
+  const bool castsSkill = item && (item->IsEquipment() || item->Kind == TItemKind::Special);
   const TLcfSkillItem* skill = castsSkill ? world_.dataBase.Skills.Find(item->SkillId) : nullptr;
   if (!skill) return false;
   if (world_.party) world_.party->ConsumeItemUse(itemId);
@@ -415,10 +382,6 @@ bool TBattleRules::UseSkillItem(TLcfgUnitItem& user, int32_t itemId, const std::
 
 namespace {
 
-bool IsNormalSkillType(uint8_t type) { return type == 0 || type > 3; }
-
-constexpr uint8_t kScopeOneEnemy = 0, kScopeAllEnemies = 1, kScopeOneAlly = 3, kScopeAllAllies = 4;
-constexpr uint8_t kBasicAttack = 0;
 
 // Power before the target's defence and the variance: what auto battle weighs.
 int64_t BasePower(const TLcfgUnitItem& caster, const TLcfSkillItem& skill) {
@@ -435,7 +398,7 @@ double TBattleRules::SkillRating(const TLcfgUnitItem& caster, const TLcfSkillIte
   const double power = static_cast<double>(BasePower(caster, skill));
   const double cost = caster.SpCostOf(skill);
   const double maxSp = caster.MaxSp();
-  if (AllyScope(skill)) {
+  if (skill.TargetsAllies()) {
     if (target.Hp <= 0) return InSet(skill.Condition(kDeathCondition)) ? power / 1000 + 1 : 0;
     if (!skill.AffectsHp || target.MaxHp() <= 0) return 0;
     double r = std::min(power, static_cast<double>(target.MaxHp() - target.Hp)) / target.MaxHp();
@@ -463,7 +426,7 @@ void TBattleRules::ChooseAutoAction(TLcfgUnitItem& hero, const std::vector<int32
   action.Reset();
   const auto attack = [&](uint8_t target, int32_t index) {
     action.Kind = TLcfgUnitActItem::akBasic;
-    action.BasicKind = kBasicAttack;
+    action.BasicKind = bkAttack;
     action.TargetKind = target;
     action.TargetIndex = index;
   };
@@ -494,15 +457,15 @@ void TBattleRules::ChooseAutoAction(TLcfgUnitItem& hero, const std::vector<int32
   int32_t bestSkill = 0, bestSkillTarget = 0;
   for (int32_t skillId : knownSkills) {
     const TLcfSkillItem* skill = world_.dataBase.Skills.Find(skillId);
-    if (!skill || !IsNormalSkillType(skill->Type) || !hero.CanUseSkill(skillId)) continue;
+    if (!skill || !skill->IsNormal() || !hero.CanUseSkill(skillId)) continue;
     const auto onMonsters = [&](const TLcfgUnitItem& t, int32_t i) { return SkillRating(hero, *skill, t, i == firstMonster); };
     const auto onAllies = [&](const TLcfgUnitItem& t, int32_t) { return SkillRating(hero, *skill, t, false); };
     TRated rated;
     switch (skill->Scope) {
-      case kScopeOneEnemy: rated = rateOver(troop, onMonsters), rated.total = rated.best; break;
-      case kScopeAllEnemies: rated = rateOver(troop, onMonsters); break;
-      case kScopeOneAlly: rated = rateOver(party, onAllies), rated.total = rated.best; break;
-      case kScopeAllAllies: rated = rateOver(party, onAllies); break;
+      case TSkillScope::OneEnemy: rated = rateOver(troop, onMonsters), rated.total = rated.best; break;
+      case TSkillScope::AllEnemies: rated = rateOver(troop, onMonsters); break;
+      case TSkillScope::OneAlly: rated = rateOver(party, onAllies), rated.total = rated.best; break;
+      case TSkillScope::AllAllies: rated = rateOver(party, onAllies); break;
       default: rated.total = SkillRating(hero, *skill, hero, false); break;
     }
     double rating = rated.total;
@@ -518,14 +481,14 @@ void TBattleRules::ChooseAutoAction(TLcfgUnitItem& hero, const std::vector<int32
     if (hero.AttacksAll()) return attack(TLcfgUnitActItem::atAllMonsters, 0);
     return attack(TLcfgUnitActItem::atOneMonster, attackRated.bestIndex);
   }
-  const uint8_t scope = world_.dataBase.Skills.Find(bestSkill)->Scope;
+  const TSkillScope scope = world_.dataBase.Skills.Find(bestSkill)->Scope;
   action.Kind = TLcfgUnitActItem::akSkill;
   action.SkillId = bestSkill;
   switch (scope) {
-    case kScopeOneEnemy: action.TargetKind = TLcfgUnitActItem::atOneMonster, action.TargetIndex = bestSkillTarget; break;
-    case kScopeAllEnemies: action.TargetKind = TLcfgUnitActItem::atAllMonsters; break;
-    case kScopeOneAlly: action.TargetKind = TLcfgUnitActItem::atOneHero, action.TargetIndex = bestSkillTarget; break;
-    case kScopeAllAllies: action.TargetKind = TLcfgUnitActItem::atAllHeroes; break;
+    case TSkillScope::OneEnemy: action.TargetKind = TLcfgUnitActItem::atOneMonster, action.TargetIndex = bestSkillTarget; break;
+    case TSkillScope::AllEnemies: action.TargetKind = TLcfgUnitActItem::atAllMonsters; break;
+    case TSkillScope::OneAlly: action.TargetKind = TLcfgUnitActItem::atOneHero, action.TargetIndex = bestSkillTarget; break;
+    case TSkillScope::AllAllies: action.TargetKind = TLcfgUnitActItem::atAllHeroes; break;
     default: action.TargetKind = TLcfgUnitActItem::atOneHero, action.TargetIndex = SlotOf(party, hero); break;
   }
 }

@@ -65,10 +65,6 @@ class TBattleRules {
   // --- Shared steps.
   // v = max(1, d × tenths / 10); d + Random(v + 1) − v / 2. Nothing drawn for d ≤ 0.
   int32_t AddVariance(int64_t damage, int32_t tenths) const;
-  // `d` scaled by the target's rates for the attributes `inSet` names.
-  int64_t AttributeFactor(int64_t damage, const TLcfgUnitItem& target,
-                          const std::function<bool(int32_t attributeId)>& inSet) const;
-  int32_t AttributeRate(const TLcfgUnitItem& target, int32_t attributeId) const;
   // HP damage with release chance `release` (0..10) and success rate `success`; negative
   // damage heals. True when it succeeded.
   bool ApplyHpDamage(TLcfgUnitItem& target, int64_t damage, int32_t release, int32_t success);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "battle/LGD_BattleActions.h"
 #include "battle/LGD_BattlePlacement.h"
 #include "files/LD_DataBase.h"
 #include "graphics/VesperSheet.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kWeaponKind = 1;
-constexpr uint8_t kOneEnemyScope = 0;
 constexpr int32_t kMoveToTarget = 3;
 constexpr int32_t kStep = 1, kJump = 2;
 constexpr int32_t kStepDistance = 24;
@@ -30,7 +29,6 @@ constexpr std::array<int32_t, 3> kFlightFrames = {40, 80, 120};
 // Strip frames by (counter / 20) mod 4: a walk holds its last frame, the rest swing back.
 constexpr std::array<int32_t, 4> kWalkFrames = {0, 1, 2, 2};
 constexpr std::array<int32_t, 4> kSwingFrames = {0, 1, 2, 1};
-constexpr int32_t kDefendBasic = 2;
 // Battle command types that a combo repeats: attack, skill, skills of one group.
 constexpr int32_t kLastComboType = 2;
 
@@ -113,7 +111,7 @@ bool PoseFinished(const TLcfgPlayerItem& hero) {
 
 uint8_t RestingMotion(const TLcfgPlayerItem& hero) {
   if (hero.StrongestCondition() > 0) return hmCondition;
-  const bool defending = hero.Action.Kind == TLcfgUnitActItem::akBasic && hero.Action.BasicKind == kDefendBasic;
+  const bool defending = hero.Action.Kind == TLcfgUnitActItem::akBasic && hero.Action.BasicKind == bkDefend;
   return defending ? hmDefend : hmIdle;
 }
 
@@ -430,7 +428,7 @@ int32_t BattlerSetOf(const TLcfgPlayerItem& hero) {
 
 const TLcfItemItem* HandWeapon(const TLcfgPlayerItem& hero, int32_t slot) {
   const TLcfItemItem* item = DataBaseOf(hero).Items.Find(hero.EquippedAt(slot));
-  return item && item->Kind == kWeaponKind ? item : nullptr;
+  return item && item->Kind == TItemKind::Weapon ? item : nullptr;
 }
 
 const TLcfCBADataItem& AnimationDataOf(const TLcfgPlayerItem& hero, const TLcfItemItem* weapon) {
@@ -535,7 +533,7 @@ void StartHeroMotion(TLcfgPlayerItem& hero, THeroMotionHost& host) {
   const bool oneMonster = hero.Action.TargetKind == TLcfgUnitActItem::atOneMonster;
   if (const TLcfSkillItem* skill = ActionSkill(hero)) {
     const TLcfCBADataItem& data = SkillData(hero, skill);
-    hero.Movement = data.Movement == kMoveToTarget && skill->Scope != kOneEnemyScope ? 0 : data.Movement;
+    hero.Movement = data.Movement == kMoveToTarget && skill->Scope != TSkillScope::OneEnemy ? 0 : data.Movement;
     hero.AfterImage = data.AfterImage;
     // A skill flies no projectile, whatever the last weapon strike left.
     hero.Ranged = 0;

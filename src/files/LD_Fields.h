@@ -227,9 +227,10 @@ struct TFieldRows {
   static TRow Flag(int32_t id, const char* name, uint8_t defaultValue) {
     return Make(id, name, field_binding::TFlag<R>{&Ref<Member>, defaultValue});
   }
+  // A byte field, or a field of a one-byte enum class (a kind stored as its byte).
   template <auto Member>
   static TRow RawByte(int32_t id, const char* name, uint8_t defaultValue = 0) {
-    return Make(id, name, field_binding::TRawByte<R>{&Ref<Member>, defaultValue});
+    return Make(id, name, field_binding::TRawByte<R>{&ByteRef<Member>, defaultValue});
   }
   // Left out when empty.
   template <auto Member>
@@ -266,6 +267,13 @@ struct TFieldRows {
   template <auto Member>
   static auto& Ref(R& record) {
     return record.*Member;
+  }
+  template <auto Member>
+  static uint8_t& ByteRef(R& record) {
+    auto& field = record.*Member;
+    static_assert(sizeof(field) == 1 && std::is_trivially_copyable_v<std::remove_reference_t<decltype(field)>>);
+    // A byte may be reached through uint8_t whatever its declared type.
+    return reinterpret_cast<uint8_t&>(field);
   }
   template <class TField>
   struct TElementOf {

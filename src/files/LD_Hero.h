@@ -22,6 +22,16 @@ inline constexpr int32_t kCurveLevels = 99;
 inline constexpr int32_t kBattleCommandSlots = 7;
 inline constexpr int32_t kEquipmentSlots = 5;
 
+// What a skill does, as its Type byte stores it. Types from FirstGroup on are the skill
+// groups of the battle commands (FirstGroup is the first group command's); they act as
+// normal skills.
+enum class TSkillType : uint8_t { Normal, Teleport, Escape, Switch, FirstGroup };
+// Whom a skill, or the skill an item invokes, is used on.
+enum class TSkillScope : uint8_t { OneEnemy, AllEnemies, Self, OneAlly, AllAllies };
+// What an item is. Weapon to Accessory are the equipment kinds, in the order of the
+// equipment slots.
+enum class TItemKind : uint8_t { Ordinary, Weapon, Shield, Armour, Helmet, Accessory, Medicine, SkillBook, Seed, Special, Switch };
+
 using TParameterCurves = std::array<uint16_t, kCurveParameters * kCurveLevels>;
 using TBattleCommandIds = std::array<int32_t, kBattleCommandSlots>;
 
@@ -177,16 +187,24 @@ class TLcfSkillItem : public TTableRecord<TLcfSkillItem> {
 
   std::optional<uint8_t> Condition(int32_t conditionId) const { return SetEntry(Conditions, int64_t{conditionId} - 1); }
   std::optional<uint8_t> Attribute(int32_t attributeId) const { return SetEntry(Attributes, int64_t{attributeId} - 1); }
+  // Damages, heals or changes conditions and parameters (no teleport, escape or switch).
+  bool IsNormal() const { return Type == TSkillType::Normal || Type >= TSkillType::FirstGroup; }
+  // In the skill group of the ordinal-th group command (0 for the first).
+  bool IsInGroup(int32_t ordinal) const {
+    return Type >= TSkillType::FirstGroup && static_cast<int32_t>(Type) - static_cast<int32_t>(TSkillType::FirstGroup) == ordinal;
+  }
+  // Used on the user's own side: the user, one ally or every ally (or a scope past them).
+  bool TargetsAllies() const { return Scope >= TSkillScope::Self; }
 
   std::string Description;
   std::string UseMessage1;
   std::string UseMessage2;
   int32_t FailureMessage = 0;
-  uint8_t Type = 0;
+  TSkillType Type = TSkillType::Normal;
   int32_t SpCostIsPercent = 0;
   int32_t SpPercent = 0;
   int32_t SpCost = 0;
-  uint8_t Scope = 0;
+  TSkillScope Scope = TSkillScope::OneEnemy;
   int32_t SwitchId = 0;
   int32_t Animation = 0;
   TLcfSound SoundEffect;
@@ -232,9 +250,12 @@ class TLcfItemItem : public TTableRecord<TLcfItemItem> {
   std::optional<uint8_t> AttributeSetEntry(int32_t attributeId) const {
     return SetEntry(AttributeSet, int64_t{attributeId} - 1);
   }
+  bool IsEquipment() const { return Kind >= TItemKind::Weapon && Kind <= TItemKind::Accessory; }
+  // The equipment slot of the kind (0 the weapon to 4 the accessory); -1 for no equipment.
+  int32_t EquipmentSlot() const { return IsEquipment() ? static_cast<int32_t>(Kind) - static_cast<int32_t>(TItemKind::Weapon) : -1; }
 
   std::string Description;
-  uint8_t Kind = 0;
+  TItemKind Kind = TItemKind::Ordinary;
   int32_t Price = 0;
   int32_t Uses = 0;
   int32_t Attack = 0;

@@ -19,12 +19,15 @@ inline constexpr char kMissingAttributeMessage[] = "Event script referenced an a
 inline constexpr char kMissingConditionMessage[] = "Event script referenced a condition that does not exist.";
 
 // One action pattern of a monster.
+// What an entry of a monster's action list does.
+enum class TMonsterActKind : uint8_t { Basic, Skill, Transformation };
+
 class TLcfMonsterActItem : public TTableRecord<TLcfMonsterActItem> {
  public:
   explicit TLcfMonsterActItem(int32_t index = 0) : TTableRecord(index) { Clear(); }
   static const TFieldTable<TLcfMonsterActItem>& Fields();
 
-  uint8_t Kind = 0;  // 0 basic action, 1 skill, 2 transformation
+  TMonsterActKind Kind = TMonsterActKind::Basic;
   uint8_t BasicAction = 0;
   int32_t SkillId = 0;
   int32_t TransformInto = 0;
@@ -184,12 +187,16 @@ class TLcfGroundItem : public TTableRecord<TLcfGroundItem> {
   int32_t GridSlant = 0;
 };
 
+// Which defence an attribute's damage goes against, and which rate wins when several
+// attributes meet.
+enum class TAttributeKind : uint8_t { Physical, Magical };
+
 class TLcfAttribItem : public TTableRecord<TLcfAttribItem> {
  public:
   explicit TLcfAttribItem(int32_t index = 0) : TTableRecord(index) { Clear(); }
   static const TFieldTable<TLcfAttribItem>& Fields();
 
-  uint8_t Kind = 0;  // 0 physical, 1 magical
+  TAttributeKind Kind = TAttributeKind::Physical;
   int32_t RateA = 0;
   int32_t RateB = 0;
   int32_t RateC = 0;

@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int32_t kAllSlots = 5;
-constexpr uint8_t kWeaponKind = 1;
-constexpr uint8_t kKindSlots[] = {0, 0, 1, 2, 3, 4};  // item kind 1 to 5 to its slot
 
 TLcfgPlayer* HeroesOf(const TLcfgBaseScripter& s) { return s.Context().hooks.heroes; }
 
@@ -79,9 +77,9 @@ void Skill(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, TLcfgPlayerIte
 void EquipItem(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, TLcfgPlayerItem& hero) {
   const int32_t itemId = ConstantOrVariable(s, line.Param(3), line.Param(4));
   const TLcfItemItem* item = s.World().DataBase().Items.Find(itemId);
-  if (!item || item->Kind < 1 || item->Kind > 5) return;
-  int32_t slot = kKindSlots[item->Kind];
-  if (item->Kind == kWeaponKind && hero.TwoWeapons != 0 && hero.EquippedAt(0) != 0 && hero.EquippedAt(1) == 0) {
+  if (!item || !item->IsEquipment()) return;
+  int32_t slot = item->EquipmentSlot();
+  if (item->Kind == TItemKind::Weapon && hero.TwoWeapons != 0 && hero.EquippedAt(0) != 0 && hero.EquippedAt(1) == 0) {
     const TLcfItemItem* held = s.World().DataBase().Items.Find(hero.EquippedAt(0));
     if (!(held && held->TwoHanded) && !item->TwoHanded) slot = 1;
   }

@@ -20,8 +20,7 @@ constexpr int32_t kWithinBest = 10;
 constexpr int32_t kOneAllyTries = 100;
 constexpr int32_t kHeroDraws = 1000;
 
-// Action kinds of the record's action list and conditions of its entries.
-constexpr uint8_t kActBasic = 0, kActSkill = 1, kActTransform = 2;
+// Conditions of the entries of the record's action list.
 enum TActCondition : uint8_t {
   acAlways = 0,
   acSwitch = 1,
@@ -34,11 +33,6 @@ enum TActCondition : uint8_t {
 };
 // Basic actions aimed at heroes.
 constexpr uint8_t kAttack = 0, kDoubleAttack = 1, kSelfDestruct = 5;
-// Skill types and scopes.
-constexpr uint8_t kSkillSwitch = 3;
-constexpr uint8_t kOneEnemy = 0, kAllEnemies = 1, kSelf = 2, kOneAlly = 3, kAllAllies = 4;
-
-bool IsNormalSkill(uint8_t type) { return type == 0 || type > kSkillSwitch; }
 
 bool Within(int64_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
@@ -123,15 +117,15 @@ int32_t TLcfgMonsterItem::Weight(const TLcfMonsterActItem& act) const {
     default: break;
   }
   if (!holds) return 0;
-  if (act.Kind == kActSkill && !CanUseSkill(act.SkillId)) return 0;
+  if (act.Kind == TMonsterActKind::Skill && !CanUseSkill(act.SkillId)) return 0;
   return std::max(0, act.Rating);
 }
 
 bool TLcfgMonsterItem::HasSkillTarget(const TLcfMonsterActItem& act) const {
   const TLcfSkillItem* skill = World().dataBase.Skills.Find(act.SkillId);
-  if (act.Kind != kActSkill || !skill || !IsNormalSkill(skill->Type)) return true;
-  if (skill->Scope == kSelf) return IsValidSkillTarget(*skill);
-  if (skill->Scope != kOneAlly && skill->Scope != kAllAllies) return true;
+  if (act.Kind != TMonsterActKind::Skill || !skill || !skill->IsNormal()) return true;
+  if (skill->Scope == TSkillScope::Self) return IsValidSkillTarget(*skill);
+  if (skill->Scope != TSkillScope::OneAlly && skill->Scope != TSkillScope::AllAllies) return true;
   for (int32_t i = 0; troop_ && i < troop_->Count(); ++i) {
     if (troop_->ItemAt(i)->IsValidSkillTarget(*skill)) return true;
   }
@@ -169,24 +163,24 @@ void TLcfgMonsterItem::AimAtRandomHero() {
 }
 
 void TLcfgMonsterItem::Apply(const TLcfMonsterActItem& act) {
-  if (act.Kind == kActBasic) {
+  if (act.Kind == TMonsterActKind::Basic) {
     Action.Kind = TLcfgUnitActItem::akBasic;
     Action.BasicKind = act.BasicAction;
     if (act.BasicAction == kAttack || act.BasicAction == kDoubleAttack) AimAtRandomHero();
     if (act.BasicAction == kSelfDestruct) Action.TargetKind = TLcfgUnitActItem::atAllHeroes;
-  } else if (act.Kind == kActSkill) {
+  } else if (act.Kind == TMonsterActKind::Skill) {
     Action.Kind = TLcfgUnitActItem::akSkill;
     Action.SkillId = act.SkillId;
     const TLcfSkillItem* skill = World().dataBase.Skills.Find(act.SkillId);
-    const uint8_t scope = skill ? skill->Scope : kOneEnemy;
+    const TSkillScope scope = skill ? skill->Scope : TSkillScope::OneEnemy;
     switch (scope) {
-      case kOneEnemy: AimAtRandomHero(); break;
-      case kAllEnemies: Action.TargetKind = TLcfgUnitActItem::atAllHeroes; break;
-      case kSelf:
+      case TSkillScope::OneEnemy: AimAtRandomHero(); break;
+      case TSkillScope::AllEnemies: Action.TargetKind = TLcfgUnitActItem::atAllHeroes; break;
+      case TSkillScope::Self:
         Action.TargetKind = TLcfgUnitActItem::atOneMonster;
         Action.TargetIndex = Index - 1;
         break;
-      case kOneAlly:
+      case TSkillScope::OneAlly:
         for (int32_t tries = 0; skill && troop_ && troop_->Count() > 0 && tries < kOneAllyTries; ++tries) {
           const int32_t position = World().Random(troop_->Count());
           if (troop_->ItemAt(position)->IsValidSkillTarget(*skill)) {
@@ -198,7 +192,7 @@ void TLcfgMonsterItem::Apply(const TLcfMonsterActItem& act) {
         break;
       default: Action.TargetKind = TLcfgUnitActItem::atAllMonsters; break;
     }
-  } else if (act.Kind == kActTransform) {
+  } else if (act.Kind == TMonsterActKind::Transformation) {
     Action.Kind = TLcfgUnitActItem::akTransform;
     Action.TransformId = act.TransformInto;
   }

@@ -372,13 +372,6 @@ bool TLcfgPartyInfo::ItemPermittedFor(const TLcfItemItem& item, int32_t heroId, 
 
 namespace {
 
-// Item kinds and skill types and scopes the rules of use look at.
-constexpr uint8_t kMedicine = 6, kSkillBook = 7, kSeed = 8, kSpecial = 9, kSwitchItem = 10;
-constexpr uint8_t kSkillNormal = 0, kSkillSwitch = 3;
-constexpr uint8_t kScopeSelf = 2, kScopeAllAllies = 4;
-
-bool IsNormalSkill(uint8_t type) { return type == kSkillNormal || type > kSkillSwitch; }
-
 bool TouchesHeroes(const TLcfSkillItem& skill) {
   if (skill.AffectsHp != 0 || skill.AffectsSp != 0) return true;
   for (int64_t i = 0; i < skill.Conditions.ByteSize(); ++i) {
@@ -401,16 +394,16 @@ bool TLcfgPartyInfo::CanUseItem(int32_t itemId) const {
 
 bool TLcfgPartyInfo::CanUseInMenu(const TLcfItemItem& item) const {
   const TLcfSkillItem* skill = services_.dataBase.Skills.Find(item.SkillId);
-  if (item.InvokesSkill != 0 && skill && skill->Scope >= kScopeSelf && skill->Scope <= kScopeAllAllies) return true;
-  if (item.Kind == kMedicine || item.Kind == kSkillBook || item.Kind == kSeed) return true;
-  if (item.Kind == kSwitchItem) return item.UsableOnField != 0;
-  if (item.Kind != kSpecial || !skill) return false;
-  if (!IsNormalSkill(skill->Type)) {
-    if (skill->Type == kSkillSwitch) return skill->UsableOnField != 0;
+  if (item.InvokesSkill != 0 && skill && skill->Scope >= TSkillScope::Self && skill->Scope <= TSkillScope::AllAllies) return true;
+  if (item.Kind == TItemKind::Medicine || item.Kind == TItemKind::SkillBook || item.Kind == TItemKind::Seed) return true;
+  if (item.Kind == TItemKind::Switch) return item.UsableOnField != 0;
+  if (item.Kind != TItemKind::Special || !skill) return false;
+  if (!skill->IsNormal()) {
+    if (skill->Type == TSkillType::Switch) return skill->UsableOnField != 0;
     const TUnitWorld& world = heroes_->World();
     return world.menuSkillUsable && world.menuSkillUsable(*skill);
   }
-  if (skill->Scope < kScopeSelf) return false;
+  if (!skill->TargetsAllies()) return false;
   bool someoneCanUse = false;
   for (int32_t slot = 0; slot < MemberCount; ++slot) {
     const TLcfgPlayerItem* hero = MemberAt(slot);
@@ -421,11 +414,11 @@ bool TLcfgPartyInfo::CanUseInMenu(const TLcfItemItem& item) const {
 
 bool TLcfgPartyInfo::CanUseInBattle(const TLcfItemItem& item) const {
   if (item.InvokesSkill != 0) return true;
-  if (item.Kind == kMedicine) return item.FieldOnly == 0;
-  if (item.Kind == kSwitchItem) return item.UsableInBattle != 0;
-  if (item.Kind != kSpecial) return false;
+  if (item.Kind == TItemKind::Medicine) return item.FieldOnly == 0;
+  if (item.Kind == TItemKind::Switch) return item.UsableInBattle != 0;
+  if (item.Kind != TItemKind::Special) return false;
   const TLcfSkillItem* skill = services_.dataBase.Skills.Find(item.SkillId);
-  return skill && (IsNormalSkill(skill->Type) || (skill->Type == kSkillSwitch && skill->UsableInBattle != 0));
+  return skill && (skill->IsNormal() || (skill->Type == TSkillType::Switch && skill->UsableInBattle != 0));
 }
 
 // --- Gold ---------------------------------------------------------------------------------

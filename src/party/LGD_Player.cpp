@@ -27,8 +27,6 @@ constexpr int32_t kCommandPositions = 6;  // positions 0 to 5 of the seven store
 constexpr int32_t kFaceCells = 16;
 constexpr int32_t kSpriteCells = 8;
 
-// Item kinds.
-constexpr uint8_t kWeapon = 1, kShield = 2, kArmour = 3, kHelmet = 4, kAccessory = 5, kMedicine = 6;
 // Armour whose condition set is put on its wearer instead of warded off.
 constexpr int32_t kArmourInflicts = 1;
 
@@ -147,7 +145,7 @@ void TLcfgPlayerItem::Reset() {
   std::array<uint16_t, kEquipmentSlots>& initial = record->InitialEquipment;
   const TLcfItemItem* weapon = World().dataBase.Items.Find(initial[esWeapon]);
   const TLcfItemItem* shield = World().dataBase.Items.Find(initial[esShield]);
-  const auto twoHanded = [](const TLcfItemItem* item) { return item && item->Kind == kWeapon && item->TwoHanded; };
+  const auto twoHanded = [](const TLcfItemItem* item) { return item && item->Kind == TItemKind::Weapon && item->TwoHanded; };
   if (initial[esWeapon] != 0 && initial[esShield] != 0 && (twoHanded(weapon) || twoHanded(shield))) {
     initial[esShield] = 0;
   }
@@ -363,11 +361,11 @@ const TLcfItemItem* TLcfgPlayerItem::ItemIn(int32_t slot) const {
 
 const TLcfItemItem* TLcfgPlayerItem::WeaponIn(int32_t slot) const {
   const TLcfItemItem* item = ItemIn(slot);
-  return item && item->Kind == kWeapon ? item : nullptr;
+  return item && item->Kind == TItemKind::Weapon ? item : nullptr;
 }
 
 bool TLcfgPlayerItem::IsArmour(const TLcfItemItem* item) const {
-  return item && item->Kind >= kShield && item->Kind <= kAccessory;
+  return item && item->IsEquipment() && item->Kind != TItemKind::Weapon;
 }
 
 int32_t TLcfgPlayerItem::EquippedAt(int32_t slot) const {
@@ -379,9 +377,8 @@ bool TLcfgPlayerItem::IsEquipped(int32_t itemId) const {
 }
 
 bool TLcfgPlayerItem::SlotFits(int32_t slot, const TLcfItemItem& item) const {
-  constexpr uint8_t kKindOfSlot[kEquipmentSlots] = {kWeapon, kShield, kArmour, kHelmet, kAccessory};
-  if (item.Kind == kKindOfSlot[slot]) return true;
-  return slot == esShield && item.Kind == kWeapon && TwoWeapons != 0;
+  if (item.EquipmentSlot() == slot) return true;
+  return slot == esShield && item.Kind == TItemKind::Weapon && TwoWeapons != 0;
 }
 
 // Slots outside 0 to 4 are refused rather than trusted.
@@ -751,7 +748,7 @@ int32_t TLcfgPlayerItem::WeaponSpCost() const {
 bool TLcfgPlayerItem::CanUseItem(int32_t itemId) const {
   const TLcfItemItem* item = World().dataBase.Items.Find(itemId);
   if (!item || !World().party) return false;
-  if (item->Kind != kMedicine && !ItemPermittedForHero(World().dataBase, *item, Index, ClassId())) return false;
+  if (item->Kind != TItemKind::Medicine && !ItemPermittedForHero(World().dataBase, *item, Index, ClassId())) return false;
   return World().party->CanUseItem(itemId);
 }
 

@@ -19,12 +19,6 @@ constexpr int32_t kPopupHealColour = 9;
 constexpr int32_t kPopupDamageColour = 0;
 constexpr int32_t kFirstModifiedParameter = 2;  // attack; 3 defence, 4 spirit, 5 agility
 
-// Skill types and scopes.
-constexpr uint8_t kSkillNormal = 0, kSkillTeleport = 1, kSkillEscape = 2, kSkillSwitch = 3;
-constexpr uint8_t kScopeSelf = 2;
-
-bool IsNormalSkill(uint8_t type) { return type == kSkillNormal || type > kSkillSwitch; }
-
 int32_t ClampTo(int64_t value, int32_t low, int32_t high) { return static_cast<int32_t>(std::clamp<int64_t>(value, low, high)); }
 
 // The rule of a battle turn counter, shared with the party's.
@@ -440,16 +434,16 @@ bool TLcfgUnitItem::CanUseSkill(int32_t skillId) const {
       const std::optional<uint8_t> entry = skill->Attribute(a);
       if (!entry) break;
       const TLcfAttribItem* attribute = World().dataBase.Attributes.Find(a);
-      if (*entry != 0 && attribute && attribute->Kind == 0 && !WeaponHasAttribute(a)) return false;
+      if (*entry != 0 && attribute && attribute->Kind == TAttributeKind::Physical && !WeaponHasAttribute(a)) return false;
     }
   }
   const int32_t scene = World().Scene();
   if (scene == kUnitSceneMenu) {
-    if (skill->Type == kSkillTeleport || skill->Type == kSkillEscape) {
+    if (skill->Type == TSkillType::Teleport || skill->Type == TSkillType::Escape) {
       return World().menuSkillUsable && World().menuSkillUsable(*skill);
     }
-    if (skill->Type == kSkillSwitch) return skill->UsableOnField != 0;
-    if (skill->Scope < kScopeSelf) return false;
+    if (skill->Type == TSkillType::Switch) return skill->UsableOnField != 0;
+    if (!skill->TargetsAllies()) return false;
     if (skill->AffectsHp != 0 || skill->AffectsSp != 0) return true;
     for (int32_t id = 1; id <= std::min(skill->ConditionCount, TLctDataBase::kMaxTableElements); ++id) {
       const std::optional<uint8_t> entry = skill->Condition(id);
@@ -459,14 +453,14 @@ bool TLcfgUnitItem::CanUseSkill(int32_t skillId) const {
     }
     return false;
   }
-  if (scene == kUnitSceneBattle) return IsNormalSkill(skill->Type) || (skill->Type == kSkillSwitch && skill->UsableInBattle != 0);
+  if (scene == kUnitSceneBattle) return skill->IsNormal() || (skill->Type == TSkillType::Switch && skill->UsableInBattle != 0);
   return false;
 }
 
 bool TLcfgUnitItem::IsValidSkillTarget(const TLcfSkillItem& skill) const {
-  if (skill.Type == kSkillSwitch) return true;
-  if (!IsNormalSkill(skill.Type)) return false;
-  if (skill.Scope < kScopeSelf) return Alive();
+  if (skill.Type == TSkillType::Switch) return true;
+  if (!skill.IsNormal()) return false;
+  if (!skill.TargetsAllies()) return Alive();
   if (Hp <= 0) return skill.Condition(kDeathCondition).value_or(0) != 0;
   if (skill.AffectsHp || skill.AffectsSp || skill.AffectsAttack || skill.AffectsDefence || skill.AffectsSpirit ||
       skill.AffectsAgility) {

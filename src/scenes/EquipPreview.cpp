@@ -31,8 +31,6 @@ std::array<int32_t, 4> Parameters(const TLcfgPlayerItem& hero) {
 
 int32_t Sum(const std::array<int32_t, 4>& values) { return values[0] + values[1] + values[2] + values[3]; }
 
-int32_t SlotOfKind(uint8_t kind) { return kind >= 1 && kind <= 5 ? kind - 1 : -1; }
-
 }  // namespace
 
 TEquipPreview PreviewEquip(const TLcfgPlayerItem& hero, int32_t slot, int32_t itemId) {
@@ -51,7 +49,7 @@ int32_t PreviewColour(int32_t now, int32_t then) {
 
 int32_t ShopMarkRow(const TLcfgPlayerItem& hero, int32_t itemId) {
   const TLcfItemItem* item = hero.World().dataBase.Items.Find(itemId);
-  const int32_t slot = item ? SlotOfKind(item->Kind) : -1;
+  const int32_t slot = item ? item->EquipmentSlot() : -1;
   if (slot < 0) return kMarkSame;
   int32_t row = hero.IsEquipped(itemId) ? kMarkWorn : kMarkSame;
   const int32_t before = Sum(Parameters(hero));

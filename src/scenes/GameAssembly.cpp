@@ -65,7 +65,7 @@ void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
   scenes_[kSceneGameOver] = std::make_unique<TLcfGameOverScene>(context, TGameOverLinks{dataBase, links.assets});
   // The editor goes back to the battle while a troop is fighting.
   scenes_[kSceneDebug] = std::make_unique<TLcfDebugScene>(
-      context, TDebugLinks{dataBase, [this] { return battle_->Troop().Count() > 0 && battle_->Started; },
+      context, TDebugLinks{dataBase, [this] { return battle_->Troop().Count() > 0 && battle_->Started(); },
                            [this] { TLcfgEvent(field_->World().Map()).RefreshPages(); }});
   field_->SystemCommands().battleScene = battle_;
   battle_->runDebugScene = [this] {

@@ -6,6 +6,23 @@
 // Blocking steps (waits, messages, events, target choice) run whole frames of the scene
 // themselves, as the field's inn night does; leaving the battle unwinds them with
 // ELcfBattleEnd, which the scene's Update swallows.
+//
+// What holds inside such a nested frame (Frame called from a wait, a message, an
+// animation, an event run or a choice rather than from Update):
+// - it runs everything a frame runs: new members placed, effects, animations and hero
+//   motions stepped, end conditions checked, windows, messages, the battle events'
+//   interpreter, the terrain, the battle timers and test play's editor;
+// - no second action starts while one is carried out: ExecuteNextAction does nothing
+//   while acting_ names the battler (and while the party or the troop is down);
+// - no command is taken while a choice runs its own frames (choosing_), nor while battle
+//   events run (eventsExecuting_), and an event run never starts inside another;
+// - the windows take no input while a wait holds Cancel back (inputPaused_);
+// - the battle may end in it: EndBattle raises ELcfBattleEnd through every nested frame,
+//   so nothing after a wait may assume the battle goes on.
+// The files: LS_Battle.cpp (set-up, frames, gauges, events, the end, drawing, and what
+// the battle's parts ask of the scene), LS_BattleCommands.cpp (command input) and
+// LS_BattleActions.cpp (which battler acts when, and the cues). What an action does to
+// battlers is TBattleActions' (src/battle), which shows itself through TPresenter.
 
 #include <array>
 #include <cstdint>
@@ -15,10 +32,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/LGD_BattleActions.h"
+#include "battle/LGD_BattleAnimation.h"
 #include "battle/LGD_BattlePlacement.h"
 #include "battle/LGD_BattleRules.h"
 #include "battle/LGD_BattleSetup.h"
 #include "battle/LGD_BattlerDrawing.h"
+#include "files/LD_Hero.h"
 #include "interpreter/LGD_BattleScripter.h"
 #include "gamegfx/GR_Animation.h"
 #include "graphics/VesperSheet.h"
@@ -45,37 +65,6 @@ struct TBattleLinks {
   bool loadPictures = true;
 };
 
-// One battle animation playing on one side: the animation, its target and its counter.
-class TBattleAnimationPlayer {
- public:
-  explicit TBattleAnimationPlayer(TAssetFinder& assets) : graphic_(assets) {}
-  // Target: a slot or troop position, -1 every battler of the side, -2 none (sound only).
-  void Start(const TLcfAnimationItem* animation, int32_t animationId, int32_t target, bool mirrored);
-  void Stop();
-  bool Playing() const { return animationId_ > 0; }
-  int32_t AnimationId() const { return animationId_; }
-  int32_t Target() const { return target_; }
-  int32_t Counter() const { return counter_; }
-  // One frame: the counter moves on; the sounds, flashes and shakes of a new frame are
-  // handed to `effects`.
-  struct TEffects {
-    std::function<void(const std::string& path, const TLcfSound& sound)> playSound;
-    std::function<void(const TLcfAnimationGraphic::TFlash& flash)> targetFlash;
-    std::function<void(const TLcfAnimationGraphic::TFlash& flash)> screenFlash;
-    std::function<void(int32_t kind)> shake;
-  };
-  void Step(const TEffects& effects);
-  TLcfAnimationGraphic& Graphic() { return graphic_; }
-  int32_t Scope() const;
-  int32_t Position() const;
-
- private:
-  TLcfAnimationGraphic graphic_;
-  int32_t animationId_ = 0;
-  int32_t target_ = -2;
-  int32_t counter_ = 0;
-};
-
 class TLcfBattleScene : public TLcfScene {
  public:
   static constexpr int32_t kGaugeMax = TLcfgUnitItem::kMaxGauge;
@@ -98,29 +87,19 @@ class TLcfBattleScene : public TLcfScene {
   // Test play's switch and variable editor, run over the battle until it is left.
   std::function<void()> runDebugScene;
 
-  // --- State the commands and the tests read.
   TLcfgBattleScripter& Scripter() { return *scripter_; }
   TBattleWindows& Windows() { return *windows_; }
-  int32_t CommandHeroSlot = -1;
-  bool TargetSelecting = false;
   TLcfgMonster& Troop() { return troop_; }
   TBattleCondition Condition() const { return condition_; }
-  bool Started = false;
-  int32_t InputState = isPartyCommand;
-  int32_t Phase = phFighting;
-  int32_t EndCountdown = 0;
-  bool PartyDown = false;
-  bool TroopDown = false;
-  int32_t EscapeChance = 0;
-  bool MonstersMayAct = false;
-  bool EventCheckDue = false;
-  bool InputPaused = false;
-  bool AutoBattle = false;
-  bool EventsExecuting = false;
-  std::vector<int32_t> WaitingHeroes;
-  std::deque<TLcfgUnitItem*> ActionQueue;
-  // The battler whose action is being carried out; null between actions.
-  TLcfgUnitItem* Acting = nullptr;
+  // Whether the battle has started (its first frame has run) and not yet ended.
+  bool Started() const { return started_; }
+  int32_t Phase() const { return phase_; }
+  bool MonstersMayAct() const { return monstersMayAct_; }
+  bool TroopDown() const { return troopDown_; }
+  int32_t EscapeChance() const { return actions_ ? actions_->EscapeChance() : 0; }
+  const std::deque<TLcfgUnitItem*>& ActionQueue() const { return actionQueue_; }
+  // The battler acts next, with the action it holds.
+  void ActNext(TLcfgUnitItem& battler) { actionQueue_.push_front(&battler); }
 
   // --- What the battle commands do.
   [[noreturn]] void EndBattle(int32_t type);
@@ -165,18 +144,6 @@ class TLcfBattleScene : public TLcfScene {
   void ExecuteNextAction();
   bool ExecuteAction(TLcfgUnitItem& battler);
   bool ActionCancelled(TLcfgUnitItem& battler);
-  void Dispatch(TLcfgUnitItem& battler);
-  void BasicAction(TLcfgUnitItem& battler);
-  void HeroAttack(TLcfgPlayerItem& hero);
-  void LandStrike(TLcfgPlayerItem& hero, int32_t hand, int32_t turnTarget);
-  void ApplyHeroSkill(TLcfgPlayerItem& hero);
-  void SkillEffect(TLcfgUnitItem& battler, const TLcfSkillItem& skill);
-  void MonsterAttack(TLcfgMonsterItem& monster);
-  void SkillAction(TLcfgUnitItem& battler, int32_t skillId, bool paysSp);
-  void ItemAction(TLcfgUnitItem& battler);
-  void Transform(TLcfgUnitItem& battler);
-  void HeroEscape(TLcfgUnitItem& battler);
-  std::vector<TLcfgUnitItem*> Targets(const TLcfgUnitItem& battler);
   void PlayOnTargets(int32_t animationId, const TLcfgUnitItem& battler, bool waitForIt);
   void RunBattleEvents(TLcfgUnitItem* battler, int32_t trigger);
   void EscapeFromPartyCommand();
@@ -187,7 +154,7 @@ class TLcfBattleScene : public TLcfScene {
   void GiveCommand(int32_t slot);
   void HandlePartyCommand();
   void HandleHeroCommand();
-  bool ChooseCommandTarget(TLcfgPlayerItem& hero, uint8_t scope);
+  bool ChooseCommandTarget(TLcfgPlayerItem& hero, TSkillScope scope);
   bool ChooseTarget(const std::function<bool()>& valid, const std::function<void()>& cancel);
   bool ChooseMonsterTarget(TLcfgPlayerItem& hero);
   bool ChooseHeroTarget(TLcfgPlayerItem& hero);
@@ -213,14 +180,35 @@ class TLcfBattleScene : public TLcfScene {
   class TMotionHost;
   class TWindowModel;
   class TScriptBattle;
+  class TPresenter;
   friend class TMotionHost;
   friend class TWindowModel;
   friend class TScriptBattle;
+  friend class TPresenter;
 
   TBattleLinks links_;
+  int32_t commandHeroSlot_ = -1;
+  bool targetSelecting_ = false;
+  bool started_ = false;
+  int32_t inputState_ = isPartyCommand;
+  int32_t phase_ = phFighting;
+  int32_t endCountdown_ = 0;
+  bool partyDown_ = false;
+  bool troopDown_ = false;
+  bool monstersMayAct_ = false;
+  bool eventCheckDue_ = false;
+  bool inputPaused_ = false;
+  bool autoBattle_ = false;
+  bool eventsExecuting_ = false;
+  std::vector<int32_t> waitingHeroes_;
+  std::deque<TLcfgUnitItem*> actionQueue_;
+  // The battler whose action is being carried out; null between actions.
+  TLcfgUnitItem* acting_ = nullptr;
   TLcfgMonster troop_;
   TMonsterServices monsterServices_;
   std::unique_ptr<TBattleRules> rules_;
+  // What actions do to battlers, shown through presenter_; made with the rules.
+  std::unique_ptr<TBattleActions> actions_;
   TBattleCondition condition_ = bcNone;
   TVesperSheet backdrop_;
   // A terrain with a scrolling background: frame A, and frame B over it when it has one.
@@ -229,8 +217,6 @@ class TLcfBattleScene : public TLcfScene {
   TBattleAnimationPlayer monsterAnimation_;
   TBattleAnimationPlayer partyAnimation_;
   TLcfAnimationGraphic soundAnimation_;  // plays the sounds of poses shown as animations
-  std::array<int32_t, 4> castingSkill_{};  // by party slot
-  std::array<int32_t, 4> castingCost_{};   // SP a casting hero pays at its pose's moment, by party slot
   bool battleMessageShown_ = false;  // a line is up in the battle message window
   TPlacementSituation situation_;
   TPartyPlacement partyPlacement_;
@@ -243,6 +229,7 @@ class TLcfBattleScene : public TLcfScene {
   std::unique_ptr<TWindowModel> windowModel_;
   std::unique_ptr<TBattleWindows> windows_;
   std::unique_ptr<TMotionHost> motionHost_;
+  std::unique_ptr<TPresenter> presenter_;
   std::unique_ptr<TScriptBattle> scriptBattle_;
   TScripterContext scripts_;
   std::unique_ptr<TLcfgBattleScripter> scripter_;

@@ -82,11 +82,10 @@ void TLcfFieldScene::ConnectHeroes() {
 // Teleporting needs a destination besides the escape point, escaping an escape point;
 // neither works from the airship.
 bool TLcfFieldScene::MenuSkillUsable(const TLcfSkillItem& skill) {
-  constexpr uint8_t kTeleportSkill = 1, kEscapeSkill = 2;
   const TLcfgParty& walker = world_.Party();
   if (walker.InVehicle && walker.Vehicle == vkAirship) return false;
-  if (skill.Type == kTeleportSkill) return context_.system.TeleportAllowed != 0 && teleports_.Count() > 1;
-  if (skill.Type == kEscapeSkill) return context_.system.EscapeAllowed != 0 && teleports_.EscapePoint().DestMapId > 0;
+  if (skill.Type == TSkillType::Teleport) return context_.system.TeleportAllowed != 0 && teleports_.Count() > 1;
+  if (skill.Type == TSkillType::Escape) return context_.system.EscapeAllowed != 0 && teleports_.EscapePoint().DestMapId > 0;
   return false;
 }
 

@@ -1,7 +1,6 @@
 #include "scenes/LS_Menu.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include "audio/AudioTunewell.h"
@@ -9,6 +8,7 @@
 #include "gamegfx/GR_System.h"
 #include "graphics/VesperDraw.h"
 #include "input/MultiInput.h"
+#include "party/LGD_FieldUse.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
 #include "scenes/LS_SaveFile.h"
@@ -23,11 +23,6 @@ constexpr int32_t kQuitMusicFadeMs = 400;
 constexpr int32_t kEnabledColour = 0, kDisabledColour = 3, kLabelColour = 1;
 constexpr int32_t kFrontRow = 0, kBackRow = 1;
 
-// Item kinds and skill types and scopes of the database.
-constexpr uint8_t kMedicine = 6, kSkillBook = 7, kSeed = 8, kSpecial = 9, kSwitchItem = 10;
-constexpr uint8_t kSkillTeleport = 1, kSkillEscape = 2, kSkillSwitch = 3, kFirstNormalGroup = 4;
-constexpr uint8_t kScopeSelf = 2, kScopeOneAlly = 3, kScopeAllAllies = 4;
-constexpr int32_t kRevival = 1;  // the death condition
 
 struct TCommandRow {
   int32_t command;
@@ -43,114 +38,9 @@ constexpr TCommandRow kCommandTerms[] = {{mcItem, tmCommandItem},     {mcSkill, 
 constexpr TTerm kParameterTerms[4] = {tmAttack, tmDefence, tmSpirit, tmAgility};
 constexpr TTerm kSlotTerms[5] = {tmWeapon, tmShield, tmArmour, tmHelmet, tmAccessory};
 
-bool IsNormalSkill(const TLcfSkillItem& skill) { return skill.Type == 0 || skill.Type >= kFirstNormalGroup; }
-
 int32_t Width6(const std::string& text) { return 6 * static_cast<int32_t>(std::min<size_t>(text.size(), 200)); }
 
 }  // namespace
-
-// A skill's amount against the target's resistance to the skill's attributes: the
-// strongest physical and the strongest magical rate, combined.
-int64_t SkillAttributeFactor(const TLctDataBase& dataBase, const TLcfgUnitItem& target, const TLcfSkillItem& skill, int64_t d) {
-  constexpr int32_t kNone = std::numeric_limits<int32_t>::min();
-  int32_t physical = kNone, magical = kNone;
-  const int32_t count = std::min<int32_t>(dataBase.Attributes.Count(), TLctDataBase::kMaxTableElements);
-  for (int32_t id = 1; id <= count; ++id) {
-    const std::optional<uint8_t> entry = skill.Attribute(id);
-    const TLcfAttribItem* attribute = dataBase.Attributes.Find(id);
-    if (!entry || *entry == 0 || !attribute) continue;
-    const int32_t rates[5] = {attribute->RateA, attribute->RateB, attribute->RateC, attribute->RateD, attribute->RateE};
-    const int32_t rank = target.EffectiveAttributeRank(id);
-    const int32_t rate = rank >= 0 && rank < 5 ? rates[rank] : 0;
-    int32_t& strongest = attribute->Kind == 0 ? physical : magical;
-    strongest = std::max(strongest, rate);
-  }
-  if (physical == kNone && magical == kNone) return d;
-  if (magical == kNone) return d * physical / 100;
-  if (physical == kNone) return d * magical / 100;
-  if (physical >= 0 && magical >= 0) return magical * (d * physical / 100) / 100;
-  return d * std::min(physical, magical) / 100;
-}
-
-// ---- member windows -----------------------------------------------------------------
-
-void TLcfMenuStatusWindow1::Open(int32_t x, int32_t y, int32_t width, int32_t height) {
-  Setup(x, y, width, height, false);
-  rowHeight = kRowPitch;
-  itemTop = 0;
-  itemHeight = 48;
-  itemLeft = TextLeft() + 4;
-  itemWidth = width - TextLeft() - 8;  // 160 in the party window
-  visibleRows = TLcfgPartyInfo::kMaxMembers;
-  itemCount = party_.MemberCount;
-  coverAll_ = false;
-  Refresh();
-}
-
-TRect TLcfMenuStatusWindow1::ItemRect(int32_t index) const {
-  if (coverAll_) return {TextLeft(), 0, TextLeft() + itemWidth, std::max(kRowPitch * itemCount - 10, 0)};
-  const int32_t top = kRowPitch * index;
-  return {TextLeft(), top, TextLeft() + itemWidth, top + itemHeight};
-}
-
-void TLcfMenuStatusWindow1::CoverAll(bool all) {
-  coverAll_ = all;
-  Refresh();
-  SetCursorActive(CursorActive());
-}
-
-void TLcfMenuStatusWindow1::Refresh() {
-  if (!Exists()) return;
-  itemCount = party_.MemberCount;
-  image_.CopyFrom(0, 0, frame_.Bounds(), frame_);
-  contents_.FillRect(contents_.Bounds(), 0);
-  for (int32_t slot = 0; slot < party_.MemberCount; ++slot) {
-    if (const TLcfgPlayerItem* hero = party_.MemberAt(slot)) DrawMember(slot, *hero);
-  }
-  if (cursorVisible_) ComposeItem(cursor_, true);
-}
-
-void TLcfMenuStatusWindow1::DrawMember(int32_t slot, const TLcfgPlayerItem& hero) {
-  const TLcfVocabulary& terms = dataBase_.Terms;
-  const int32_t y0 = kRowPitch * slot, left = TextLeft();
-  auto text = [&](int32_t x, int32_t dy, int32_t colour, const std::string& s) {
-    DrawText(left + x, y0 + dy, true, colour, s);
-  };
-  text(0, 8, 0, hero.GetName());
-  if (ShowsFaces()) text(88, 8, 0, hero.GetTitle());
-  text(0, 24, kLabelColour, terms.Term(tmLevelShort));
-  text(12, 24, 0, FormatNumber("%2d", hero.Level));
-  const bool normal = hero.StrongestCondition() == 0;
-  text(42, 24, normal ? 0 : hero.ConditionColour(), normal ? terms.Term(tmNormalCondition) : hero.ConditionName());
-  const int32_t hpLeft = ShowsFaces() ? 94 : 94;
-  text(hpLeft, 24, kLabelColour, terms.Term(tmHpShort));
-  text(hpLeft + 12, 24, hero.HpColour(), FormatNumber("%4d", hero.Hp));
-  text(hpLeft + 36, 24, 0, FormatNumber("/%4d", hero.MaxHp()));
-  text(hpLeft, 40, kLabelColour, terms.Term(tmSpShort));
-  text(hpLeft + 12, 40, hero.SpColour(), FormatNumber("%4d", hero.Sp));
-  text(hpLeft + 36, 40, 0, FormatNumber("/%4d", hero.MaxSp()));
-  if (!ShowsFaces()) return;
-  const bool top = hero.Level >= hero.MaxLevel();
-  text(0, 40, 0, top ? std::string("-------/-------")
-                     : FormatNumber("%7d", hero.Experience) + FormatNumber("/%7d", hero.ExpForLevel(hero.Level + 1)));
-}
-
-void TLcfMenuStatusWindow1::Draw() {
-  TLcfWindow::Draw();
-  if (!ShowsFaces() || !IsOpen()) return;
-  for (int32_t slot = 0; slot < party_.MemberCount; ++slot) {
-    const TLcfgPlayerItem* hero = party_.MemberAt(slot);
-    const int32_t left = hero && hero->Row == kBackRow ? 12 : 4;
-    party_.DrawFace(slot, Screen(), x_ + left, y_ + kRowPitch * slot + 8);
-  }
-}
-
-void TLcfTextListWindow::DrawItem(int32_t x, int32_t y, int32_t index) {
-  if (index < 0 || index >= static_cast<int32_t>(entries_.size())) return;
-  const TEntry& entry = entries_[static_cast<size_t>(index)];
-  DrawText(x, y, false, entry.colour, entry.text);
-  if (!entry.right.empty()) DrawText(x + rightOffset, y, false, entry.colour, entry.right);
-}
 
 // ---- scene --------------------------------------------------------------------------
 
@@ -188,6 +78,8 @@ TMultiInput& TLcfMenuScene::Input() { return context_.input; }
 bool TLcfMenuScene::Triggered(TGameButton button) { return Input().IsTriggered(button); }
 
 TLcfgPlayerItem* TLcfMenuScene::MemberHero(int32_t slot) const { return links_.party.MemberAt(slot); }
+
+TFieldUse TLcfMenuScene::FieldUse() const { return TFieldUse(links_.dataBase, links_.party); }
 
 void TLcfMenuScene::CloseAll() {
   for (TLcfWindow* window : std::initializer_list<TLcfWindow*>{
@@ -467,10 +359,10 @@ void TLcfMenuScene::UpdateItems() {
     Sound(TSystemSound::Decision);
     UsedItem = itemId;
     UsedSkill = 0;
-    if (item->Kind == kMedicine || item->Kind == kSkillBook || item->Kind == kSeed) {
-      const bool all = item->Kind == kMedicine && item->EntireParty != 0;
-      OpenTarget(item->Name, FormatNumber("%2d", links_.party.ItemCount(itemId)), all ? kScopeAllAllies : kScopeOneAlly);
-    } else if (item->Kind == kSwitchItem) {
+    if (item->Kind == TItemKind::Medicine || item->Kind == TItemKind::SkillBook || item->Kind == TItemKind::Seed) {
+      const bool all = item->Kind == TItemKind::Medicine && item->EntireParty != 0;
+      OpenTarget(item->Name, FormatNumber("%2d", links_.party.ItemCount(itemId)), all ? TSkillScope::AllAllies : TSkillScope::OneAlly);
+    } else if (item->Kind == TItemKind::Switch) {
       links_.party.ConsumeItemUse(itemId);
       context_.system.SetSwitch(item->SwitchId, true);
       if (links_.refreshPages) links_.refreshPages();
@@ -479,7 +371,7 @@ void TLcfMenuScene::UpdateItems() {
       UsedSkill = item->SkillId;
       const TLcfSkillItem* skill = links_.dataBase.Skills.Find(UsedSkill);
       if (!skill) return;
-      if (IsNormalSkill(*skill)) OpenTarget(item->Name, FormatNumber("%2d", links_.party.ItemCount(itemId)), skill->Scope);
+      if (skill->IsNormal()) OpenTarget(item->Name, FormatNumber("%2d", links_.party.ItemCount(itemId)), skill->Scope);
       else UseFieldSkill(*skill);
     }
   } else if (Triggered(TGameButton::Cancel)) {
@@ -488,7 +380,7 @@ void TLcfMenuScene::UpdateItems() {
   }
 }
 
-void TLcfMenuScene::OpenTarget(const std::string& name, const std::string& amount, int32_t scope) {
+void TLcfMenuScene::OpenTarget(const std::string& name, const std::string& amount, TSkillScope scope) {
   const TMenuScreen from = Screen;
   ChangeScreen(from == msItems ? msItemTarget : msSkillTarget);
   targetName_.Setup(0, 0, 136, 32, false);
@@ -497,8 +389,8 @@ void TLcfMenuScene::OpenTarget(const std::string& name, const std::string& amoun
   targetAmount_.DrawText(8, 8, true, kLabelColour, from == msItems ? std::string() : links_.dataBase.Terms.Term(tmSpCost));
   targetAmount_.DrawText(from == msItems ? 116 : 98, 8, true, 0, amount);
   targetWindow_.Open(136, 0, 184, 240);
-  if (scope == kScopeAllAllies) targetWindow_.CoverAll(true);
-  targetFixed_ = scope == kScopeSelf;
+  if (scope == TSkillScope::AllAllies) targetWindow_.CoverAll(true);
+  targetFixed_ = scope == TSkillScope::Self;
   targetWindow_.SetCursor(targetFixed_ ? member_ : 0);
   targetWindow_.SetCursorActive(true);
   // The fade drew the screen before these windows existed: show them at once.
@@ -520,66 +412,6 @@ void TLcfMenuScene::RefreshTarget() {
   }
 }
 
-bool TLcfMenuScene::UseMedicine(const TLcfItemItem& item, TLcfgPlayerItem& member) {
-  if (!links_.party.ItemPermittedFor(item, member.Index, member.ClassId())) return false;
-  if (item.DeadOnly != 0 && member.Alive()) return false;
-  const int32_t hp = member.Hp, sp = member.Sp;
-  const bool wasDead = member.HasCondition(kRevival);
-  int32_t conditionsRemoved = 0;
-  const int64_t hpGain = int64_t{member.MaxHp()} * item.HpPercent / 100 + item.HpPoints;
-  const int64_t spGain = int64_t{member.MaxSp()} * item.SpPercent / 100 + item.SpPoints;
-  if (item.HpPercent > 0 || item.HpPoints > 0) member.HealHp(static_cast<int32_t>(std::min<int64_t>(hpGain, 99999)));
-  if (item.SpPercent > 0 || item.SpPoints > 0) member.GainSp(static_cast<int32_t>(std::min<int64_t>(spGain, 99999)));
-  const int32_t conditions = std::min<int32_t>(links_.dataBase.Conditions.Count(), TLctDataBase::kMaxTableElements);
-  for (int32_t id = 1; id <= conditions; ++id) {
-    const std::optional<uint8_t> entry = item.ConditionSetEntry(id);
-    if (entry && *entry != 0 && member.HasCondition(id)) {
-      member.RemoveCondition(id);
-      ++conditionsRemoved;
-    }
-  }
-  if (wasDead && !member.HasCondition(kRevival)) {
-    member.HealHp(static_cast<int32_t>(std::clamp<int64_t>(hpGain - 1, 0, 99999)));
-  }
-  return member.Hp != hp || member.Sp != sp || conditionsRemoved > 0;
-}
-
-bool TLcfMenuScene::UseItemOnTarget(const TLcfItemItem& item) {
-  const int32_t slot = targetWindow_.CursorIndex();
-  bool changed = false;
-  auto apply = [&](TLcfgPlayerItem& member) {
-    switch (item.Kind) {
-      case kMedicine: changed = UseMedicine(item, member) || changed; break;
-      case kSkillBook:
-        if (links_.party.ItemPermittedFor(item, member.Index, member.ClassId()) && member.Alive() &&
-            !member.KnowsSkill(item.SkillId)) {
-          changed = member.LearnSkill(item.SkillId) || changed;
-        }
-        break;
-      case kSeed:
-        if (links_.party.ItemPermittedFor(item, member.Index, member.ClassId()) && member.Alive()) {
-          const int32_t gains[6] = {item.MaxHpGain, item.MaxSpGain, item.AttackGain, item.DefenceGain, item.SpiritGain, item.AgilityGain};
-          for (int32_t p = 0; p < 6; ++p) {
-            if (gains[p] != 0) {
-              member.RaiseParameter(p, gains[p]);
-              changed = true;
-            }
-          }
-        }
-        break;
-      default: break;
-    }
-  };
-  if (item.Kind == kMedicine && item.EntireParty != 0) {
-    for (int32_t k = 0; k < links_.party.MemberCount; ++k) {
-      if (TLcfgPlayerItem* member = MemberHero(k)) apply(*member);
-    }
-  } else if (TLcfgPlayerItem* member = MemberHero(slot)) {
-    apply(*member);
-  }
-  return changed;
-}
-
 void TLcfMenuScene::UpdateItemTarget() {
   UpdateTargetCursor();
   if (Triggered(TGameButton::Decision)) {
@@ -588,11 +420,11 @@ void TLcfMenuScene::UpdateItemTarget() {
       Sound(TSystemSound::Buzzer);
       return;
     }
-    if (item->Kind == kSpecial || item->InvokesSkill != 0) {
+    if (item->Kind == TItemKind::Special || item->InvokesSkill != 0) {
       UseSkill(true);
       return;
     }
-    if (!UseItemOnTarget(*item)) {
+    if (!FieldUse().UseItem(*item, targetWindow_.CursorIndex())) {
       Sound(TSystemSound::Buzzer);
       return;
     }
@@ -620,7 +452,7 @@ void TLcfMenuScene::UpdateSkills() {
     Sound(TSystemSound::Decision);
     UsedItem = 0;
     UsedSkill = skillId;
-    if (IsNormalSkill(*skill)) {
+    if (skill->IsNormal()) {
       OpenTarget(skill->Name, FormatNumber("%3d", hero->SpCostOf(*skill)), skill->Scope);
     } else {
       UseFieldSkill(*skill);
@@ -634,7 +466,7 @@ void TLcfMenuScene::UpdateSkills() {
 void TLcfMenuScene::UseFieldSkill(const TLcfSkillItem& skill) {
   TLcfgPlayerItem* hero = UsedItem == 0 ? MemberHero(member_) : nullptr;
   switch (skill.Type) {
-    case kSkillTeleport: {
+    case TSkillType::Teleport: {
       destinationFrom_ = Screen;
       destinationMaps_.clear();
       std::vector<TLcfTextListWindow::TEntry> entries;
@@ -652,7 +484,7 @@ void TLcfMenuScene::UseFieldSkill(const TLcfSkillItem& skill) {
       Screen = msDestination;
       return;
     }
-    case kSkillEscape: {
+    case TSkillType::Escape: {
       context_.system.PlaySound(skill.SoundEffect);
       if (hero) PaySkill(*hero, skill);
       else links_.party.ConsumeItemUse(UsedItem);
@@ -661,7 +493,7 @@ void TLcfMenuScene::UseFieldSkill(const TLcfSkillItem& skill) {
       if (links_.teleportParty) links_.teleportParty(point.DestMapId, point.DestX, point.DestY);
       return;
     }
-    case kSkillSwitch:
+    case TSkillType::Switch:
       context_.system.PlaySound(skill.SoundEffect);
       if (hero) PaySkill(*hero, skill);
       else links_.party.ConsumeItemUse(UsedItem);
@@ -713,68 +545,15 @@ void TLcfMenuScene::PlaySkillSound(const TLcfSkillItem& skill) {
 
 void TLcfMenuScene::PaySkill(TLcfgPlayerItem& user, const TLcfSkillItem& skill) { user.LoseSp(user.SpCostOf(skill)); }
 
-TLcfgPlayerItem* TLcfMenuScene::ItemSkillUser(const TLcfItemItem& item) {
-  TLcfgPlayerItem* best = nullptr;
-  for (int32_t k = 0; k < links_.party.MemberCount; ++k) {
-    TLcfgPlayerItem* member = MemberHero(k);
-    if (!member || !member->CanAct() || !links_.party.ItemPermittedFor(item, member->Index, member->ClassId())) continue;
-    if (!best || member->Level > best->Level) best = member;
-  }
-  return best;
-}
-
-bool TLcfMenuScene::SkillEffect(const TLcfSkillItem& skill, TLcfgPlayerItem& user, TLcfgPlayerItem& target) {
-  int64_t amount = int64_t{skill.Power} + int64_t{user.Attack()} * skill.AttackInfluence / 20 +
-                   int64_t{user.Spirit()} * skill.SpiritInfluence / 40;
-  amount = SkillAttributeFactor(links_.dataBase, target, skill, std::clamp<int64_t>(amount, 0, 99999));
-  if (amount > 0 && skill.Variance > 0) {
-    const int64_t v = std::max<int64_t>(1, amount * skill.Variance / 10);
-    amount += user.World().Random(static_cast<int32_t>(std::min<int64_t>(v + 1, 99999))) - v / 2;
-  }
-  const auto a = static_cast<int32_t>(std::max<int64_t>(amount, 0));
-  const int32_t hp = target.Hp, sp = target.Sp;
-  bool conditionsChanged = false;
-  if (skill.AffectsHp != 0) target.HealHp(a);
-  if (skill.AffectsSp != 0) target.GainSp(std::min(a, 999));
-  const int32_t conditions = std::min<int32_t>(links_.dataBase.Conditions.Count(), TLctDataBase::kMaxTableElements);
-  for (int32_t id = 1; id <= conditions; ++id) {
-    const std::optional<uint8_t> entry = skill.Condition(id);
-    if (!entry || *entry == 0) continue;
-    if (skill.InflictRemoves == 0 && target.HasCondition(id)) {
-      const bool wasDead = id == kRevival;
-      target.RemoveCondition(id);
-      conditionsChanged = true;
-      if (wasDead && !target.HasCondition(kRevival)) {
-        const int64_t gain = skill.AffectsHp != 0 ? a : int64_t{a} * target.MaxHp() / 100;
-        target.HealHp(static_cast<int32_t>(std::clamp<int64_t>(gain - 1, 0, 99999)));
-      }
-    } else if (skill.InflictRemoves == 1 && !target.HasCondition(id)) {
-      target.AddCondition(id);
-      conditionsChanged = true;
-    }
-  }
-  return target.Hp != hp || target.Sp != sp || conditionsChanged;
-}
-
 bool TLcfMenuScene::UseSkill(bool fromItem) {
   const TLcfSkillItem* skill = links_.dataBase.Skills.Find(UsedSkill);
   const TLcfItemItem* item = fromItem ? links_.dataBase.Items.Find(UsedItem) : nullptr;
-  TLcfgPlayerItem* user = fromItem ? (item ? ItemSkillUser(*item) : nullptr) : MemberHero(member_);
+  TLcfgPlayerItem* user = fromItem ? (item ? FieldUse().ItemSkillUser(*item) : nullptr) : MemberHero(member_);
   if (!skill || !user || (!fromItem && !user->CanUseSkill(UsedSkill))) {
     Sound(TSystemSound::Buzzer);
     return false;
   }
-  bool changed = false;
-  if (skill->Scope == kScopeSelf) {
-    changed = SkillEffect(*skill, *user, *user);
-  } else if (skill->Scope == kScopeOneAlly) {
-    if (TLcfgPlayerItem* target = MemberHero(targetWindow_.CursorIndex())) changed = SkillEffect(*skill, *user, *target);
-  } else if (skill->Scope == kScopeAllAllies) {
-    for (int32_t k = 0; k < links_.party.MemberCount; ++k) {
-      if (TLcfgPlayerItem* target = MemberHero(k)) changed = SkillEffect(*skill, *user, *target) || changed;
-    }
-  }
-  if (!changed) {
+  if (!FieldUse().UseSkill(*skill, *user, targetWindow_.CursorIndex())) {
     Sound(TSystemSound::Buzzer);
     return false;
   }

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "files/LD_Hero.h"
 #include "scenes/EquipPreview.h"
 #include "scenes/SceneWindows.h"
 #include "state/LcfScene.h"
 #include "windows/CommonWindows.h"
 #include "windows/GameWindows.h"
 #include "windows/GoldWindow.h"
+#include "windows/MenuWindows.h"
 #include "input/MultiInput.h"
 
 class TLctDataBase;
@@ -27,11 +29,7 @@ class TLcfgTeleport;
 class TLcfItemItem;
 class TLcfSkillItem;
 class TLcfSaveFileScene;
-
-class TLcfgUnitItem;
-
-// The skill's amount d against the target's resistance to the skill's attributes.
-int64_t SkillAttributeFactor(const TLctDataBase& dataBase, const TLcfgUnitItem& target, const TLcfSkillItem& skill, int64_t d);
+class TFieldUse;
 
 // Menu command values of the database's list.
 enum TMenuCommand : int32_t {
@@ -57,61 +55,6 @@ enum TMenuScreen : int32_t {
   msQuit = 7,
   msStatus = 8,
   msOrder = 9,
-};
-
-// The members, one block of lines each: the party window (faces and everything) and
-// the narrower target list (no faces).
-class TLcfMenuStatusWindow1 : public TLcfWindow {
- public:
-  static constexpr int32_t kRowPitch = 58;
-
-  TLcfMenuStatusWindow1(const TWindowContext& context, TLcfgPartyInfo& party, const TLctDataBase& dataBase)
-      : TLcfWindow(context), party_(party), dataBase_(dataBase) {}
-  // Set up at (x, y) and lay the members out; the cursor covers one member.
-  void Open(int32_t x, int32_t y, int32_t width, int32_t height);
-  void Refresh() override;
-  void Draw() override;
-  // The cursor over every member at once (a skill or medicine for the whole party).
-  void CoverAll(bool all);
-  bool CoversAll() const { return coverAll_; }
-  TRect ItemRect(int32_t index) const override;
-  TRect ContentRect(int32_t index) const override { return ItemRect(index); }
-
- protected:
-  virtual int32_t TextLeft() const { return 64; }
-  virtual bool ShowsFaces() const { return true; }
-  void DrawMember(int32_t slot, const TLcfgPlayerItem& hero);
-
-  TLcfgPartyInfo& party_;
-  const TLctDataBase& dataBase_;
-  bool coverAll_ = false;
-};
-
-class TLcfMenuStatusWindow2 : public TLcfMenuStatusWindow1 {
- public:
-  using TLcfMenuStatusWindow1::TLcfMenuStatusWindow1;
-
- protected:
-  int32_t TextLeft() const override { return 8; }
-  bool ShowsFaces() const override { return false; }
-};
-
-// Lines of text given by a function: commands, slots, candidates, names.
-class TLcfTextListWindow : public TLcfWindow {
- public:
-  struct TEntry {
-    std::string text;
-    int32_t colour = 0;
-    std::string right;  // drawn at the right of the entry
-  };
-  using TLcfWindow::TLcfWindow;
-  void SetEntries(std::vector<TEntry> entries) { entries_ = std::move(entries); }
-  const std::vector<TEntry>& Entries() const { return entries_; }
-  void DrawItem(int32_t x, int32_t y, int32_t index) override;
-  int32_t rightOffset = 120;
-
- private:
-  std::vector<TEntry> entries_;
 };
 
 // What the menu reaches beyond the scene context; all must outlive the scene.
@@ -142,9 +85,6 @@ class TLcfMenuScene : public TLcfScene {
   // The commands as the window lists them (quit last) and whether each is enabled.
   std::vector<int32_t> Commands() const;
   bool CommandEnabled(int32_t command) const;
-  // Applies the item to the member (one slot, or every member when the item is for the
-  // whole party); true when anything changed.
-  bool UseMedicine(const TLcfItemItem& item, TLcfgPlayerItem& member);
   // The row rule: with more than one member in front the chosen member moves to the
   // other row; otherwise it stands (or goes back) in front.
   static int32_t NewRow(int32_t frontCount, int32_t row);
@@ -155,7 +95,6 @@ class TLcfMenuScene : public TLcfScene {
   int32_t UsedSkill = 0;
 
   TLcfWindow& CommandWindow() { return commandWindow_; }
-  TLcfMenuStatusWindow1& PartyWindow() { return partyWindow_; }
   TLcfMenuStatusWindow2& TargetWindow() { return targetWindow_; }
   TLcfItemWindow& ItemWindow() { return itemWindow_; }
   TLcfSkillWindow& SkillWindow() { return skillWindow_; }
@@ -178,6 +117,7 @@ class TLcfMenuScene : public TLcfScene {
   void CloseAll();
   void DrawCommands();
   TLcfgPlayerItem* MemberHero(int32_t slot) const;
+  TFieldUse FieldUse() const;
 
   void UpdateMain();
   void UpdatePartyChoice();
@@ -193,13 +133,10 @@ class TLcfMenuScene : public TLcfScene {
   void UpdateStatus();
   void UpdateOrder();
 
-  void OpenTarget(const std::string& name, const std::string& amount, int32_t scope);
+  void OpenTarget(const std::string& name, const std::string& amount, TSkillScope scope);
   void RefreshTarget();
   void UpdateTargetCursor();
-  bool UseItemOnTarget(const TLcfItemItem& item);
   bool UseSkill(bool fromItem);
-  bool SkillEffect(const TLcfSkillItem& skill, TLcfgPlayerItem& user, TLcfgPlayerItem& target);
-  TLcfgPlayerItem* ItemSkillUser(const TLcfItemItem& item);
   void PaySkill(TLcfgPlayerItem& user, const TLcfSkillItem& skill);
   void UseFieldSkill(const TLcfSkillItem& skill);
   void PlaySkillSound(const TLcfSkillItem& skill);

@@ -18,7 +18,6 @@ constexpr double kFadeStep = 20;
 constexpr int32_t kUsableColour = 0, kUnusableColour = 3, kLabelColour = 1;
 constexpr int32_t kMaxHeld = TLcfgPartyInfo::kMaxPieces;
 constexpr uint8_t kDealMade = 0, kNoDeal = 1;
-constexpr uint8_t kShield = 2;
 constexpr int32_t kFaceShownBytes = 38, kNoFaceBytes = 50;
 constexpr int32_t kTransparentLevel = 3;
 constexpr int32_t kFacingDown = 2, kStandingPattern = 1;
@@ -418,13 +417,13 @@ void TLcfShopScene::DrawParty(int32_t itemId) {
     bool takes = true;
     if (item) {
       takes = links_.party.ItemPermittedFor(*item, hero->Index, hero->ClassId()) &&
-              !(item->Kind == kShield && hero->TwoWeapons != 0);
+              !(item->Kind == TItemKind::Shield && hero->TwoWeapons != 0);
     }
     sheets.TransparencyLevel = sprite.transparent ? kTransparentLevel : 0;
     sheets.Grey = !takes;
     const int32_t pattern = takes ? frame / 12 % 4 : kStandingPattern;
     sheets.DrawCharacter(screen, 200 + 32 * k, 68, sheet, sprite.index, kFacingDown, pattern, 0);
-    if (takes && item && item->Kind >= 1 && item->Kind <= 5) {
+    if (takes && item && item->IsEquipment()) {
       context_.system.Graphic().DrawShopMark(screen, 208 + 32 * k, 60, frame / 8 % 4, ShopMarkRow(*hero, itemId));
     }
   }

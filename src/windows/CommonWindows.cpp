@@ -13,7 +13,6 @@ namespace {
 constexpr char kNarrowSpace = '\x01';
 constexpr int32_t kMaxBattleItemCount = 99;
 constexpr int32_t kGroupCommandType = 2;
-constexpr int32_t kFirstGroupSkillType = 4;
 constexpr int32_t kGaugeBattle = 2;
 constexpr int32_t kTraditionalBattle = 0;
 constexpr int32_t kSmallWindows = 1;
@@ -187,7 +186,7 @@ void TLcfSkillWindow::OpenSkills(int32_t heroId, int32_t battleCommandId) {
       std::vector<int32_t> group;
       for (const int32_t skillId : skills_) {
         const TLcfSkillItem* skill = data_.dataBase.Skills.Find(skillId);
-        if (skill && skill->Type >= kFirstGroupSkillType && skill->Type == ordinal + kFirstGroupSkillType) group.push_back(skillId);
+        if (skill && skill->IsInGroup(ordinal)) group.push_back(skillId);
       }
       skills_ = std::move(group);
       grouped_ = true;

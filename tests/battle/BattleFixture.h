@@ -111,7 +111,7 @@ class BattleFixture : public testing::Test {
     const int32_t rates[] = {300, 200, 100, 50, 0};
     for (int32_t id = 1; id <= 3; ++id) {
       TLcfAttribItem& a = *dataBase.Attributes.Find(id);
-      a.Kind = id == kFire ? 1 : 0;
+      a.Kind = id == kFire ? TAttributeKind::Magical : TAttributeKind::Physical;
       a.RateA = rates[0], a.RateB = rates[1], a.RateC = rates[2], a.RateD = rates[3], a.RateE = rates[4];
     }
     dataBase.Attributes.Find(kOdd)->RateC = -50;
@@ -147,7 +147,7 @@ class BattleFixture : public testing::Test {
     MakeCondition(kStone, 1);
   }
 
-  TLcfSkillItem& MakeSkill(int32_t id, uint8_t scope, int32_t power) {
+  TLcfSkillItem& MakeSkill(int32_t id, TSkillScope scope, int32_t power) {
     TLcfSkillItem& s = *dataBase.Skills.Find(id);
     s.Scope = scope;
     s.Power = power;
@@ -158,30 +158,30 @@ class BattleFixture : public testing::Test {
 
   void MakeSkills() {
     dataBase.Skills.Resize(7);
-    TLcfSkillItem& spark = MakeSkill(kSpark, 0, 50);  // the worked example: 50 + 40 × 3 / 40
+    TLcfSkillItem& spark = MakeSkill(kSpark, TSkillScope::OneEnemy, 50);  // the worked example: 50 + 40 × 3 / 40
     spark.SpiritInfluence = 3;
     spark.Variance = 4;
     spark.IgnoreDefence = 1;
     spark.AffectsHp = 1;
-    TLcfSkillItem& blaze = MakeSkill(kBlaze, 1, 50);
+    TLcfSkillItem& blaze = MakeSkill(kBlaze, TSkillScope::AllEnemies, 50);
     blaze.AttackInfluence = 10;
     blaze.AffectsHp = 1;
     SetFlags(blaze.Attributes, blaze.AttributeCount, {kFire}, 3);
-    TLcfSkillItem& cure = MakeSkill(kCure, 3, 30);
+    TLcfSkillItem& cure = MakeSkill(kCure, TSkillScope::OneAlly, 30);
     cure.AffectsHp = 1;
-    TLcfSkillItem& venom = MakeSkill(kVenom, 0, 0);
+    TLcfSkillItem& venom = MakeSkill(kVenom, TSkillScope::OneEnemy, 0);
     venom.HitRate = 70;
     SetFlags(venom.Conditions, venom.ConditionCount, {kPoison}, 5);
-    TLcfSkillItem& shatter = MakeSkill(kBreak, 0, 20);
+    TLcfSkillItem& shatter = MakeSkill(kBreak, TSkillScope::OneEnemy, 20);
     shatter.AffectsDefence = 1;
     shatter.LowersResistance = 1;
     shatter.IgnoreDefence = 1;
     SetFlags(shatter.Attributes, shatter.AttributeCount, {kSlash}, 3);
-    TLcfSkillItem& drain = MakeSkill(kDrain, 0, 40);
+    TLcfSkillItem& drain = MakeSkill(kDrain, TSkillScope::OneEnemy, 40);
     drain.AffectsHp = 1;
     drain.AbsorbDamage = 1;
     drain.IgnoreDefence = 1;
-    TLcfSkillItem& raise = MakeSkill(kRaise, 3, 0);
+    TLcfSkillItem& raise = MakeSkill(kRaise, TSkillScope::OneAlly, 0);
     SetFlags(raise.Conditions, raise.ConditionCount, {kDeath}, 5);
   }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BattleFixture.h"
+#include "party/LGD_Attributes.h"
 #include "state/Random.h"
 
 namespace {
@@ -193,12 +194,12 @@ TEST_F(BattleRulesTest, AttributeFactor) {
     SCOPED_TRACE(c.name);
     monster.attributeRanks = c.ranks;
     const auto inSet = [&](int32_t id) { return std::find(c.set.begin(), c.set.end(), id) != c.set.end(); };
-    EXPECT_EQ(rules.AttributeFactor(80, monster, inSet), c.expected);
+    EXPECT_EQ(AttributeFactor(dataBase, 80, monster, inSet), c.expected);
   }
   // A lowered resistance moves rank C to B.
   monster.attributeRanks.clear();
   ASSERT_TRUE(monster.ShiftAttributeDown(kSlash));
-  EXPECT_EQ(rules.AttributeFactor(80, monster, [](int32_t id) { return id == kSlash; }), 160);
+  EXPECT_EQ(AttributeFactor(dataBase, 80, monster, [](int32_t id) { return id == kSlash; }), 160);
 }
 
 struct SkillCase {
@@ -226,7 +227,7 @@ TEST_F(BattleRulesTest, SkillsFollowTheFormulas) {
   for (const SkillCase& c : kSkillCases) {
     SCOPED_TRACE(c.name);
     FakeBattler& target = c.onHero ? hero : monster;
-    FakeBattler& caster = dataBase.Skills.Find(c.skill)->Scope >= 2 ? hero : (c.onHero ? monster : hero);
+    FakeBattler& caster = dataBase.Skills.Find(c.skill)->TargetsAllies() ? hero : (c.onHero ? monster : hero);
     hero.Hp = monster.Hp = 1000;
     target.attributeRanks = {{kFire, c.fireRank}};
     target.Action.Reset();
@@ -270,11 +271,11 @@ TEST_F(BattleRulesTest, SkillsChangeModifiersResistanceAndConditions) {
 TEST_F(BattleRulesTest, ItemsCastTheirSkillPayingSpOnlyWhenTheySpeakAsIt) {
   dataBase.Items.Resize(3);
   TLcfItemItem& rod = *dataBase.Items.Find(1);
-  rod.Kind = 9;  // special
+  rod.Kind = TItemKind::Special;
   rod.SkillId = kCure;
   dataBase.Skills.Find(kCure)->SpCost = 6;
   TLcfItemItem& staff = *dataBase.Items.Find(2);
-  staff.Kind = 1;  // a weapon
+  staff.Kind = TItemKind::Weapon;
   staff.SkillId = kCure;
   staff.UseSkillMessage = 1;
   dataBase.Items.Find(3)->SkillId = 99;  // a skill the database lacks

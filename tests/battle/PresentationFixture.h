@@ -83,7 +83,7 @@ class PresentationFixture : public herotest::HeroFixture {
     }
     dataBase.Items.Resize(12);
     for (int32_t id : {int32_t{herotest::kSword}, int32_t{kBow}, int32_t{kDagger}, int32_t{kSpear}}) {
-      TLcfItemItem& weapon = MakeItem(id, 1, 10, 0);
+      TLcfItemItem& weapon = MakeItem(id, TItemKind::Weapon, 10, 0);
       weapon.Animation = id == kBow ? kArrowAnimation : kSlashAnimation;
     }
     Data(kBow).Ranged = 1;

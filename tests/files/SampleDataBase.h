@@ -48,7 +48,7 @@ inline void FillHero(TLcfPlayerItem& hero, int32_t id) {
 inline void FillItem(TLcfItemItem& item, int32_t id) {
   item.Name = "Item " + std::to_string(id);
   item.Description = "Restores " + std::to_string(id) + " HP";
-  item.Kind = static_cast<uint8_t>(id % 11);
+  item.Kind = static_cast<TItemKind>(id % 11);
   item.Price = 10 * id;
   item.Uses = 0;
   item.HitRate = 95;
@@ -62,9 +62,9 @@ inline void FillItem(TLcfItemItem& item, int32_t id) {
 inline void FillSkill(TLcfSkillItem& skill, int32_t id) {
   skill.Name = "Skill " + std::to_string(id);
   skill.UseMessage1 = " casts a spell!";
-  skill.Type = static_cast<uint8_t>(id % 4);
+  skill.Type = static_cast<TSkillType>(id % 4);
   skill.SpCost = id % 50;
-  skill.Scope = 1;
+  skill.Scope = TSkillScope::AllEnemies;
   skill.SoundEffect.Name = "Magic1";
   skill.Power = 20 + id;
   skill.AffectsHp = 1;
@@ -82,7 +82,7 @@ inline void FillMonster(TLcfMonsterItem& monster, int32_t id) {
   monster.DropItemId = 1;
   FillSet(monster.AttributeRanks, monster.AttributeRankCount, 3, id);
   TLcfMonsterActItem& action = monster.Actions.GetOrCreate(1);
-  action.Kind = 1;
+  action.Kind = TMonsterActKind::Skill;
   action.SkillId = 2;
   action.Rating = 30;
   monster.Actions.GetOrCreate(2).BasicAction = 2;
@@ -169,7 +169,7 @@ inline void FillSmallTables(TLctDataBase& db, int32_t count) {
     ground.StepSound.Name = "Step";
   }
   db.Attributes.At(0).Name = "Fire";
-  db.Attributes.At(0).Kind = 1;
+  db.Attributes.At(0).Kind = TAttributeKind::Magical;
   db.Conditions.At(0).Name = "Poison";
   db.Conditions.At(0).MessageHero = " is poisoned!";
   db.TileSets.At(0).SheetFile = "World";

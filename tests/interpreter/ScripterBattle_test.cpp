@@ -197,7 +197,7 @@ TEST_F(ScripterBattleTest, TurnTestsFollowOneRuleForPagesAndMonsterActions) {
   };
   const Case kCases[] = {{1, 1, {1, 2, 3, 4, 5, 6, 7, 8}}, {0, 0, {0}}, {3, 2, {2, 5, 8}}};
   TLcfMonsterActItem& act = dataBase_.Monsters.Find(1)->Actions.Append();
-  act.Kind = 0;
+  act.Kind = TMonsterActKind::Basic;
   act.BasicAction = 2;  // defend
   act.ConditionKind = 2;
   for (const Case& c : kCases) {

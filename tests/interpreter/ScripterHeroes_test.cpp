@@ -34,8 +34,8 @@ class ScripterHeroesTest : public ScripterFixture {
     }
     dataBase_.Skills.Resize(3);
     dataBase_.Items.Resize(3);
-    dataBase_.Items.Find(1)->Kind = 1;
-    dataBase_.Items.Find(2)->Kind = 3;
+    dataBase_.Items.Find(1)->Kind = TItemKind::Weapon;
+    dataBase_.Items.Find(2)->Kind = TItemKind::Armour;
     dataBase_.Conditions.Resize(2);
     dataBase_.Classes.Resize(1);
     dataBase_.BattleSystem.Commands.Resize(4);

@@ -97,7 +97,7 @@ class HeroFixture : public testing::Test {
     AddLearning(job, 3, 5);
   }
 
-  TLcfItemItem& MakeItem(int32_t id, uint8_t kind, int32_t attack, int32_t defence) {
+  TLcfItemItem& MakeItem(int32_t id, TItemKind kind, int32_t attack, int32_t defence) {
     TLcfItemItem& item = *dataBase.Items.Find(id);
     item.Kind = kind;
     item.Attack = attack;
@@ -107,17 +107,17 @@ class HeroFixture : public testing::Test {
 
   void MakeItems() {
     dataBase.Items.Resize(9);
-    MakeItem(kSword, 1, 10, 0);
-    MakeItem(kGreatAxe, 1, 30, 0).TwoHanded = 1;
-    MakeItem(kShield, 2, 0, 5);
-    MakeItem(kMail, 3, 0, 8);
-    MakeItem(kHelmet, 4, 0, 2).Spirit = 3;
-    MakeItem(kRing, 5, 0, 0).Agility = 4;
-    TLcfItemItem& cursed = MakeItem(kCursedMail, 3, 0, 20);
+    MakeItem(kSword, TItemKind::Weapon, 10, 0);
+    MakeItem(kGreatAxe, TItemKind::Weapon, 30, 0).TwoHanded = 1;
+    MakeItem(kShield, TItemKind::Shield, 0, 5);
+    MakeItem(kMail, TItemKind::Armour, 0, 8);
+    MakeItem(kHelmet, TItemKind::Helmet, 0, 2).Spirit = 3;
+    MakeItem(kRing, TItemKind::Accessory, 0, 0).Agility = 4;
+    TLcfItemItem& cursed = MakeItem(kCursedMail, TItemKind::Armour, 0, 20);
     cursed.InflictRemoves = 1;
     SetBlock(cursed.ConditionSet, cursed.ConditionSetCount, {0, 1});
-    MakeItem(kPotion, 6, 0, 0);
-    TLcfItemItem& cursedAxe = MakeItem(kCursedAxe, 1, 50, 0);
+    MakeItem(kPotion, TItemKind::Medicine, 0, 0);
+    TLcfItemItem& cursedAxe = MakeItem(kCursedAxe, TItemKind::Weapon, 50, 0);
     cursedAxe.TwoHanded = 1;
     cursedAxe.Cursed = 1;
   }

@@ -158,7 +158,7 @@ TEST_F(UnitItemTest, StepEffectsHurtWithoutKillingAndFlash) {
 TEST_F(UnitItemTest, SkillUseDependsOnSpSealsAndScene) {
   TLcfSkillItem& heal = *dataBase.Skills.Find(1);
   heal.SpCost = 5;
-  heal.Scope = 3;
+  heal.Scope = TSkillScope::OneAlly;
   heal.AffectsHp = 1;
   heal.SpiritInfluence = 3;
   TLcfgPlayerItem& hero = Hero(1);  // 12 SP

@@ -170,7 +170,7 @@ TEST(HostileBattleTest, MonstersWithImpossibleValuesEnd) {
          m.Actions.Clear();
          for (uint8_t kind = 0; kind < 4; ++kind) {
            TLcfMonsterActItem& act = m.Actions.Append();
-           act.Kind = kind;
+           act.Kind = static_cast<TMonsterActKind>(kind);  // 3: no kind at all
            act.BasicAction = 200;
            act.SkillId = 99;
            act.TransformInto = -3;
@@ -185,7 +185,7 @@ TEST(HostileBattleTest, MonstersWithImpossibleValuesEnd) {
       {"transformation into a missing monster", [](TLcfMonsterItem& m) {
          m.Actions.Clear();
          TLcfMonsterActItem& act = m.Actions.Append();
-         act.Kind = 2;
+         act.Kind = TMonsterActKind::Transformation;
          act.TransformInto = 42;
          act.Rating = 9;
        }},
@@ -252,13 +252,13 @@ TEST(HostileBattleTest, TerrainFramesThatAreMissingOrRaceAwayEnd) {
 // Armour that inflicts a condition lasting only in battle gives it when the battle
 // starts.
 TEST(BattleArmourTest, ArmourPutsItsBattleOnlyConditionOnWhenTheBattleStarts) {
-  constexpr int32_t kDazed = 2, kHelmet = 1, kArmourKind = 4;
+  constexpr int32_t kDazed = 2, kHelmet = 1;
   HostileBattle t;
   TLcfStatusItem& dazed = t.dataBase.Conditions.GetOrCreate(kDazed);
   dazed.Name = "Dazed";
   dazed.Persistence = 0;
   TLcfItemItem& helmet = t.dataBase.Items.GetOrCreate(kHelmet);
-  helmet.Kind = kArmourKind;
+  helmet.Kind = TItemKind::Helmet;
   helmet.InflictRemoves = 1;
   helmet.ConditionSet.Resize(2);
   helmet.ConditionSet.Set<uint8_t>(kDazed - 1, 1);

@@ -37,7 +37,7 @@ struct BattleSceneTest : ::testing::Test, HeadlessFixture {
       monster.Experience = 7;
       monster.Gold = 3;
       TLcfMonsterActItem& attack = monster.Actions.Append();
-      attack.Kind = 0;
+      attack.Kind = TMonsterActKind::Basic;
       attack.Rating = 50;
     }
     dataBase.MonsterGroups.Resize(3);
@@ -105,7 +105,7 @@ TEST_F(BattleSceneTest, GaugesGrowByTheShareOfAgility) {
   // S = 50 + 50 + 100: a hero gains 300000 / (20000 / 51), the monster 300000 / (20000 / 101).
   EXPECT_EQ(hero.Gauge - heroBefore, 765);
   EXPECT_EQ(monster.Gauge - monsterBefore, 1515);
-  EXPECT_EQ(Battle().EscapeChance, 0);  // the monsters are twice as quick
+  EXPECT_EQ(Battle().EscapeChance(), 0);  // the monsters are twice as quick
 }
 
 TEST_F(BattleSceneTest, AVictoryPaysTheLivingOnly) {
@@ -230,14 +230,14 @@ TEST_F(BattleSceneTest, MonstersWaitForTheOpeningBeforeTheyAct) {
   dataBase.Terms.Term(tmBattleStart) = "Monsters appear!";
   int32_t openingFrames = 0, turnsDuringOpening = 0;
   draw.hooks.frameEnded = [&](uint64_t) {
-    if (Battle().MonstersMayAct) return;
+    if (Battle().MonstersMayAct()) return;
     ++openingFrames;
     turnsDuringOpening += Party().TurnCount;
   };
   Battle().Update();
   EXPECT_GE(openingFrames, 10);
   EXPECT_EQ(turnsDuringOpening, 0);
-  EXPECT_TRUE(Battle().MonstersMayAct);
+  EXPECT_TRUE(Battle().MonstersMayAct());
   EXPECT_EQ(Party().TurnCount, 1);  // the first frame after the opening
   PressDecisionEveryOtherFrame();
 }
@@ -248,17 +248,18 @@ TEST_F(BattleSceneTest, MonstersWaitForTheOpeningBeforeTheyAct) {
 TEST_F(BattleSceneTest, AHerosSkillOfEveryKindIsCarriedOut) {
   constexpr int32_t kSwitch = 4;
   struct TCase {
-    uint8_t type;
+    TSkillType type;
     bool damages;
     bool switchOn;
   };
-  const TCase cases[] = {{0, true, false}, {4, true, false}, {7, true, false}, {3, false, true}};
+  const auto group = [](int32_t n) { return static_cast<TSkillType>(static_cast<int32_t>(TSkillType::FirstGroup) + n); };
+  const TCase cases[] = {{TSkillType::Normal, true, false}, {group(0), true, false}, {group(3), true, false}, {TSkillType::Switch, false, true}};
   for (const TCase& c : cases) {
     dataBase.Skills.Resize(1);
     TLcfSkillItem& skill = *dataBase.Skills.Find(1);
     skill.Name = "Bolt";
     skill.Type = c.type;
-    skill.Scope = 0;  // one enemy
+    skill.Scope = TSkillScope::OneEnemy;
     skill.Power = 500;
     skill.HitRate = 100;
     skill.AffectsHp = 1;
@@ -278,24 +279,24 @@ TEST_F(BattleSceneTest, AHerosSkillOfEveryKindIsCarriedOut) {
     hero.Action.TargetKind = TLcfgUnitActItem::atOneMonster;
     hero.Action.TargetIndex = 0;
     hero.ActingState = 1;
-    Battle().ActionQueue.push_front(&hero);
+    Battle().ActNext(hero);
     const TLcfgMonsterItem& imp = Battle().Troop().MonsterAt(0);
     int32_t impHpLost = 0, spPaid = -1, spBeforeTheBlow = -1;
     draw.hooks.frameEnded = [&](uint64_t frame) {
       devices.SetKey(vk::Return, frame % 2 == 0);
-      if (Battle().Phase != TLcfBattleScene::phFighting || spPaid >= 0) return;
+      if (Battle().Phase() != TLcfBattleScene::phFighting || spPaid >= 0) return;
       impHpLost = std::max(impHpLost, imp.MaxHp() - imp.Hp);
       if (impHpLost == 0) spBeforeTheBlow = hero.Sp;
-      if (hero.ActingState == 0 && Battle().ActionQueue.empty()) spPaid = spBefore - hero.Sp;
+      if (hero.ActingState == 0 && Battle().ActionQueue().empty()) spPaid = spBefore - hero.Sp;
     };
     const int32_t frames = FightOut(5000);
-    EXPECT_LT(frames, 5000) << "skill type " << int{c.type} << ": the battle stalled";
-    EXPECT_EQ(system.SceneIndex, kSceneField) << "skill type " << int{c.type};
-    EXPECT_EQ(impHpLost > 0, c.damages) << "skill type " << int{c.type};
-    EXPECT_EQ(system.GetSwitch(kSwitch), c.switchOn) << "skill type " << int{c.type};
-    EXPECT_EQ(spPaid, 3) << "skill type " << int{c.type};
+    EXPECT_LT(frames, 5000) << "skill type " << static_cast<int>(c.type) << ": the battle stalled";
+    EXPECT_EQ(system.SceneIndex, kSceneField) << "skill type " << static_cast<int>(c.type);
+    EXPECT_EQ(impHpLost > 0, c.damages) << "skill type " << static_cast<int>(c.type);
+    EXPECT_EQ(system.GetSwitch(kSwitch), c.switchOn) << "skill type " << static_cast<int>(c.type);
+    EXPECT_EQ(spPaid, 3) << "skill type " << static_cast<int>(c.type);
     if (c.damages) {
-      EXPECT_EQ(spBeforeTheBlow, spBefore) << "skill type " << int{c.type} << ": paid before its moment";
+      EXPECT_EQ(spBeforeTheBlow, spBefore) << "skill type " << static_cast<int>(c.type) << ": paid before its moment";
     }
     PressDecisionEveryOtherFrame();
   }
@@ -330,7 +331,7 @@ TEST_F(BattleSceneTest, ATerrainWithFramesDrawsThemScrolling) {
   draw.hooks.frameEnded = [&](uint64_t frame) {
     devices.SetKey(vk::Return, frame % 2 == 0);
     // Between the opening and the end, where no transition fades the screen.
-    if (Battle().MonstersMayAct && !Battle().TroopDown && Battle().Phase == TLcfBattleScene::phFighting) {
+    if (Battle().MonstersMayAct() && !Battle().TroopDown() && Battle().Phase() == TLcfBattleScene::phFighting) {
       seen.insert(draw.Screen().Row(100)[0]);
     }
   };
@@ -354,7 +355,7 @@ TEST_F(BattleSceneTest, ArmoursBattleOnlyConditionEndsWithTheBattle) {
   }
   dataBase.Items.Resize(1);
   TLcfItemItem& mail = *dataBase.Items.Find(kMail);
-  mail.Kind = 3;  // armour
+  mail.Kind = TItemKind::Armour;
   mail.InflictRemoves = 1;
   const std::vector<uint8_t> imposed = {0, 1, 1};
   mail.ConditionSetCount = static_cast<int32_t>(imposed.size());

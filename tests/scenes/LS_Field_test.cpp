@@ -414,7 +414,7 @@ class FieldHeroesTest : public FieldSceneTest {
     }
     dataBase.Items.Resize(1);
     TLcfItemItem& boots = *dataBase.Items.Find(1);
-    boots.Kind = 5;
+    boots.Kind = TItemKind::Accessory;
     boots.NoTerrainDamage = 1;
     dataBase.Conditions.Resize(2);
     TLcfStatusItem& poison = *dataBase.Conditions.Find(2);
@@ -475,11 +475,11 @@ TEST_F(FieldHeroesTest, TheSaveHeaderShowsTheLeaderAndTheFaces) {
 
 TEST_F(FieldHeroesTest, TeleportAndEscapeItemsWorkFromTheMenuWhenThePlaceAllowsThem) {
   dataBase.Skills.Resize(2);
-  dataBase.Skills.Find(1)->Type = 1;  // teleport
-  dataBase.Skills.Find(2)->Type = 2;  // escape
+  dataBase.Skills.Find(1)->Type = TSkillType::Teleport;
+  dataBase.Skills.Find(2)->Type = TSkillType::Escape;
   dataBase.Items.Resize(3);
   for (int32_t id : {2, 3}) {
-    dataBase.Items.Find(id)->Kind = 9;
+    dataBase.Items.Find(id)->Kind = TItemKind::Special;
     dataBase.Items.Find(id)->SkillId = id - 1;
   }
   TLcfgPartyInfo& party = field->PartyInfo();

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kPotion = 1, kSword = 2, kBigPotion = 3;
+constexpr int32_t kPotion = 1, kSword = 2;
 
 struct MenuTest : ::testing::Test, HeadlessFixture {
   MenuTest() {
@@ -24,23 +24,17 @@ struct MenuTest : ::testing::Test, HeadlessFixture {
       hero.MaxLevel = 99;
       for (size_t k = 0; k < hero.ParameterCurves.size(); ++k) hero.ParameterCurves[k] = k < kCurveLevels ? 100 : 20;
     }
-    dataBase.Items.Resize(3);
+    dataBase.Items.Resize(2);
     TLcfItemItem& potion = *dataBase.Items.Find(kPotion);
     potion.Name = "Potion";
-    potion.Kind = 6;
+    potion.Kind = TItemKind::Medicine;
     potion.HpPoints = 30;
     potion.Uses = 1;
     TLcfItemItem& sword = *dataBase.Items.Find(kSword);
     sword.Name = "Sword";
-    sword.Kind = 1;
+    sword.Kind = TItemKind::Weapon;
     sword.Attack = 10;
-    TLcfItemItem& big = *dataBase.Items.Find(kBigPotion);
-    big.Name = "Big Potion";
-    big.Kind = 6;
-    big.HpPercent = 100;
-    big.EntireParty = 1;
-    big.Uses = 1;
-    for (TLcfItemItem* item : {&potion, &sword, &big}) {
+    for (TLcfItemItem* item : {&potion, &sword}) {
       item->HeroSetCount = 3;
       item->HeroSet.Resize(3);
       for (int64_t k = 0; k < 3; ++k) item->HeroSet.Set<uint8_t>(k, 1);
@@ -124,16 +118,6 @@ TEST_F(MenuTest, APotionOnAHurtMemberHealsAndIsUsedUpButRefusedAtFullHealth) {
   EXPECT_EQ(system.SceneIndex, kSceneField);
 }
 
-TEST_F(MenuTest, MedicineForThePartyHealsEveryMember) {
-  Party().AddMember(1);
-  Party().AddMember(2);
-  Hero(1).Hp = 1;
-  Hero(2).Hp = 2;
-  EXPECT_TRUE(Menu().UseMedicine(*dataBase.Items.Find(kBigPotion), Hero(1)));
-  EXPECT_EQ(Hero(1).Hp, Hero(1).MaxHp());
-  EXPECT_FALSE(Menu().UseMedicine(*dataBase.Items.Find(kBigPotion), Hero(1)));
-}
-
 TEST_F(MenuTest, EquippingThroughTheMenuAndCancellingAPreviewChangesNothing) {
   Party().AddMember(1);
   Party().AddItem(kSword, 1);
@@ -199,37 +183,11 @@ TEST_F(MenuTest, WaitModeTogglesAndSaveOpensTheSaveScreenFromTheMenu) {
   EXPECT_EQ(Menu().Screen, msMain);
 }
 
-TEST_F(MenuTest, SkillAmountsFollowTheStrongestPhysicalAndMagicalRates) {
-  dataBase.Attributes.Resize(4);
-  struct Rates {
-    uint8_t kind;
-    int32_t c;  // the rate of rank C, the heroes' default rank
-  };
-  const Rates rates[4] = {{0, 200}, {0, 50}, {1, 150}, {1, -100}};
-  for (int32_t id = 1; id <= 4; ++id) {
-    TLcfAttribItem& a = *dataBase.Attributes.Find(id);
-    a.Kind = rates[id - 1].kind;
-    a.RateA = a.RateB = a.RateC = a.RateD = a.RateE = rates[id - 1].c;
-  }
-  struct Case {
-    std::vector<uint8_t> set;
-    int64_t amount;
-  };
-  for (const Case& c : {Case{{}, 100}, Case{{1, 1}, 200}, Case{{0, 1}, 50}, Case{{0, 0, 1}, 150},
-                        Case{{0, 1, 1}, 75}, Case{{1, 0, 0, 1}, -100}}) {
-    TLcfSkillItem skill;
-    skill.AttributeCount = static_cast<int32_t>(c.set.size());
-    skill.Attributes.Resize(skill.AttributeCount);
-    for (size_t k = 0; k < c.set.size(); ++k) skill.Attributes.Set<uint8_t>(static_cast<int64_t>(k), c.set[k]);
-    EXPECT_EQ(SkillAttributeFactor(dataBase, Hero(1), skill, 100), c.amount) << c.set.size();
-  }
-}
-
 TEST_F(MenuTest, ASkillOnTheUserKeepsTheCursorOnTheUser) {
   dataBase.Skills.Resize(1);
   TLcfSkillItem& focus = *dataBase.Skills.Find(1);
   focus.Name = "Focus";
-  focus.Scope = 2;
+  focus.Scope = TSkillScope::Self;
   focus.AffectsSp = 1;
   focus.Power = 5;
   focus.AttackInfluence = focus.SpiritInfluence = focus.Variance = 0;
@@ -261,7 +219,7 @@ TEST_F(MenuTest, ASwitchItemTurnsItsSwitchOnAndClosesTheMenu) {
   dataBase.Items.Resize(4);
   TLcfItemItem& bell = *dataBase.Items.Find(4);
   bell.Name = "Bell";
-  bell.Kind = 10;
+  bell.Kind = TItemKind::Switch;
   bell.SwitchId = 3;
   bell.Uses = 1;
   bell.UsableOnField = 1;
@@ -281,7 +239,7 @@ TEST_F(MenuTest, ATeleportCancelledInTheDestinationsReturnsToTheSameSkill) {
   dataBase.Skills.Find(1)->Name = "Spark";
   TLcfSkillItem& gate = *dataBase.Skills.Find(2);
   gate.Name = "Gate";
-  gate.Type = 1;
+  gate.Type = TSkillType::Teleport;
   gate.SpCost = 0;
   Party().AddMember(1);
   Hero(1).LearnSkill(1);
@@ -298,30 +256,6 @@ TEST_F(MenuTest, ATeleportCancelledInTheDestinationsReturnsToTheSameSkill) {
   Press(vk::Escape);
   EXPECT_EQ(Menu().Screen, msSkills);
   EXPECT_EQ(Menu().SkillWindow().CurrentSkill(), 2);
-}
-
-}  // namespace
-
-namespace {
-
-// The party window's cursor covers one member's lines, or the whole party for a skill
-// or medicine for everyone; the target list's is the same, nearer the window's edge.
-TEST_F(MenuTest, MemberCursorsCoverOneMemberOrTheWholeParty) {
-  for (int32_t id = 1; id <= 3; ++id) Party().AddMember(id);
-  Frame();
-  TLcfMenuStatusWindow1& party = Menu().PartyWindow();
-  struct Case {
-    int32_t member;
-    TRect rect;
-  };
-  for (const Case c : {Case{0, {64, 0, 224, 48}}, Case{1, {64, 58, 224, 106}}, Case{2, {64, 116, 224, 164}}}) {
-    EXPECT_EQ(party.ItemRect(c.member), c.rect) << c.member;
-  }
-  party.CoverAll(true);
-  EXPECT_EQ(party.ItemRect(1), (TRect{64, 0, 224, 3 * 58 - 10}));
-  TLcfMenuStatusWindow2& targets = Menu().TargetWindow();
-  targets.Open(136, 0, 184, 240);
-  EXPECT_EQ(targets.ItemRect(2), (TRect{8, 116, 176, 164}));
 }
 
 }  // namespace

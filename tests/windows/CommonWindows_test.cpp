@@ -4,34 +4,14 @@
 
 #include <vector>
 
-#include "gamegfx/SystemGraphicFixture.h"
-#include "input/MultiInput.h"
-#include "party/HeroFixture.h"
-#include "platform/Clock.h"
-#include "platform/InputState.h"
+#include "WindowFixture.h"
 
 namespace {
 
 using namespace herotest;
 
-class QuietServices : public TWindowServices {
- public:
-  TWindowStyle Style() const override { return {}; }
-  void PlaySound(TSystemSound) override {}
-};
-
-class CommonWindowsTest : public HeroFixture {
+class CommonWindowsTest : public windowtest::WindowFixture {
  protected:
-  CommonWindowsTest() { scene = kUnitSceneMenu; }
-
-  platform::SimulatedClock clock;
-  platform::InputState devices;
-  TMultiInput input{devices, clock};
-  platform::BoxGlyphRenderer boxes;
-  fixture::TestSystemGraphic system{boxes};
-  TVesperBoard screen{320, 240};
-  QuietServices services;
-  TWindowContext context{screen, input, system.graphic, services};
   TCommonWindowData data{dataBase, party, heroes};
 };
 
@@ -140,8 +120,8 @@ TEST_F(CommonWindowsTest, GroupCommandListsOnlyItsGroupsSkillsInBattle) {
   dataBase.BattleSystem.Commands.Resize(3);
   dataBase.BattleSystem.Commands.Find(1)->Type = 2;
   dataBase.BattleSystem.Commands.Find(3)->Type = 2;
-  dataBase.Skills.Find(1)->Type = 4;
-  dataBase.Skills.Find(4)->Type = 5;
+  dataBase.Skills.Find(1)->Type = TSkillType::FirstGroup;
+  dataBase.Skills.Find(4)->Type = static_cast<TSkillType>(static_cast<int32_t>(TSkillType::FirstGroup) + 1);
   Hero(1).LearnSkill(4);
   TLcfSkillWindow window(context, data);
   // Command 3 is the second command of groups: skills of type 5.
