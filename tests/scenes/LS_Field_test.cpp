@@ -564,6 +564,20 @@ TEST_F(FieldHeroesTest, MessagesNameHeroesAsTheyAreNow) {
   EXPECT_EQ(expand("\\N[0] leads."), " leads.");
 }
 
+// A level gained in a script is told at the interpreter's next pass, in the middle of the
+// script: the script's next message waits until the level's lines are read.
+TEST_F(FieldHeroesTest, LevelLinesComeBeforeTheScriptsNextMessage) {
+  TLcfgScripter& main = field->Interpreter();
+  main.Start(Script({{10420, 1, 1, 0, 0, 1, 1}, {10110, {}, 0, "After"}}), 0);
+  main.RunMain();
+  const TLcfMessageWindow& window = field->Messages().Window();
+  ASSERT_TRUE(window.Exists());
+  ASSERT_GE(window.LineCount(), 1);
+  EXPECT_EQ(window.Lines()[0].find("Alden"), 0u) << window.Lines()[0];
+  EXPECT_EQ(Hero(1).Level, 4);
+  EXPECT_TRUE(main.IsRunning());
+}
+
 // A save looked into without its game (the dump) shows what it holds: a hero at 0 HP
 // at 0, and every saved common event, though no database numbers them.
 TEST_F(FieldHeroesTest, TheDumpShowsASaveAsWritten) {
