@@ -266,17 +266,19 @@ void AddMonsters(TLctDataBase& db) {
 
 struct TroopRow {
   const char* name;
-  std::vector<std::array<int, 3>> members;  // monster, x, y
+  std::vector<std::array<int, 3>> members;  // monster, x, y: the picture's centre
   std::vector<uint8_t> terrain;             // met on terrain 1.. (1 = yes)
 };
 
+// Every picture stays left of x 232, where the heroes' ground begins (a front-row hero's
+// left edge with the default grid; mirrored in a back attack), and above the windows.
 const std::vector<TroopRow> kTroops = {
     {"Slimes", {{1, 120, 110}, {1, 200, 110}}, {1, 1, 0, 0, 0}},
-    {"Bat and Goblin", {{2, 110, 80}, {3, 200, 115}}, {1, 1, 1, 0, 0}},
-    {"Wolf Pack", {{4, 100, 110}, {4, 180, 100}, {4, 250, 115}}, {0, 1, 0, 0, 0}},
-    {"Skeletons", {{5, 120, 110}, {5, 210, 110}}, {0, 0, 1, 0, 0}},
+    {"Bat and Goblin", {{2, 80, 70}, {3, 170, 110}}, {1, 1, 1, 0, 0}},
+    {"Wolf Pack", {{4, 58, 88}, {4, 168, 88}, {4, 113, 126}}, {0, 1, 0, 0, 0}},
+    {"Skeletons", {{5, 100, 105}, {5, 180, 105}}, {0, 0, 1, 0, 0}},
     {"Dragon", {{6, 160, 100}}, {0, 0, 0, 0, 0}},
-    {"Battle Test", {{1, 90, 120}, {3, 160, 110}, {2, 240, 80}}, {1, 1, 1, 1, 1}},
+    {"Battle Test", {{1, 60, 125}, {3, 120, 108}, {2, 180, 68}}, {1, 1, 1, 1, 1}},
 };
 
 // The dragon speaks as the battle opens and again on its second turn; once its HP falls

@@ -360,13 +360,13 @@ TLcfMap Cave() {
 // --- Meadow: loops both ways -----------------------------------------------------------------
 
 // What the heroes meet on the meadow: a shrine that raises them a level and teaches a
-// spell, a chest with a helm that Alden puts on, a marsh whose fumes poison (and the
+// spell (the level-up lines come between its two messages), a chest with a helm that Alden puts on, a marsh whose fumes poison (and the
 // poison then bites every fourth step), and a healer who makes everyone whole.
 void AddMeadowWonders(TLcfMap& map) {
   auto& shrine = AddEvent(map, "Shrine", {7, 9});
   SetPage(shrine, 1, {"Objects", kCrystal}, kActionKey, kSameAsHero,
           Script().PlaySound("Heal").Say("The shrine's light washes over the party.").GainLevels(0, 1, true)
-              .LearnSkill(0, kIceSkillId).SetSwitch(kShrineBlessed, true));
+              .LearnSkill(0, kIceSkillId).Say("The light sinks back into the crystal.").SetSwitch(kShrineBlessed, true));
   OnlyWhen(SetPage(shrine, 2, {"Objects", kCrystal}, kActionKey, kSameAsHero, Script().Say("The shrine is quiet now.")),
            kShrineBlessed);
   auto& chest = AddEvent(map, "Meadow Chest", {11, 10});

@@ -480,8 +480,10 @@ void TLcfgScripter::RunMain() {
       }
       return;
     }
+    // The pool's lines (a level gained, a skill learnt) come at the next pass, in the
+    // middle of the script that caused them, before the lines the script shows next.
+    if (hooks.showMessagePool(*this, kPoolLinesPerMessage)) return;
     if (!IsRunning()) {
-      if (hooks.showMessagePool(*this, kPoolLinesPerMessage)) return;
       PickUpStarts();
       if (!IsRunning()) return;
     }

@@ -82,6 +82,8 @@ class TScripterMessages {
   // A new empty message, placed by the current message options; `fromEvent` is the
   // system state's event-message mark (lines of the message pool clear it).
   virtual void Open(bool fromEvent) = 0;
+  // Sets the event-message mark without opening (a scene called by a script).
+  virtual void MarkFromEvent() = 0;
   virtual void AddLine(std::string_view text) = 0;
   virtual void AddChoice(std::string_view text) = 0;
   virtual int32_t LineCount() const = 0;

@@ -157,6 +157,7 @@ void OpenShop(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   std::vector<int32_t> goods;
   for (int32_t k = kFirstGood; k < line.ParamCount(); ++k) goods.push_back(line.Param(k));
   s.Context().hooks.closeMessage();
+  if (TScripterMessages* messages = s.Context().hooks.messages) messages->MarkFromEvent();
   system->OpenShop(line.Param(0), line.Param(1), std::move(goods), &s.TopFrame().BranchEntry(line.Indent));
 }
 

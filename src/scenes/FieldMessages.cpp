@@ -46,8 +46,10 @@ void TFieldMessages::ConnectWindow() {
 }
 
 void TFieldMessages::ConnectHeroes(const TLcfgPlayer& heroes, const TLcfgPartyInfo& party) {
-  hooks_.heroName = [&heroes](int32_t n) {
-    const TLcfgPlayerItem* hero = heroes.Find(n);
+  // Hero 0 is the party's leader while the party has one.
+  hooks_.heroName = [&heroes, &party](int32_t n) {
+    const TLcfgPlayerItem* leader = n == 0 ? party.MemberAt(0) : nullptr;
+    const TLcfgPlayerItem* hero = leader ? leader : heroes.Find(n);
     return hero ? hero->GetName() : std::string();
   };
   hooks_.gold = [&party] { return party.Gold; };

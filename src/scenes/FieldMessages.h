@@ -44,6 +44,7 @@ class TFieldMessages : public TScripterMessages {
 
   // --- TScripterMessages
   void Open(bool fromEvent) override;
+  void MarkFromEvent() override { eventMessage = true; }
   void AddLine(std::string_view text) override { window_.AddLine(text); }
   void AddChoice(std::string_view text) override { window_.AddChoice(text); }
   int32_t LineCount() const override { return window_.LineCount(); }

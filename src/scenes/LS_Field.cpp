@@ -57,6 +57,8 @@ void TLcfFieldScene::ConnectHeroes() {
   unitWorld_.postMessage = [this](const std::string& line) { messages_.Pool().Add(line); };
   unitWorld_.getSwitch = [this](int32_t id) { return context_.system.GetSwitch(id); };
   unitWorld_.menuSkillUsable = [this](const TLcfSkillItem& skill) { return MenuSkillUsable(skill); };
+  // Hurting ground and hurting conditions flash the screen red.
+  unitWorld_.flashHurt = [this] { world_.Screen().StartFlash(31, 10, 10, 20, 6, 0); };
   partyInfo_.AttachHeroes(&heroes_);
   messages_.ConnectHeroes(heroes_, partyInfo_);
   scripts_.hooks.heroes = &heroes_;
@@ -158,6 +160,7 @@ void TLcfFieldScene::ConnectWorld() {
     context_.system.Graphic().DrawShadow(board, x, y, strength);
   };
   hooks.startEncounter = [this](int32_t troopId) { StartEncounter(troopId); };
+  hooks.battleStarted = [this] { return context_.system.SceneIndex == kSceneBattle; };
 }
 
 void TLcfFieldScene::ConnectScripts() {
@@ -221,6 +224,7 @@ void TLcfFieldScene::PlugInto(TLcfgSaveData& saveData, bool loadMaps) {
   saveData.describeParty = [this](TLcfgSaveHeader& header) { DescribeParty(header); };
   saveData.Plug(kSaveInterpreterChunk, &interpreter_, [this] { interpreter_.Clear(); });
   TLcfgCommonEvent& commonEvents = world_.CommonEvents();
+  commonEvents.AsSaved = !loadMaps;
   saveData.Plug(kSaveCommonEventsChunk, &commonEvents, [&commonEvents] { commonEvents.Reset(); });
   saveData.moveParty = [this](int32_t mapId, int32_t x, int32_t y) { MoveParty(mapId, x, y); };
   if (loadMaps) saveData.afterLoad = [this] { AfterLoad(); };

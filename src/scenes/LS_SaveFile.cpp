@@ -120,7 +120,7 @@ void TLcfSaveFileScene::Enter() {
   entered_ = true;
   const TLcfVocabulary& terms = links_.dataBase.Terms;
   helpWindow_.Setup(0, 0, kScreenWidth, kHelpHeight, false);
-  helpWindow_.DrawText(8, 8, true, 0, terms.Term(Saving ? tmSavePrompt : tmLoadPrompt));
+  helpWindow_.SetHelpText(terms.Term(Saving ? tmSavePrompt : tmLoadPrompt));
   for (int32_t slot = 1; slot <= kSlotCount; ++slot) RefreshSlot(SlotWindow(slot), slot, Saving);
   selected_ = Saving ? std::clamp<int32_t>(context_.system.LastSaveSlot, 1, kSlotCount) : NewestSlot();
   top_ = std::max(1, selected_ - 2);

@@ -11,6 +11,7 @@
 #include "graphics/VesperSheet.h"
 #include "state/LcfScene.h"
 #include "scenes/SceneWindows.h"
+#include "windows/CommonWindows.h"
 #include "windows/GameWindows.h"
 
 class TAssetFinder;
@@ -71,7 +72,7 @@ class TLcfSaveFileScene : public TLcfScene {
   int32_t Top() const { return top_; }
   int32_t ScrollOffset() const { return scrollOffset_; }
   TLcfSaveFileWindow& SlotWindow(int32_t slot) { return *slots_.at(static_cast<size_t>(slot - 1)); }
-  TLcfWindow& HelpWindow() { return helpWindow_; }
+  TLcfHelpWindow& HelpWindow() { return helpWindow_; }
 
   bool Saving = false;
   // The menu clears it when it comes back.
@@ -96,7 +97,7 @@ class TLcfSaveFileScene : public TLcfScene {
   int32_t blinkCounter_ = 0;
   int32_t scrollOffset_ = 0;
   TSystemWindowServices windowServices_;
-  TLcfWindow helpWindow_;
+  TLcfHelpWindow helpWindow_;
   std::array<std::unique_ptr<TLcfSaveFileWindow>, kSlotCount> slots_;
   // Slots whose game failed to load this run: shown as damaged until saved over.
   std::set<int32_t> damaged_;

@@ -386,6 +386,7 @@ void TLcfgCommonEvent::LoadItem(int32_t position, TStream& stream) {
 
 void TLcfgCommonEvent::LoadFromStream(TStream& stream) {
   TCatalogOf::LoadFromStream(stream);
+  if (AsSaved) return;
   // States saved with another database do not fit its scripts.
   if (world_.Party().DatabaseSaveCount != world_.DataBase().System.SaveCount) Clear();
   EnsureItems();

@@ -138,6 +138,8 @@ class TLcfgCommonEvent : public TCatalogOf<TLcfgCommonEventItem> {
 
   // Raises "Event script referenced a common event that does not exist." when missing.
   TLcfgCommonEventItem& ById(int32_t id) const;
+  // A save looked into without playing it keeps every entry as written.
+  bool AsSaved = false;
   // Whether a common event would start by itself now.
   bool AnyWantsAutoStart() const;
   // One parallel step of every parallel common event, in order.

@@ -26,6 +26,7 @@ class FakeMessages : public TScripterMessages {
     digits = variable = 0;
     innPrice = -1;
   }
+  void MarkFromEvent() override { eventMark = true; }
   void AddLine(std::string_view text) override {
     if (lines.size() < 4) lines.emplace_back(text);
   }

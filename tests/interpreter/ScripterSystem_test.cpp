@@ -150,8 +150,13 @@ TEST_F(ScripterSystemTest, ShopOutcomeBranchesRunByTheDeal) {
     Run({{10720, {0, 0, 0, 1, 3}}, {20720, {}, 0}, SetVar(1, 10, 1), {20721, {}, 0}, SetVar(1, 20, 1), {20722, {}, 0}});
     EXPECT_EQ(variables_[1], outcome == 0 ? 10 : 20) << int{outcome};
   }
+  FakeMessages messages;
+  context_.hooks.messages = &messages;
   Run({{10720, {0, 0, 0, 1}}});
   EXPECT_EQ(closes_, 3);
+  EXPECT_TRUE(messages.eventMark);  // the shop speaks for the script
+  EXPECT_EQ(messages.opened, 0);
+  context_.hooks.messages = nullptr;
 }
 
 TEST_F(ScripterSystemTest, ErasingAndShowingCloseTheMessageFirst) {

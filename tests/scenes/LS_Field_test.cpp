@@ -441,6 +441,56 @@ TEST_F(FieldHeroesTest, TerrainHurtsOrHealsEveryMemberButTheProtected) {
   EXPECT_EQ(Hero(1).Hp, 11);
 }
 
+// Hurting ground and a hurting condition's step flash the screen red; healing does not.
+TEST_F(FieldHeroesTest, HurtingStepsFlashTheScreenRed) {
+  TLcfgScreen& screen = field->World().Screen();
+  TWorldHooks& hooks = field->World().hooks;
+  const auto flashed = [&screen] {
+    const bool red = screen.FlashRed == 31 && screen.FlashGreen == 10 && screen.FlashBlue == 10 &&
+                     screen.FlashLevel == 20 && screen.FlashFrames == 6 && screen.FlashMode == 0;
+    screen.StopFlash();
+    screen.FlashRed = screen.FlashGreen = screen.FlashBlue = 0;
+    return red;
+  };
+  hooks.terrainDamage(-10);
+  EXPECT_FALSE(flashed());
+  hooks.terrainDamage(15);
+  EXPECT_TRUE(flashed());
+  Hero(1).AddCondition(2);  // poison every second step
+  hooks.countStep();
+  EXPECT_FALSE(flashed());
+  hooks.countStep();
+  EXPECT_TRUE(flashed());
+}
+
+// The frame a random battle starts, the walker decides nothing more: no step, no step
+// counted, no poison; it stands where the battle began. Without the battle it walks on.
+TEST_F(FieldHeroesTest, ARandomBattleStopsTheWalkerWhereItStands) {
+  mapTree.GetOrCreate(1).Encounters.GetOrCreate(1).MonGroupId = 1;
+  dataBase.MonsterGroups.GetOrCreate(1);
+  Hero(1).AddCondition(2);  // the next step would poison
+  field->PartyInfo().StepCount = 1;
+  int battles = 0;
+  field->prepareBattle = [&battles](const TBattleSetup&) { ++battles; };
+  TLcfgParty& walker = field->World().Party();
+  walker.EncounterPending = 1;
+  Hold({vk::Right});
+  field->Update();
+  EXPECT_EQ(battles, 1);
+  EXPECT_EQ(system.SceneIndex, kSceneBattle);
+  EXPECT_EQ(walker.X, 5);
+  EXPECT_EQ(walker.MoveRemaining, 0);
+  EXPECT_EQ(field->PartyInfo().StepCount, 1);
+  EXPECT_EQ(Hero(1).Hp, 40);
+
+  system.SceneIndex = kSceneField;
+  field->Update();
+  EXPECT_EQ(battles, 1);
+  EXPECT_GT(walker.MoveRemaining, 0);
+  EXPECT_EQ(field->PartyInfo().StepCount, 2);
+  EXPECT_EQ(Hero(1).Hp, 36);
+}
+
 TEST_F(FieldHeroesTest, ConditionsActOnTheStepsTheyCount) {
   Hero(1).AddCondition(2);
   TWorldHooks& hooks = field->World().hooks;
@@ -500,10 +550,52 @@ TEST_F(FieldHeroesTest, TeleportAndEscapeItemsWorkFromTheMenuWhenThePlaceAllowsT
 TEST_F(FieldHeroesTest, MessagesNameHeroesAsTheyAreNow) {
   Hero(2).SetName("Bram");
   TLcfMessageWindow& window = field->Messages().Window();
-  window.Open();
-  window.AddLine("\\N[2] and \\N[1] meet \\N[7].");
-  ASSERT_EQ(window.LineCount(), 1);
-  EXPECT_EQ(window.Lines()[0].find("Bram and Alden meet ."), 0u);
+  const auto expand = [&window](const char* text) {
+    window.Open();
+    window.AddLine(text);
+    return window.LineCount() == 1 ? window.Lines()[0] : std::string("(no line)");
+  };
+  EXPECT_EQ(expand("\\N[2] and \\N[1] meet \\N[7]."), "Bram and Alden meet .");
+  // Hero 0 is whoever leads the party now, and nobody without a party.
+  EXPECT_EQ(expand("\\N[0] leads."), "Alden leads.");
+  field->PartyInfo().RemoveMember(1);
+  EXPECT_EQ(expand("\\n[0] leads."), "Bram leads.");
+  field->PartyInfo().RemoveMember(2);
+  EXPECT_EQ(expand("\\N[0] leads."), " leads.");
+}
+
+// A level gained in a script is told at the interpreter's next pass, in the middle of the
+// script: the script's next message waits until the level's lines are read.
+TEST_F(FieldHeroesTest, LevelLinesComeBeforeTheScriptsNextMessage) {
+  TLcfgScripter& main = field->Interpreter();
+  main.Start(Script({{10420, 1, 1, 0, 0, 1, 1}, {10110, {}, 0, "After"}}), 0);
+  main.RunMain();
+  const TLcfMessageWindow& window = field->Messages().Window();
+  ASSERT_TRUE(window.Exists());
+  ASSERT_GE(window.LineCount(), 1);
+  EXPECT_EQ(window.Lines()[0].find("Alden"), 0u) << window.Lines()[0];
+  EXPECT_EQ(Hero(1).Level, 4);
+  EXPECT_TRUE(main.IsRunning());
+}
+
+// A save looked into without its game (the dump) shows what it holds: a hero at 0 HP
+// at 0, and every saved common event, though no database numbers them.
+TEST_F(FieldHeroesTest, TheDumpShowsASaveAsWritten) {
+  field->PlugInto(saveData);
+  dataBase.CommonEvents.GetOrCreate(1);
+  dataBase.CommonEvents.GetOrCreate(2);
+  field->World().CommonEvents().Reset();
+  Hero(1).Hp = 0;
+  Hero(2).Hp = 7;
+  TMemoryStream saved;
+  saveData.SaveToStream(saved);
+  const auto bytes = saved.Bytes();
+  const std::string json = SaveFileToJson(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  EXPECT_NE(json.find("\"Hp\": 0,"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Hp\": 7,"), std::string::npos);
+  const size_t events = json.find("\"CommonEvents\": [");
+  ASSERT_NE(events, std::string::npos);
+  EXPECT_NE(json.find("\"index\": 2,\n      \"Parallel\"", events), std::string::npos) << json.substr(events, 400);
 }
 
 // The walker asks for the sprite of its hero (the sheets themselves are not loaded here).

@@ -35,6 +35,19 @@ TEST_F(SaveFileTest, SavingOpensOnTheLastSaveSlot) {
   EXPECT_TRUE(scene.SlotWindow(7).CursorActive());
 }
 
+// The prompts are help texts: their spaces are the narrow ones of every help window.
+TEST_F(SaveFileTest, ThePromptSpeaksWithTheHelpWindowsNarrowSpaces) {
+  dataBase.Terms.Term(tmSavePrompt) = "Save where?";
+  dataBase.Terms.Term(tmLoadPrompt) = "Load which?";
+  scene.OpenForSaving(false);
+  Frame();
+  EXPECT_EQ(scene.HelpWindow().HelpText(), "Save\x01where?");
+  Frame({vk::Escape});
+  scene.OpenForLoading();
+  Frame();
+  EXPECT_EQ(scene.HelpWindow().HelpText(), "Load\x01which?");
+}
+
 TEST_F(SaveFileTest, LoadingOpensOnTheNewestSave) {
   ASSERT_TRUE(saveData.SaveSlot(4));
   scene.OpenForLoading();

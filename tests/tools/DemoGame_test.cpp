@@ -18,6 +18,7 @@
 #include "files/LD_DataBase.h"
 #include "files/LD_Map.h"
 #include "files/LD_MapTree.h"
+#include "graphics/ImageLoader.h"
 #include "support/RunPlayer.h"
 #include "tools/demo_chipset.h"
 #include "tools/demo_game.h"
@@ -179,6 +180,29 @@ TEST(DemoGame, EveryNamedAssetIsInTheFolder) {
     ASSERT_NE(found, kAssetFolders.end());
     const std::string path = finder.FindAsset(*found, name);
     EXPECT_TRUE(fs::is_regular_file(path)) << folder << "/" << name;
+  }
+}
+
+// Monsters stand at their troop's own places; each picture (centred there) stays on the
+// screen above the windows and left of x 232, where a front-row hero's picture begins
+// with the default grid (and, mirrored, right of a back attack's heroes).
+TEST(DemoGame, EveryTroopStandsClearOfTheHeroes) {
+  constexpr int32_t kHeroesLeftEdge = 232, kWindowsTop = 160;
+  const Game& game = LoadedGame();
+  TAssetFinder finder(DemoGame().string());
+  for (const auto& troopItem : game.db.MonsterGroups.Items()) {
+    const auto& troop = static_cast<const TLcfMonGroupItem&>(*troopItem);
+    for (const auto& memberItem : troop.Members.Items()) {
+      const auto& member = static_cast<const TLcfMonGroupMonsterItem&>(*memberItem);
+      const TLcfMonsterItem& monster = game.db.Monsters.ById(member.MonsterId);
+      const TVesperImage picture = LoadPictureFile(finder.FindAsset(kMonsterFolder, monster.GraphicFile));
+      SCOPED_TRACE(troop.Name + ": " + monster.Name);
+      EXPECT_EQ(troop.AutoAlign, 0);
+      EXPECT_GE(member.X - picture.width / 2, 0);
+      EXPECT_LT(member.X + picture.width / 2, kHeroesLeftEdge);
+      EXPECT_GE(member.Y - picture.height / 2, 0);
+      EXPECT_LE(member.Y + picture.height / 2, kWindowsTop);
+    }
   }
 }
 
