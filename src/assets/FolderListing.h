@@ -1,6 +1,6 @@
 #pragma once
 // Finds entries of folders the way the games' own file system did: without regard to
-// letter case. A game made on the original system names its files in code page 932;
+// letter case. A game names its files in its own code page (932 for most);
 // unpacked on Linux they are often renamed to UTF-8, so a name is tried in both forms.
 //
 // Each folder is read once and its listing kept: a file added to a folder after its
@@ -27,7 +27,7 @@ class TFolderListings {
  private:
   struct TNames {
     std::set<std::string> exact;
-    std::map<std::string, std::string> byCp932Key, byUtf8Key;
+    std::map<std::string, std::string> byGameKey, byUtf8Key;
     void Add(const std::string& name);
     std::optional<std::string> Match(std::string_view name) const;
   };
