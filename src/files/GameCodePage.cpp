@@ -96,20 +96,20 @@ int ParsedOrThrow(const std::string& value, const std::string& where) {
 TCodePageChoice GuessCodePage(const std::vector<std::string>& texts) {
   const size_t beyondAscii = BytesBeyondAscii(texts);
   if (beyondAscii < kFewestBytesToGuess) {
-    return {932, "too little text beyond ASCII to tell (" + std::to_string(beyondAscii) + " bytes): " + Named(932)};
+    return {932, "too little text beyond ASCII to tell (" + std::to_string(beyondAscii) + " bytes)"};
   }
-  if (DecodesAll(932, texts) && LooksJapanese(texts)) return {932, "the text is Japanese: " + Named(932)};
+  if (DecodesAll(932, texts) && LooksJapanese(texts)) return {932, "the game's text is Japanese"};
   const std::string charset = platform::GuessCharset(Joined(texts));
   const std::optional<int> guessed = CodePageOfCharset(charset);
   if (guessed && DecodesAll(*guessed, texts)) {
-    return {*guessed, "detected " + charset + " in the game's text: " + Named(*guessed)};
+    return {*guessed, "detected " + charset + " in the game's text"};
   }
   const std::string why = charset.empty() ? "no detection" : guessed ? "detected " + charset + " does not decode every string"
                                                                     : "detected " + charset + " is no game code page";
   for (const int codePage : kFallbackOrder) {
-    if (DecodesAll(codePage, texts)) return {codePage, why + "; the first that decodes every string: " + Named(codePage)};
+    if (DecodesAll(codePage, texts)) return {codePage, why + "; the first that decodes every string"};
   }
-  return {932, why + "; no code page decodes every string: " + Named(932)};
+  return {932, why + "; no code page decodes every string"};
 }
 
 TCodePageChoice ChooseCodePage(const std::optional<std::string>& option, const std::string& iniEncoding,
@@ -117,11 +117,11 @@ TCodePageChoice ChooseCodePage(const std::optional<std::string>& option, const s
                                const std::function<std::vector<std::string>()>& moreTexts) {
   if (option) {
     const int codePage = ParsedOrThrow(*option, "--encoding");
-    return {codePage, "--encoding " + *option + ": " + Named(codePage)};
+    return {codePage, "--encoding " + *option};
   }
   if (!iniEncoding.empty()) {
     const int codePage = ParsedOrThrow(iniEncoding, "Encoding");
-    return {codePage, "Encoding=" + iniEncoding + " in Yarrow.ini: " + Named(codePage)};
+    return {codePage, "Encoding=" + iniEncoding + " in Yarrow.ini"};
   }
   std::vector<std::string> strings = texts();
   if (BytesBeyondAscii(strings) < kFewestBytesToGuess && moreTexts) {
@@ -130,6 +130,8 @@ TCodePageChoice ChooseCodePage(const std::optional<std::string>& option, const s
   }
   return GuessCodePage(strings);
 }
+
+std::string TCodePageChoice::Line() const { return "code page " + Named(codePage) + ": " + reason; }
 
 std::string ShapingNote(int codePage) {
   if (!platform::NeedsShaping(codePage)) return {};

@@ -13,7 +13,9 @@
 
 struct TCodePageChoice {
   int codePage = 932;
-  std::string reason;  // one line for --verbose: where the choice came from
+  std::string reason;  // where the choice came from
+  // "code page 1251 (windows-1251): detected ..." for --verbose.
+  std::string Line() const;
 };
 
 // An --encoding or Encoding value that names no code page; one line listing the

@@ -500,7 +500,7 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& programPa
     return 2;
   }
   platform::SetGameCodePage(codePage.codePage);
-  if (options.verbose) std::fprintf(stderr, "yarrow: code page %s\n", codePage.reason.c_str());
+  if (options.verbose) std::fprintf(stderr, "yarrow: %s\n", codePage.Line().c_str());
   if (const std::string note = ShapingNote(codePage.codePage); !note.empty()) std::fprintf(stderr, "yarrow: %s\n", note.c_str());
 
   TRunDevices d;

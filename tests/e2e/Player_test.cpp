@@ -257,16 +257,16 @@ TEST(Player, TheCodePageComesFromTheOptionElseTheIniElseTheGamesText) {
   const fs::path guessed = LanguageGame("ru", "code_page_guessed");
   ProgramResult r = RunProgram(PlayerPath(), GameOption(guessed) + " --headless --frames 3 --verbose");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.err.find("yarrow: code page detected WINDOWS-1251 in the game's text: 1251 (windows-1251)"),
+  EXPECT_NE(r.err.find("yarrow: code page 1251 (windows-1251): detected WINDOWS-1251 in the game's text"),
             std::string::npos) << r.err;
   r = RunProgram(PlayerPath(), GameOption(guessed) + " --headless --frames 3");
   EXPECT_EQ(r.err.find("code page"), std::string::npos) << r.err;  // said only with --verbose
 
   const fs::path fromIni = LanguageGame("ru", "code_page_ini", "Encoding=Windows-1252\r\n");
   r = RunProgram(PlayerPath(), GameOption(fromIni) + " --headless --frames 3 --verbose");
-  EXPECT_NE(r.err.find("Encoding=Windows-1252 in Yarrow.ini: 1252"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("code page 1252 (windows-1252): Encoding=Windows-1252 in Yarrow.ini"), std::string::npos) << r.err;
   r = RunProgram(PlayerPath(), GameOption(fromIni) + " --headless --frames 3 --verbose --encoding gbk");
-  EXPECT_NE(r.err.find("--encoding gbk: 936"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("code page 936 (gbk): --encoding gbk"), std::string::npos) << r.err;
 
   const fs::path arabic = LanguageGame("ru", "code_page_arabic", "Encoding=1256\r\n");
   r = RunProgram(PlayerPath(), GameOption(arabic) + " --headless --frames 3");

@@ -111,7 +111,7 @@ TEST(GameCodePageTest, TheOptionWinsOverTheIniKeyWhichWinsOverTheGuess) {
   EXPECT_EQ(textReads, 0);  // nothing is read when nothing is guessed
   const TCodePageChoice guessed = ChooseCodePage(std::nullopt, "", texts, {});
   EXPECT_EQ(guessed.codePage, 1251);
-  EXPECT_NE(guessed.reason.find("1251"), std::string::npos);
+  EXPECT_EQ(guessed.Line(), "code page 1251 (windows-1251): detected WINDOWS-1251 in the game's text");
   EXPECT_EQ(textReads, 1);
 }
 

@@ -229,16 +229,16 @@ TEST_F(MessageWindowTest, TheGamesCodePageDecidesWhichBytesMakeOneCharacter) {
     int frames;  // at speed 20: 21 for a full-width character, 11 for a half-width one, 1 for the last
   };
   const TCase cases[] = {
-      {932, "\S[20]\V[3]\\", "\S[20]42\\", 11 + 11 + 11 + 1},
-      {1252, "\S[20]\V[3]\\", "\S[20]42\\", 11 + 11 + 11 + 11 + 1},
-      {936, "\S[20]½£" "a", "\S[20]½£" "a", 21 + 1},
-      {949, "\S[20]°Ë" "a", "\S[20]°Ë" "a", 21 + 1},
-      {950, "\S[20]¼C" "a", "\S[20]¼C" "a", 21 + 1},
-      {1251, "\S[20]½£" "a", "\S[20]½£" "a", 11 + 11 + 1},
-      {932, "\V[3]", "\V[3]", 2},   // a trail byte 0x5C is no backslash
-      {936, "½\V[3]", "½\V[3]", 2},
-      {1252, "\V[3]", "" "42", 2},  // but a backslash after a letter is one
-      {1253, "á\N[2]", "á" "Hero2", 4},
+      {932, "\\S[20]\\V[3]\\\\\x8c\x95", "\\S[20]42\\\\\x8c\x95", 11 + 11 + 11 + 1},
+      {1252, "\\S[20]\\V[3]\\\\\x8c\x95", "\\S[20]42\\\\\x8c\x95", 11 + 11 + 11 + 11 + 1},
+      {936, "\\S[20]\xbd\xa3" "a", "\\S[20]\xbd\xa3" "a", 21 + 1},
+      {949, "\\S[20]\xb0\xcb" "a", "\\S[20]\xb0\xcb" "a", 21 + 1},
+      {950, "\\S[20]\xbc\x43" "a", "\\S[20]\xbc\x43" "a", 21 + 1},
+      {1251, "\\S[20]\xbd\xa3" "a", "\\S[20]\xbd\xa3" "a", 11 + 11 + 1},
+      {932, "\x83\\V[3]", "\x83\\V[3]", 2},   // a trail byte 0x5C is no backslash
+      {936, "\xbd\\V[3]", "\xbd\\V[3]", 2},
+      {1252, "\x83\\V[3]", "\x83" "42", 2},  // but a backslash after a letter is one
+      {1253, "\xe1\\N[2]", "\xe1" "Hero2", 4},
   };
   for (const TCase& c : cases) {
     const platform::TGameCodePageScope codePage(c.codePage);
