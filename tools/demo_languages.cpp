@@ -41,7 +41,8 @@ const TDemoLanguage kLanguages[] = {
          {" dodges!", " esquive !"}, {" uses ", " utilise "}, {" HP restored.", " PV rendus."},
          {" reached!", " atteint !"}, {" learnt!", " appris !"}, {"Monsters appear!", "Des monstres approchent !"},
          {"Miss!", "Raté !"}, {"Held", "Possédé"}, {"Worn", "Équipé"}, {"Fight", "Combat"},
-         {"Auto", "Auto"}, {"Run", "Fuite"}, {"Attack", "Attaque"}, {"Defend", "Défense"}, {"Items", "Objets"},
+         {"Auto", "Auto"}, {"Run", "Fuite"}, {"Skill", "Technique"}, {"Magic", "Magie"}, {"Item", "Objet"},
+         {"Escape", "Fuir"}, {"Attack", "Attaque"}, {"Defend", "Défense"}, {"Items", "Objets"},
          {"Skills", "Compétences"}, {"Equip", "Équipement"}, {"Save", "Sauvegarde"}, {"End", "Fin"},
          {"New Game", "Nouvelle partie"}, {"Continue", "Continuer"}, {"Quit", "Quitter"}, {"Status", "État"},
          {"Row", "Rang"}, {"Order", "Ordre"}, {"Wait On", "Attente oui"}, {"Wait Off", "Attente non"},
@@ -73,7 +74,8 @@ const TDemoLanguage kLanguages[] = {
          {" defends.", " защищается."}, {" takes ", " получает "}, {" is unhurt.", " невредим."},
          {" dodges!", " уклоняется!"}, {" uses ", " использует "}, {" HP restored.", " ОЗ восстановлено."},
          {" reached!", " достигнут!"}, {" learnt!", " изучено!"}, {"Monsters appear!", "Появились монстры!"},
-         {"Miss!", "Мимо!"}, {"Held", "Есть"}, {"Worn", "Надето"}, {"Fight", "Бой"}, {"Auto", "Авто"},
+         {"Miss!", "Мимо!"}, {"Held", "Есть"}, {"Worn", "Надето"}, {"Fight", "Бой"}, {"Auto", "Авто"}, {"Skill", "Приём"}, {"Magic", "Магия"},
+         {"Item", "Вещь"}, {"Escape", "Бежать"},
          {"Run", "Бегство"}, {"Attack", "Атака"}, {"Defend", "Защита"}, {"Items", "Вещи"}, {"Skills", "Умения"},
          {"Equip", "Снаряжение"}, {"Save", "Запись"}, {"End", "Выход"}, {"New Game", "Новая игра"},
          {"Continue", "Продолжить"}, {"Quit", "Выйти"}, {"Status", "Состояние"}, {"Row", "Ряд"},
@@ -103,7 +105,7 @@ const TDemoLanguage kLanguages[] = {
          {" defends.", " 防御。"}, {" takes ", " 受到 "}, {" is unhurt.", " 毫发无伤。"}, {" dodges!", " 闪开了！"},
          {" uses ", " 使用 "}, {" HP restored.", " 体力恢复。"}, {" reached!", " 达成！"}, {" learnt!", " 学会了！"},
          {"Monsters appear!", "怪物出现了！"}, {"Miss!", "未命中！"}, {"Held", "持有"}, {"Worn", "装备中"},
-         {"Fight", "战斗"}, {"Auto", "自动"}, {"Run", "逃跑"}, {"Attack", "攻击"}, {"Defend", "防御"},
+         {"Fight", "战斗"}, {"Auto", "自动"}, {"Skill", "特技"}, {"Magic", "魔法"}, {"Item", "道具"}, {"Escape", "撤退"}, {"Run", "逃跑"}, {"Attack", "攻击"}, {"Defend", "防御"},
          {"Items", "物品"}, {"Skills", "技能"}, {"Equip", "装备"}, {"Save", "存档"}, {"End", "结束"},
          {"New Game", "新游戏"}, {"Continue", "继续"}, {"Quit", "退出"}, {"Status", "状态"}, {"Row", "队列"},
          {"Order", "顺序"}, {"Wait On", "等待：开"}, {"Wait Off", "等待：关"}, {"Level", "等级"}, {"Normal", "正常"},
@@ -182,6 +184,8 @@ void TranslateDemoGame(const std::filesystem::path& dir, const TDemoLanguage& la
   translator.TranslateNames(db->Skills);
   translator.TranslateNames(db->Monsters);
   translator.TranslateNames(db->Classes);
+  translator.TranslateNames(db->BattleSystem.Commands);
+  for (int32_t i = 0; i < db->Heroes.Count(); ++i) translator.Translate(static_cast<TLcfPlayerItem&>(*db->Heroes.ItemAt(i)).Title);
   translator.TranslateScripts(db->CommonEvents);
   translator.TranslateScripts(db->MonsterGroups);
   TMemoryStream stream;

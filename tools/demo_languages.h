@@ -18,8 +18,9 @@ const TDemoLanguage* FindDemoLanguage(std::string_view name);
 std::string DemoLanguageNames();
 // The game's title in the language, in its code page.
 std::string DemoTitle(const TDemoLanguage& language);
-// Rewrites the demo game in `dir`: the terms, the names of heroes, items, skills and
-// monsters, and the messages and choices of every script, where the language has them.
+// Rewrites the demo game in `dir`: the terms, the heroes' titles, the names of items,
+// skills, monsters, classes and battle commands, and the messages and choices of every
+// script, where the language has them.
 void TranslateDemoGame(const std::filesystem::path& dir, const TDemoLanguage& language);
 
 }  // namespace demo

@@ -123,7 +123,7 @@ TCodePageChoice ChooseCodePage(const std::optional<std::string>& option, const s
     const int codePage = ParsedOrThrow(iniEncoding, "Encoding");
     return {codePage, "Encoding=" + iniEncoding + " in Yarrow.ini"};
   }
-  std::vector<std::string> strings = texts();
+  std::vector<std::string> strings = texts ? texts() : std::vector<std::string>();
   if (BytesBeyondAscii(strings) < kFewestBytesToGuess && moreTexts) {
     std::vector<std::string> more = moreTexts();
     strings.insert(strings.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

@@ -33,7 +33,8 @@ TCodePageChoice GuessCodePage(const std::vector<std::string>& texts);
 
 // The whole decision. `option` is the --encoding value, `iniEncoding` the ini key's
 // (each empty when not given); `texts` reads the database and map tree strings and
-// `moreTexts` the maps' event texts, each only when needed. Raises ECodePageError for
+// `moreTexts` the maps' event texts, each only when needed (either may be empty: no
+// text). Raises ECodePageError for
 // a value naming no code page.
 TCodePageChoice ChooseCodePage(const std::optional<std::string>& option, const std::string& iniEncoding,
                                const std::function<std::vector<std::string>()>& texts,

@@ -48,18 +48,23 @@ TEST(ToolLanguage, TheDemoGameInEachLanguageIsReadInItsCodePage) {
 }
 
 // Read in a code page they are not written in, strings that do not decode are written
-// as their bytes, and pack gives back the very same file.
+// as their bytes, and pack gives back the very same file; packed into a game folder
+// without --encoding, text goes back in that game's code page.
 TEST(ToolLanguage, EncodingOverridesTheGamesCodePageAndPackKeepsEveryByte) {
-  const fs::path work = FreshFolder("tool_language");
+  const fs::path root = FreshFolder("tool_language");
+  const fs::path work = root / "game";
+  fs::create_directories(work);
   const fs::path chinese = DemoGameIn("zh") / "Yarrow.ldb";
+  fs::copy_file(chinese, work / "Yarrow.ldb");
+  fs::copy_file(DemoGameIn("zh") / "Yarrow.lmt", work / "Yarrow.lmt");
   for (const char* encoding : {"", "--encoding windows-1252 ", "--encoding 1251 ", "--encoding big5 "}) {
     SCOPED_TRACE(encoding);
     const ProgramResult dumped = RunProgram(ToolPath(), "dump " + std::string(encoding) + Quote(chinese));
     ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
     EXPECT_EQ(dumped.out.find("新游戏") != std::string::npos, std::string(encoding).empty());
-    WriteAll(work / "db.json", dumped.out);
+    WriteAll(root / "db.json", dumped.out);
     const ProgramResult packed =
-        RunProgram(ToolPath(), "pack " + std::string(encoding) + Quote(work / "db.json") + " " + Quote(work / "Yarrow.ldb"));
+        RunProgram(ToolPath(), "pack " + std::string(encoding) + Quote(root / "db.json") + " " + Quote(work / "Yarrow.ldb"));
     ASSERT_EQ(packed.exitCode, 0) << packed.err;
     EXPECT_TRUE(ReadAll(work / "Yarrow.ldb") == ReadAll(chinese)) << "the database differs after packing";
   }

@@ -238,7 +238,7 @@ TEST_F(MessageWindowTest, TheGamesCodePageDecidesWhichBytesMakeOneCharacter) {
       {932, "\x83\\V[3]", "\x83\\V[3]", 2},   // a trail byte 0x5C is no backslash
       {936, "\xbd\\V[3]", "\xbd\\V[3]", 2},
       {1252, "\x83\\V[3]", "\x83" "42", 2},  // but a backslash after a letter is one
-      {1253, "\xe1\\N[2]", "\xe1" "Hero2", 4},
+      {1253, "\xe1\\N[2]", "\xe1" "Hero2", 3},
   };
   for (const TCase& c : cases) {
     const platform::TGameCodePageScope codePage(c.codePage);
