@@ -57,7 +57,7 @@ TEST(ToolLanguage, EncodingOverridesTheGamesCodePageAndPackKeepsEveryByte) {
   const fs::path chinese = DemoGameIn("zh") / "Yarrow.ldb";
   fs::copy_file(chinese, work / "Yarrow.ldb");
   fs::copy_file(DemoGameIn("zh") / "Yarrow.lmt", work / "Yarrow.lmt");
-  for (const char* encoding : {"", "--encoding windows-1252 ", "--encoding 1251 ", "--encoding big5 "}) {
+  for (const char* encoding : {"", "--encoding windows-1252 ", "--encoding 1253 ", "--encoding shift_jis "}) {
     SCOPED_TRACE(encoding);
     const ProgramResult dumped = RunProgram(ToolPath(), "dump " + std::string(encoding) + Quote(chinese));
     ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
@@ -68,7 +68,8 @@ TEST(ToolLanguage, EncodingOverridesTheGamesCodePageAndPackKeepsEveryByte) {
     ASSERT_EQ(packed.exitCode, 0) << packed.err;
     EXPECT_TRUE(ReadAll(work / "Yarrow.ldb") == ReadAll(chinese)) << "the database differs after packing";
   }
-  const ProgramResult forced = RunProgram(ToolPath(), "dump --encoding windows-1252 " + Quote(chinese));
+  // Greek leaves a few bytes undefined that this Chinese text uses.
+  const ProgramResult forced = RunProgram(ToolPath(), "dump --encoding 1253 " + Quote(chinese));
   EXPECT_NE(forced.out.find("{\"bytes\": "), std::string::npos);
 }
 
