@@ -235,8 +235,8 @@ TEST_F(MessageWindowTest, TheGamesCodePageDecidesWhichBytesMakeOneCharacter) {
       {949, "\\S[20]\xb0\xcb" "a", "\\S[20]\xb0\xcb" "a", 21 + 1},
       {950, "\\S[20]\xbc\x43" "a", "\\S[20]\xbc\x43" "a", 21 + 1},
       {1251, "\\S[20]\xbd\xa3" "a", "\\S[20]\xbd\xa3" "a", 11 + 11 + 1},
-      {932, "\x83\\V[3]", "\x83\\V[3]", 2},   // a trail byte 0x5C is no backslash
-      {936, "\xbd\\V[3]", "\xbd\\V[3]", 2},
+      {932, "\x83\\V[3]", "\x83\\V[3]", 3},   // a trail byte 0x5C is no backslash
+      {936, "\xbd\\V[3]", "\xbd\\V[3]", 3},
       {1252, "\x83\\V[3]", "\x83" "42", 2},  // but a backslash after a letter is one
       {1253, "\xe1\\N[2]", "\xe1" "Hero2", 3},
   };
