@@ -3,7 +3,7 @@
 
 1. Only the platform layer (src/platform/, and its own tests in tests/platform/) may
    include the system's libraries and POSIX headers: SDL, FluidSynth, mpg123, FFmpeg,
-   FreeType, iconv, unistd.h, fcntl.h, sys/..., dirent.h, pthread.h and the like.
+   FreeType, iconv, uchardet, unistd.h, fcntl.h, sys/..., dirent.h, pthread.h and the like.
 2. A folder of src/ includes only its own headers and those of the libraries its
    library depends on, directly or through others, as the yarrow_subsystem(... DEPS ...)
    line of its CMakeLists.txt says.
@@ -34,6 +34,7 @@ PLATFORM_ONLY_HEADERS = [
     ("FFmpeg", re.compile(r"^lib(avformat|avcodec|avutil|avdevice|avfilter|swscale|swresample|postproc)/")),
     ("FreeType", re.compile(r"^(ft2build\.h$|freetype2?/)")),
     ("iconv", re.compile(r"^iconv\.h$")),
+    ("uchardet", re.compile(r"^uchardet/")),
     ("X11", re.compile(r"^X11/")),
     ("POSIX", re.compile(
         r"^(unistd|fcntl|dirent|pthread|poll|dlfcn|termios|sched|semaphore|spawn|netdb|pwd|grp|glob|"

@@ -1,11 +1,14 @@
 // make-demo: writes the demo game, a complete small game made by our own code: its
-// ini, its database, map tree and maps, and every picture, music and sound it uses.
+// ini, its database, map tree and maps, and every picture, music and sound it uses;
+// with --language, its words in French, Russian or Simplified Chinese.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "tools/Commands.h"
 #include "tools/demo_assets.h"
 #include "tools/demo_game.h"
+#include "tools/demo_languages.h"
 
 namespace fs = std::filesystem;
 
@@ -19,14 +22,27 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 }  // namespace
 
-int RunMakeDemo(const ToolArgs& args) {
-  if (args.size() != 1) return ToolUsageError("make-demo", "DIR");
+int RunMakeDemo(const ToolArgs& arguments) {
+  ToolArgs args = arguments;
+  const demo::TDemoLanguage* language = nullptr;
+  if (args.size() == 3 && args[0] == "--language") {
+    language = demo::FindDemoLanguage(args[1]);
+    if (!language) {
+      std::fprintf(stderr, "make-demo: no language \"%s\"; there are %s\n", args[1].c_str(), demo::DemoLanguageNames().c_str());
+      return 2;
+    }
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.size() != 1) return ToolUsageError("make-demo", "[--language LANG] DIR");
   fs::path dir = args[0];
   fs::create_directories(dir);
   // One ini serves both: the player reads "FullPackageFlag" from "Yarrow.ini" and the
-  // title from the ini named after the program, which is "yarrow".
-  WriteFile(dir / "Yarrow.ini", "[Yarrow]\r\nFullPackageFlag=1\r\nGameTitle=Yarrow Demo\r\n");
+  // title from the ini named after the program, which is "yarrow". The code page is
+  // left for the player to find in the game's text.
+  const std::string title = language ? demo::DemoTitle(*language) : "Yarrow Demo";
+  WriteFile(dir / "Yarrow.ini", "[Yarrow]\r\nFullPackageFlag=1\r\nGameTitle=" + title + "\r\n");
   WriteDemoGame(dir);
+  if (language) demo::TranslateDemoGame(dir, *language);
   WriteDemoAssets(dir);
   return 0;
 }

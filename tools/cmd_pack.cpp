@@ -26,9 +26,13 @@ void WriteWhole(const std::filesystem::path& out, const std::vector<uint8_t>& by
 
 }  // namespace
 
-int RunPack(const ToolArgs& args) {
-  if (args.size() != 2) return ToolUsageError("pack", "FILE.json OUT");
+int RunPack(const ToolArgs& arguments) {
+  ToolArgs args = arguments;
+  const std::optional<std::string> encoding = TakeEncodingOption(args);
+  if (args.size() != 2) return ToolUsageError("pack", "[--encoding CP] FILE.json OUT");
   const std::vector<uint8_t> json = ReadFileBytes(args[0]);
+  // Text goes back in the code page of the game the file is written into.
+  const TToolCodePage codePage(std::filesystem::absolute(args[1]).parent_path().string() + "/", encoding);
   std::vector<uint8_t> bytes;
   try {
     bytes = ProjectFileFromJson({reinterpret_cast<const char*>(json.data()), json.size()});

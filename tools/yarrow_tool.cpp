@@ -10,11 +10,11 @@ namespace {
 
 // One line per command; each command lives in its own cmd_*.cpp.
 const ToolCommand kCommands[] = {
-    {"make-demo", "DIR", "write the demo game into DIR", RunMakeDemo},
-    {"dump", "FILE", "print a project or save file as JSON", RunDump},
+    {"make-demo", "[--language fr|ru|zh] DIR", "write the demo game into DIR (in English, or that language)", RunMakeDemo},
+    {"dump", "[--encoding CP] FILE", "print a project or save file as JSON", RunDump},
     {"resave", "IN OUT", "load a project file and write it again", RunResave},
-    {"pack", "FILE.json OUT", "write the JSON dump of a database, map tree or map back as the file", RunPack},
-    {"check", "GAMEDIR", "list missing assets, broken references and unmatched blocks of a game", RunCheck},
+    {"pack", "[--encoding CP] FILE.json OUT", "write the JSON dump of a database, map tree or map back as the file", RunPack},
+    {"check", "[--encoding CP] GAMEDIR", "list missing assets, broken references and unmatched blocks of a game", RunCheck},
     {"generate", "MAPFILE OUT.lmu [SEED]", "write a map with the layout the player would generate for it", RunGenerate},
     {"image", "IN OUT.png", "decode a picture as the player does and write it as an indexed PNG", RunImage},
     {"midi-events", "FILE", "print the MIDI messages one pass through FILE sends, with their times in ms", RunMidiEvents},

@@ -1,16 +1,15 @@
 #include "assets/AssetNames.h"
 
+#include "platform/CodePage.h"
+
 namespace {
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // The length of the character at name[i]: 2 for a lead byte with a valid second byte.
 // A lead byte followed by anything else stands alone, so "\x81/" still shows its '/'.
 size_t CharacterLength(std::string_view name, size_t i) {
-  const bool twoBytes = IsLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size() &&
-                        IsTrailByte(static_cast<unsigned char>(name[i + 1]));
+  const int codePage = platform::GameCodePage();
+  const bool twoBytes = platform::IsLeadByteIn(codePage, static_cast<uint8_t>(name[i])) && i + 1 < name.size() &&
+                        platform::IsTrailByteIn(codePage, static_cast<uint8_t>(name[i + 1]));
   return twoBytes ? 2 : 1;
 }
 
@@ -29,7 +28,7 @@ bool IsPlainAssetName(std::string_view name) {
   return true;
 }
 
-std::string FoldCp932Name(std::string_view name) {
+std::string FoldGameName(std::string_view name) {
   std::string key(name);
   for (size_t i = 0, length = 0; i < key.size(); i += length) {
     length = CharacterLength(name, i);

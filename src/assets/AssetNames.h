@@ -1,8 +1,9 @@
 #pragma once
 // Rules for the file names that game data hands to the asset lookup. Game data names
-// files in code page 932, where the second byte of a two-byte character may be any
-// of 0x40 to 0xFC, letters and 0x5C ('\') included; these rules read names character
-// by character so such a byte is never taken for a letter or a delimiter.
+// files in the game's code page, where in double-byte code pages (932, 936, 949, 950)
+// the second byte of a two-byte character may be a letter or 0x5C ('\'); these rules
+// read names character by character so such a byte is never taken for a letter or a
+// delimiter.
 
 #include <string>
 #include <string_view>
@@ -12,6 +13,6 @@
 bool IsPlainAssetName(std::string_view name);
 
 // Lower-case keys for comparing names without regard to letter case: ASCII letters
-// only, and in the code-page-932 key not the second bytes of two-byte characters.
-std::string FoldCp932Name(std::string_view name);
+// only, and in the game's-code-page key not the second bytes of two-byte characters.
+std::string FoldGameName(std::string_view name);
 std::string FoldUtf8Name(std::string_view name);

@@ -19,17 +19,17 @@ std::optional<std::string> Lookup(const std::map<std::string, std::string>& name
 
 void TFolderListings::TNames::Add(const std::string& name) {
   exact.insert(name);
-  byCp932Key.emplace(FoldCp932Name(name), name);  // emplace keeps the first of equal keys
+  byGameKey.emplace(FoldGameName(name), name);  // emplace keeps the first of equal keys
   byUtf8Key.emplace(FoldUtf8Name(name), name);
 }
 
 std::optional<std::string> TFolderListings::TNames::Match(std::string_view name) const {
-  const std::string cp932(name);
-  if (exact.contains(cp932)) return cp932;
-  if (auto found = Lookup(byCp932Key, FoldCp932Name(cp932))) return found;
-  // A name with bytes that are not code page 932 has no UTF-8 form worth trying.
-  std::optional<std::string> utf8 = platform::Cp932ToUtf8Exact(name);
-  if (!utf8 || *utf8 == cp932) return std::nullopt;
+  const std::string bytes(name);
+  if (exact.contains(bytes)) return bytes;
+  if (auto found = Lookup(byGameKey, FoldGameName(bytes))) return found;
+  // A name with bytes that are not of the game's code page has no UTF-8 form worth trying.
+  std::optional<std::string> utf8 = platform::DecodeGameTextExact(name);
+  if (!utf8 || *utf8 == bytes) return std::nullopt;
   if (exact.contains(*utf8)) return utf8;
   return Lookup(byUtf8Key, FoldUtf8Name(*utf8));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Finds entries of folders without regard to letter case, as games expect: their makers
-// named files on case-blind file systems. Games name their files in code page 932, and
-// unpacked on Linux those names are often turned into UTF-8, so a name is tried in both.
+// named files on case-blind file systems. A game names its files in its own code page
+// (932 for most); unpacked on Linux those names are often turned into UTF-8, so a name
+// is tried in both forms.
 //
 // Each folder is read once and its listing kept: a file added to a folder after its
 // first lookup is not seen until Forget(). Games never add assets while they run.
@@ -27,7 +28,7 @@ class TFolderListings {
  private:
   struct TNames {
     std::set<std::string> exact;
-    std::map<std::string, std::string> byCp932Key, byUtf8Key;
+    std::map<std::string, std::string> byGameKey, byUtf8Key;
     void Add(const std::string& name);
     std::optional<std::string> Match(std::string_view name) const;
   };

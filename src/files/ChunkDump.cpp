@@ -110,16 +110,16 @@ class TJsonWriter {
     out_ += '"';
   }
 
-  void String(const std::string& cp932) { AppendJsonString(out_, cp932); }
+  void String(const std::string& text) { AppendJsonString(out_, text); }
 
   std::string out_;
 };
 
 }  // namespace
 
-void AppendJsonString(std::string& out, std::string_view cp932) {
+void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : platform::Cp932ToUtf8(cp932)) {
+  for (const char c : platform::DecodeGameText(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';

@@ -201,7 +201,7 @@ bool LooksLikeText(std::span<const uint8_t> bytes) {
     if (byte < 0x20 || byte == 0x7F) return false;
   }
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return platform::Cp932ToUtf8Exact(text).has_value();
+  return platform::DecodeGameTextExact(text).has_value();
 }
 
 TChunkFile ParseChunkFile(std::span<const uint8_t> bytes, const TChunkSchema* schema) {

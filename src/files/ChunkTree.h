@@ -56,5 +56,5 @@ struct TChunkFile {
 // result holds views into `bytes`.
 TChunkFile ParseChunkFile(std::span<const uint8_t> bytes, const TChunkSchema* schema = nullptr);
 
-// Whether the bytes read as code page 932 text without control characters.
+// Whether the bytes read as text of the game's code page without control characters.
 bool LooksLikeText(std::span<const uint8_t> bytes);

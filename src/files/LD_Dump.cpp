@@ -10,6 +10,7 @@
 #include "files/LD_Fields.h"
 #include "files/LD_Map.h"
 #include "files/LD_MapTree.h"
+#include "platform/CodePage.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -115,15 +116,15 @@ class TTypedJsonWriter {
     }
   }
 
-  // Text that UTF-8 cannot carry back byte for byte (bytes that are no code page 932,
-  // characters with two codes) is written as its bytes.
-  void Text(std::string_view cp932) {
-    if (platform::Utf8ToCp932(platform::Cp932ToUtf8(cp932)) == cp932) {
-      AppendJsonString(out_, cp932);
+  // Text that UTF-8 cannot carry back byte for byte (bytes that are not of the game's
+  // code page, characters with two codes) is written as its bytes.
+  void Text(std::string_view bytes) {
+    if (platform::EncodeGameText(platform::DecodeGameText(bytes)) == bytes) {
+      AppendJsonString(out_, bytes);
       return;
     }
-    out_ += std::string("{\"") + kCp932Member + "\": ";
-    Hex({reinterpret_cast<const uint8_t*>(cp932.data()), cp932.size()});
+    out_ += std::string("{\"") + TextBytesMember() + "\": ";
+    Hex({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     out_ += '}';
   }
   void Hex(std::span<const uint8_t> bytes) {
@@ -336,6 +337,10 @@ std::string FileToJson(const char* magic, TWriteMembers&& write) {
 }
 
 }  // namespace
+
+const char* TextBytesMember() {
+  return platform::GameCodePage() == platform::kDefaultCodePage ? kCp932Member : kBytesMember;
+}
 
 std::string DataBaseToJson(TLctDataBase& dataBase) {
   return FileToJson(kDataBaseMagic, [&](TTypedJsonWriter& writer, TObjectWriter& file) {

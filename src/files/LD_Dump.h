@@ -1,7 +1,7 @@
 #pragma once
 // Loaded project files as typed JSON for people reading a game: every field of every
-// record under its own name with its value (numbers, text converted from code page 932
-// to UTF-8, arrays of numbers), lists as arrays of elements with their index, scripts
+// record under its own name with its value (numbers, text converted from the game's code
+// page to UTF-8, arrays of numbers), lists as arrays of elements with their index, scripts
 // as lines and move routes as commands.
 //
 // The dump keeps everything the file's records hold, so `yarrow-tool pack` can write
@@ -34,6 +34,9 @@ TFieldInfo DumpFieldInfo(const TCatalogBaseItem& record, int32_t id);
 // "Script" or "Commands" in their place.
 bool IsEncodedDumpField(std::string_view name);
 
-// The member name of text written by its bytes.
+// The member name of text written by its bytes: "cp932" in games of code page 932,
+// "bytes" in the others (pack reads either).
 inline constexpr char kCp932Member[] = "cp932";
+inline constexpr char kBytesMember[] = "bytes";
+const char* TextBytesMember();
 std::string HexOfBytes(std::span<const uint8_t> bytes);

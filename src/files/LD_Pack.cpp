@@ -13,6 +13,7 @@
 #include "files/LD_Map.h"
 #include "files/LD_MapTree.h"
 #include "files/LD_ProjectFile.h"
+#include "platform/CodePage.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -74,14 +75,18 @@ std::vector<uint8_t> BytesOfHex(const std::string& hex, const std::string& path)
   return bytes;
 }
 
-// Game text: a JSON string in UTF-8, or {"cp932": "<hex>"} for bytes UTF-8 cannot carry.
+// Game text: a JSON string in UTF-8, written back in the game's code page, or
+// {"cp932": "<hex>"} or {"bytes": "<hex>"} for bytes UTF-8 cannot carry.
 std::string TextOf(const TJsonValue& value, const std::string& path) {
   if (value.IsString()) {
-    std::string cp932 = platform::Utf8ToCp932(value.Text);
-    if (platform::Cp932ToUtf8(cp932) != value.Text) Fail(path, "\"" + value.Text + "\" has characters code page 932 lacks");
-    return cp932;
+    std::string bytes = platform::EncodeGameText(value.Text);
+    if (platform::DecodeGameText(bytes) != value.Text) {
+      Fail(path, "\"" + value.Text + "\" has characters code page " + std::to_string(platform::GameCodePage()) + " lacks");
+    }
+    return bytes;
   }
-  if (value.IsObject() && value.Members.size() == 1 && value.Members[0].Key == kCp932Member &&
+  if (value.IsObject() && value.Members.size() == 1 &&
+      (value.Members[0].Key == kCp932Member || value.Members[0].Key == kBytesMember) &&
       value.Members[0].Value.IsString()) {
     const std::vector<uint8_t> bytes = BytesOfHex(value.Members[0].Value.Text, path);
     return {bytes.begin(), bytes.end()};

@@ -47,8 +47,17 @@ bool IsAsciiLetter(uint8_t byte) { return (byte >= 'A' && byte <= 'Z') || (byte 
 
 int32_t ExtraGlyphIndex(uint8_t letter) { return letter <= 'Z' ? letter - 'A' : 26 + letter - 'a'; }
 
-// "、", "。", "，" and "．" may sit one cell further right than other characters.
-bool IsTrailingPunctuation(uint16_t code) { return code >= 0x8141 && code <= 0x8144; }
+// "、", "。", "，" and "．" may sit one cell further right than other characters; each
+// double-byte code page has them at its own codes.
+bool IsTrailingPunctuation(uint16_t code) {
+  switch (platform::GameCodePage()) {
+    case 932: return code >= 0x8141 && code <= 0x8144;
+    case 950: return code >= 0xA141 && code <= 0xA144;
+    case 936:
+    case 949: return code == 0xA1A2 || code == 0xA1A3 || code == 0xA3AC || code == 0xA3AE;
+    default: return false;
+  }
+}
 
 void PutPixel(TVesperSheet& sheet, int64_t x, int64_t y, uint8_t index) {
   if (x < 0 || y < 0 || x >= sheet.Width() || y >= sheet.Height()) return;

@@ -6,7 +6,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/TextCodec.h"
 
 #include "platform/Error.h"
 #include "platform/Glyphs.h"
@@ -33,9 +40,11 @@ class FreeTypeLibrary {
 
 class BitmapFont {
  public:
-  BitmapFont(const FreeTypeLibrary& library, const std::string& path) {
+  // unicode: look characters up by Unicode; else by the font's first character map.
+  BitmapFont(const FreeTypeLibrary& library, const std::string& path, bool unicode = false) {
     if (FT_New_Face(library.Get(), path.c_str(), 0, &face_) != 0) throw EGameError("Font not found: " + path);
-    const bool usable = face_->num_charmaps > 0 && FT_Set_Charmap(face_, face_->charmaps[0]) == 0 &&
+    const bool usable = face_->num_charmaps > 0 &&
+                        (unicode ? FT_Select_Charmap(face_, FT_ENCODING_UNICODE) : FT_Set_Charmap(face_, face_->charmaps[0])) == 0 &&
                         (face_->num_fixed_sizes == 0 || FT_Select_Size(face_, 0) == 0);
     if (!usable) {
       FT_Done_Face(face_);
@@ -97,10 +106,57 @@ class FreeTypeGlyphRenderer final : public GlyphRenderer {
   BitmapFont halfWidth_;
 };
 
+// Any code page but 932: through Unicode to fonts that cover it.
+class UnicodeGlyphRenderer final : public GlyphRenderer {
+ public:
+  UnicodeGlyphRenderer(int codePage, const std::string& folder)
+      : codePage_(codePage), halfWidth_(library_, folder + "/6x12.pcf.gz", true) {
+    for (const char* file : {"/f12.pcf.gz", "/wenquanyi_9pt.pcf"}) {
+      fullWidth_.push_back(std::make_unique<BitmapFont>(library_, folder + file, true));
+    }
+  }
+
+  bool Render(uint16_t code, GlyphFace, GlyphMask& mask) override {
+    mask.Clear();
+    const bool twoByte = IsTwoByteCode(code);
+    if (!twoByte && (code <= 0x20 || code == 0x7F)) return false;  // spaces and control bytes
+    const bool drawable = !(NeedsShaping(codePage_) && code >= 0x80);
+    if (const std::optional<char32_t> character = Character(code); drawable && character) {
+      if (!twoByte && halfWidth_.Render(*character, mask)) return true;
+      if (twoByte) {
+        for (const std::unique_ptr<BitmapFont>& font : fullWidth_) {
+          if (font->Render(*character, mask)) return true;
+        }
+      }
+    }
+    DrawMissingGlyphBox(mask, twoByte);
+    return true;
+  }
+
+ private:
+  // iconv is slow next to drawing a cell, and text is drawn again and again.
+  std::optional<char32_t> Character(uint16_t code) {
+    auto cached = characters_.find(code);
+    if (cached != characters_.end()) return cached->second;
+    return characters_[code] = DecodeCharacter(codePage_, code);
+  }
+
+  int codePage_;
+  FreeTypeLibrary library_;  // before the fonts: they are closed first
+  BitmapFont halfWidth_;
+  std::vector<std::unique_ptr<BitmapFont>> fullWidth_;  // efont first, WenQuanYi for the Han it lacks
+  std::unordered_map<uint16_t, std::optional<char32_t>> characters_;
+};
+
 }  // namespace
 
 std::unique_ptr<GlyphRenderer> MakeFreeTypeGlyphRenderer(const std::string& fontFolder) {
   return std::make_unique<FreeTypeGlyphRenderer>(fontFolder);
+}
+
+std::unique_ptr<GlyphRenderer> MakeGlyphRendererFor(int codePage, const std::string& fontFolder) {
+  if (codePage == kDefaultCodePage) return MakeFreeTypeGlyphRenderer(fontFolder);
+  return std::make_unique<UnicodeGlyphRenderer>(codePage, fontFolder);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
-// The font renderer behind all game text: one code page 932 character at a time into
-// a 12 x 12 monochrome cell, the way the game's 12-pixel font drew into its text cell.
+// The font renderer behind all game text: one character of the game's code page at a
+// time into a 12 x 12 monochrome cell, the way the game's 12-pixel font drew into its
+// text cell.
 // The FreeType renderer reads bitmap fonts; the box renderer stands in where no fonts
 // are wanted (unit tests).
 
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/CodePage.h"
 
 namespace platform {
 
@@ -33,8 +36,9 @@ struct GlyphMask {
 // | trail byte for a two-byte character.
 constexpr bool IsTwoByteCode(uint16_t code) { return code > 0xFF; }
 
-// Code page 932 lead bytes: the first byte of every two-byte character.
-constexpr bool IsLeadByte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+// The first byte of every two-byte character in the game's code page (none in one-byte
+// code pages).
+inline bool IsLeadByte(uint8_t byte) { return IsLeadByteIn(GameCodePage(), byte); }
 
 // The JIS X 0208 code (row byte << 8 | cell byte, each 0x21 to 0x7E) of a two-byte
 // code page 932 character; 0 for a pair that has none (a bad trail byte, or the
@@ -63,6 +67,21 @@ class GlyphRenderer {
   virtual bool Render(uint16_t code, GlyphFace face, GlyphMask& mask) = 0;
 };
 
+// The box drawn for a character no font has: a hollow rectangle filling the cell of a
+// one-byte (6 wide) or two-byte (12 wide) character.
+inline void DrawMissingGlyphBox(GlyphMask& mask, bool twoByte) {
+  mask.Clear();
+  const int right = twoByte ? 10 : 4;
+  for (int x = 1; x <= right; ++x) {
+    mask.Set(x, 1);
+    mask.Set(x, 10);
+  }
+  for (int y = 1; y <= 10; ++y) {
+    mask.Set(1, y);
+    mask.Set(right, y);
+  }
+}
+
 // Every printable character becomes a hollow box as wide as the character (6 or 12
 // pixels), so text lays out as with real fonts; a Mincho box has a dot in the middle
 // so tests can tell the faces apart. Spaces, control bytes and lone lead bytes are
@@ -73,16 +92,8 @@ class BoxGlyphRenderer final : public GlyphRenderer {
     mask.Clear();
     const bool twoByte = IsTwoByteCode(code);
     if (!twoByte && (code <= 0x20 || code == 0x7F || IsLeadByte(static_cast<uint8_t>(code)))) return false;
-    const int right = twoByte ? 10 : 4;
-    for (int x = 1; x <= right; ++x) {
-      mask.Set(x, 1);
-      mask.Set(x, 10);
-    }
-    for (int y = 1; y <= 10; ++y) {
-      mask.Set(1, y);
-      mask.Set(right, y);
-    }
-    if (face == GlyphFace::Mincho) mask.Set(right / 2 + 1, 5);
+    DrawMissingGlyphBox(mask, twoByte);
+    if (face == GlyphFace::Mincho) mask.Set((twoByte ? 10 : 4) / 2 + 1, 5);
     return true;
   }
 };
@@ -94,5 +105,16 @@ inline const std::string kShinonomeFontFolder = "/usr/share/fonts/X11/misc";
 // characters, the 6 x 12 half-width font for one-byte ones (both faces). Raises an
 // error naming the file when a font cannot be opened.
 std::unique_ptr<GlyphRenderer> MakeFreeTypeGlyphRenderer(const std::string& fontFolder = kShinonomeFontFolder);
+
+// Where Debian installs the other bitmap fonts (misc-fixed, efont, WenQuanYi).
+inline const std::string kBitmapFontFolder = "/usr/share/fonts/X11/misc";
+
+// The renderer for games in a code page: Shinonome, exactly as above, for 932; for the
+// others each character goes to Unicode and is drawn from the 6 x 12 misc-fixed font
+// (one-byte characters: Latin with its accents, Greek, Cyrillic) or the 12 x 12 efont
+// and WenQuanYi fonts (two-byte characters: Han, Hangul, full-width forms). A character
+// the code page or the fonts lack is drawn as a box, never as nothing; so are the
+// letters of code pages whose script needs shaping (Hebrew, Arabic, Thai).
+std::unique_ptr<GlyphRenderer> MakeGlyphRendererFor(int codePage, const std::string& fontFolder = kBitmapFontFolder);
 
 }  // namespace platform

@@ -3,6 +3,12 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/CodePage.h"
 
 namespace platform {
 namespace {
@@ -50,15 +56,18 @@ class TConverter {
   iconv_t cd_;
 };
 
-TConverter& FromCp932() {
-  thread_local TConverter converter("UTF-8", "CP932");
-  return converter;
+std::string IconvName(int codePage) { return "CP" + std::to_string(codePage); }
+
+// One converter per thread, code page and direction, opened when first needed.
+TConverter& ConverterFor(const std::string& to, const std::string& from) {
+  thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<TConverter>> converters;
+  std::unique_ptr<TConverter>& converter = converters[{to, from}];
+  if (!converter) converter = std::make_unique<TConverter>(to.c_str(), from.c_str());
+  return *converter;
 }
 
-TConverter& ToCp932() {
-  thread_local TConverter converter("CP932", "UTF-8");
-  return converter;
-}
+TConverter& FromCodePage(int codePage) { return ConverterFor("UTF-8", IconvName(codePage)); }
+TConverter& ToCodePage(int codePage) { return ConverterFor(IconvName(codePage), "UTF-8"); }
 
 // How many bytes of text one '?' stands for: a whole character, or the lead byte and
 // the continuation bytes that follow it when the sequence is cut short, or a stray byte.
@@ -91,22 +100,42 @@ size_t OneByte(std::string_view) { return 1; }
 
 }  // namespace
 
-std::string Cp932ToUtf8(std::string_view cp932) {
+std::string DecodeText(int codePage, std::string_view bytes) {
   std::string out;
-  ConvertReplacing(FromCp932(), cp932, kReplacementCharacter, OneByte, out);
+  ConvertReplacing(FromCodePage(codePage), bytes, kReplacementCharacter, OneByte, out);
   return out;
 }
 
-std::optional<std::string> Cp932ToUtf8Exact(std::string_view cp932) {
+std::optional<std::string> DecodeTextExact(int codePage, std::string_view bytes) {
   std::string out;
-  if (ConvertReplacing(FromCp932(), cp932, kReplacementCharacter, OneByte, out)) return std::nullopt;
+  if (ConvertReplacing(FromCodePage(codePage), bytes, kReplacementCharacter, OneByte, out)) return std::nullopt;
   return out;
 }
 
-std::string Utf8ToCp932(std::string_view utf8) {
+std::string EncodeText(int codePage, std::string_view utf8) {
   std::string out;
-  ConvertReplacing(ToCp932(), utf8, "?", Utf8SequenceLength, out);
+  ConvertReplacing(ToCodePage(codePage), utf8, "?", Utf8SequenceLength, out);
   return out;
 }
+
+std::optional<char32_t> DecodeCharacter(int codePage, uint16_t code) {
+  char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  const std::string_view text = code > 0xFF ? std::string_view(bytes, 2) : std::string_view(bytes + 1, 1);
+  char32_t character = 0;
+  std::string out;
+  if (ConverterFor("UTF-32LE", IconvName(codePage)).Convert(text, out) != text.size() || out.size() != 4) {
+    return std::nullopt;
+  }
+  std::memcpy(&character, out.data(), 4);
+  return character;
+}
+
+std::string DecodeGameText(std::string_view bytes) { return DecodeText(GameCodePage(), bytes); }
+std::string EncodeGameText(std::string_view utf8) { return EncodeText(GameCodePage(), utf8); }
+std::optional<std::string> DecodeGameTextExact(std::string_view bytes) { return DecodeTextExact(GameCodePage(), bytes); }
+
+std::string Cp932ToUtf8(std::string_view cp932) { return DecodeText(kDefaultCodePage, cp932); }
+std::string Utf8ToCp932(std::string_view utf8) { return EncodeText(kDefaultCodePage, utf8); }
+std::optional<std::string> Cp932ToUtf8Exact(std::string_view cp932) { return DecodeTextExact(kDefaultCodePage, cp932); }
 
 }  // namespace platform

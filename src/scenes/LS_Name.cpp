@@ -1,12 +1,18 @@
 #include "scenes/LS_Name.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "assets/AssetFinder.h"
 #include "files/LD_DataBase.h"
 #include "gamegfx/GR_System.h"
 #include "graphics/VesperDraw.h"
 #include "input/MultiInput.h"
+#include "platform/CodePage.h"
+#include "platform/Glyphs.h"
+#include "platform/TextCodec.h"
 #include "state/LcfgSystem.h"
 
 namespace {
@@ -45,16 +51,13 @@ constexpr Row kGrid[TNameGrid::kPages][TNameGrid::kRows] = {
 
 int32_t CellX(int32_t column) { return 24 * column + (column <= 4 ? 8 : 14); }
 
-// The game's code page: a lead byte of a two-byte character.
-bool IsLeadByte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-
 // The byte lengths of the characters of a name: two for a "$" glyph code or a two-byte
 // character of the code page, one otherwise.
 std::vector<size_t> CharacterLengths(const std::string& name) {
   std::vector<size_t> lengths;
   for (size_t i = 0; i < name.size();) {
     const auto byte = static_cast<uint8_t>(name[i]);
-    const size_t length = (byte == '$' || IsLeadByte(byte)) && i + 1 < name.size() ? 2 : 1;
+    const size_t length = (byte == '$' || platform::IsLeadByte(byte)) && i + 1 < name.size() ? 2 : 1;
     lengths.push_back(length);
     i += length;
   }
@@ -63,9 +66,46 @@ std::vector<size_t> CharacterLengths(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// Letters of the scripts one-byte code pages write: Latin with accents, Greek, Cyrillic.
+bool IsLetterBeyondAscii(char32_t c) {
+  const bool latin = c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7;
+  const bool greek = c >= 0x386 && c <= 0x3FF && c != 0x387;
+  const bool cyrillic = c >= 0x400 && c <= 0x4FF;
+  return latin || greek || cyrillic;
+}
+
+// The letter page of a one-byte code page: its letters beyond ASCII, upper half of the
+// code page first (where each code page keeps its alphabet), as many as the rows above
+// the commands hold; empty for double-byte code pages and those without such letters.
+const std::vector<std::string>& LetterPage(int codePage) {
+  static std::map<int, std::vector<std::string>> pages;
+  auto found = pages.find(codePage);
+  if (found != pages.end()) return found->second;
+  std::vector<std::string>& letters = pages[codePage];
+  if (platform::IsDoubleByteCodePage(codePage)) return letters;
+  constexpr size_t kMostLetters = static_cast<size_t>(TNameGrid::kCommandRow * TNameGrid::kColumns);
+  for (const int first : {0xC0, 0x80}) {
+    for (int byte = first; byte < first + 0x40 && letters.size() < kMostLetters; ++byte) {
+      const std::optional<char32_t> c = platform::DecodeCharacter(codePage, static_cast<uint16_t>(byte));
+      if (c && IsLetterBeyondAscii(*c)) letters.emplace_back(1, static_cast<char>(byte));
+    }
+  }
+  return letters;
+}
+
+}  // namespace
+
+int32_t TNameGrid::PageCount() { return LetterPage(platform::GameCodePage()).empty() ? kPages : kPages + 1; }
+
 const char* TNameGrid::Cell(int32_t page, int32_t row, int32_t column) {
-  if (page < 0 || page >= kPages || row < 0 || row >= kRows || column < 0 || column >= kColumns) return nullptr;
-  return kGrid[page][row][column];
+  if (page < 0 || page >= PageCount() || row < 0 || row >= kRows || column < 0 || column >= kColumns) return nullptr;
+  if (page < kPages) return kGrid[page][row][column];
+  if (row == kCommandRow) return kGrid[1][row][column];  // the same commands as the symbols
+  const std::vector<std::string>& letters = LetterPage(platform::GameCodePage());
+  const size_t index = static_cast<size_t>(row * kColumns + column);
+  return index < letters.size() ? letters[index].c_str() : " ";
 }
 
 // ---- windows ------------------------------------------------------------------------
@@ -96,7 +136,7 @@ void TLcfNameInputWindow::Refresh() {
 }
 
 void TLcfNameInputWindow::ShowPage(int32_t page) {
-  page_ = page == 1 ? 1 : 0;  // a page outside the grid is the first
+  page_ = page >= 0 && page < TNameGrid::PageCount() ? page : 0;  // a page outside the grid is the first
   // Wide settings so that the base window never scrolls the grid.
   columns = 1;
   customCursor = true;
@@ -197,7 +237,7 @@ void TLcfNameScene::Decide() {
     }
   } else if (row == TNameGrid::kCommandRow && column == TNameGrid::kPageSwitchColumn) {
     windowServices_.PlaySound(TSystemSound::Decision);
-    Page = 1 - grid_.Page();
+    Page = (grid_.Page() + 1) % TNameGrid::PageCount();
     grid_.ShowPage(Page);
     grid_.MoveTo(0, 0);
   } else if (name.size() > TLcfNameViewWindow::kMaxBytes - 2) {

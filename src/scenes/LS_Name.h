@@ -1,5 +1,6 @@
 #pragma once
-// Scene 4, a hero's name typed from a grid of characters: two pages of nine rows of ten
+// Scene 4, a hero's name typed from a grid of characters: two pages (three in games whose
+// one-byte code page has letters beyond ASCII) of nine rows of ten
 // cells, a view of the name so far and the hero's face. The script command that opens it
 // chooses the hero, the first page and whether the current name is there to edit.
 
@@ -16,10 +17,13 @@ class TAssetFinder;
 class TLctDataBase;
 
 // The grid's cells: a character (one byte, or a two-byte "$" glyph code), a blank, one of
-// the three command cells, or no cell at all.
+// the three command cells, or no cell at all. A game in a one-byte code page with
+// letters beyond ASCII (accented Latin, Greek, Cyrillic) has a third page of them.
 struct TNameGrid {
   static constexpr int32_t kPages = 2, kRows = 9, kColumns = 10;
   static constexpr int32_t kCommandRow = 8, kPageSwitchColumn = 6, kDoneColumn = 8;
+  // Pages in the game's code page: kPages, or one more for its own letters.
+  static int32_t PageCount();
   // The cell's text; null where there is no cell.
   static const char* Cell(int32_t page, int32_t row, int32_t column);
   static bool IsCommand(const char* cell) { return cell && cell[0] == '<'; }

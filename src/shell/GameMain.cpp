@@ -15,6 +15,9 @@
 #include "graphics/BuiltinResources.h"
 #include "platform/Error.h"
 #include "platform/Keys.h"
+#include "platform/TextCodec.h"
+#include "assets/GameFolderCodePage.h"
+#include "platform/CodePage.h"
 #include "platform/LibraryMessages.h"
 #include "scenes/HeadlessRuntime.h"
 #include "scenes/LS_Battle.h"
@@ -73,7 +76,7 @@ void TFormLcfGameMain::FormCreate() {
   // The title lives in the ini named after the program file; "FullPackageFlag" is
   // always read from "Yarrow.ini".
   TIniFile ini(devices_.assets.FindGameFile(flags_.ProgramName + ".ini"));
-  gameTitle_ = ini.ReadString("Yarrow", "GameTitle", "Untitled");
+  gameTitle_ = platform::DecodeGameText(ini.ReadString("Yarrow", "GameTitle", "Untitled"));
   devices_.display.SetTitle(gameTitle_);
 }
 
@@ -427,7 +430,7 @@ void MakeSilentAudio(TRunDevices& d) {
   d.midi = platform::MakeNullMidiOut();
 }
 
-void MakeRunDevices(TRunDevices& d, const TOptions& options, const TPlatformFactories& factories) {
+void MakeRunDevices(TRunDevices& d, const TOptions& options, const TPlatformFactories& factories, int codePage) {
   if (options.headless) {
     d.simulated = std::make_unique<platform::SimulatedClock>();
     d.display = platform::MakeNullDisplay(d.input);
@@ -448,7 +451,7 @@ void MakeRunDevices(TRunDevices& d, const TOptions& options, const TPlatformFact
       MakeSilentAudio(d);
     }
   }
-  d.glyphs = factories.makeGlyphs ? factories.makeGlyphs() : std::make_unique<platform::BoxGlyphRenderer>();
+  d.glyphs = factories.makeGlyphs ? factories.makeGlyphs(codePage) : std::make_unique<platform::BoxGlyphRenderer>();
 }
 
 }  // namespace
@@ -485,9 +488,24 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& programPa
   TProgramFlags flags = FlagsFromArguments(options, settings.Run(), folder, programPath);
   RegisterBuiltinResources();
 
+  // The code page holds for the whole run: every window, the fonts and the asset
+  // lookup read the game's text in it. The folders are read for it with a finder of its
+  // own, as the game's finder keeps listings whose keys follow the code page.
+  TCodePageChoice codePage;
+  try {
+    TAssetFinder gameFiles(flags.GameFolder);
+    codePage = ChooseGameCodePage(gameFiles, options.encoding);
+  } catch (const ECodePageError& e) {
+    std::fprintf(stderr, "yarrow: %s\n", e.what());
+    return 2;
+  }
+  platform::SetGameCodePage(codePage.codePage);
+  if (options.verbose) std::fprintf(stderr, "yarrow: %s\n", codePage.Line().c_str());
+  if (const std::string note = ShapingNote(codePage.codePage); !note.empty()) std::fprintf(stderr, "yarrow: %s\n", note.c_str());
+
   TRunDevices d;
   try {
-    MakeRunDevices(d, options, factories);
+    MakeRunDevices(d, options, factories, codePage.codePage);
   } catch (const std::exception& e) {
     platform::ReportToStderr("yarrow", e.what());
     return 1;

@@ -133,7 +133,7 @@ struct TPlatformFactories {
   std::function<std::unique_ptr<platform::AudioDevice>()> makeAudio;
   std::function<std::unique_ptr<platform::MidiOut>(platform::AudioDevice&, const std::string& soundFont)> makeMidi;
   TMp3Opener openMp3;
-  std::function<std::unique_ptr<platform::GlyphRenderer>()> makeGlyphs;
+  std::function<std::unique_ptr<platform::GlyphRenderer>(int codePage)> makeGlyphs;
   platform::MovieOpener openMovie;
 };
 int RunPlayer(const std::vector<std::string>& args, const std::string& programPath, const TPlatformFactories& factories);

@@ -76,6 +76,7 @@ const std::map<std::string, OptionSpec>& OptionTable() {
       {"--window", {false, [](TOptions& o, const std::string&) { o.window = true; }}},
       {"--always-active", {false, [](TOptions& o, const std::string&) { o.alwaysActive = true; }}},
       {"--stats", {false, [](TOptions& o, const std::string&) { o.stats = true; }}},
+      {"--encoding", {true, [](TOptions& o, const std::string& v) { o.encoding = v; }}},
       {"--verbose", {false, [](TOptions& o, const std::string&) { o.verbose = true; }}},
       {"--start-map", {true, [](TOptions& o, const std::string& v) { o.startMap = ParseStartPlace(v); }}},
       {"--settings", {true, [](TOptions& o, const std::string& v) { o.settingsFile = v; }}},
@@ -170,8 +171,13 @@ options:
   --soundfont FILE       the General MIDI sound font for MIDI music
   --always-active        treat the window as focused
   --stats                print frame statistics at the end
+  --encoding CP          the code page of the game's text: a number (1252) or a
+                         name (windows-1251, shift_jis, gbk, big5, euc-kr); else
+                         Encoding in section Yarrow of Yarrow.ini, else a guess
+                         from the game's text
   --verbose              let the window, sound and decoding libraries print their
-                         own messages (without it, only the player's own lines)
+                         own messages (without it, only the player's own lines),
+                         and say which code page the game's text is read in and why
   --start-map ID:X:Y     skip the title: every start and reset begins a new game
                          on map ID at tile (X, Y), for measuring and tests
   --test-card            a test card instead of the title: Decision runs the next

@@ -38,6 +38,7 @@ struct TOptions {
   bool mute = false;
   std::optional<std::string> soundFont;
   bool stats = false;
+  std::optional<std::string> encoding;  // the game's code page, as given (checked when the game opens)
   bool verbose = false;  // the libraries' own messages on standard error
   std::optional<TStartPlace> startMap;  // a new game on this map instead of the title
   // The player's settings file (else the one in the user's settings folder; headless

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
                              : platform::MakeFluidSynthMidiOut(device, soundFont);
   };
   factories.openMp3 = [](std::vector<uint8_t> bytes) { return platform::OpenMpg123Decoder(std::move(bytes)); };
-  factories.makeGlyphs = [] { return platform::MakeFreeTypeGlyphRenderer(); };
+  factories.makeGlyphs = [](int codePage) { return platform::MakeGlyphRendererFor(codePage); };
   factories.openMovie = [](const std::string& path) { return platform::OpenFfmpegMovie(path); };
   return RunPlayer(args, argc > 0 ? argv[0] : "yarrow", factories);
 }

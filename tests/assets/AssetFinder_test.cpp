@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assets/AssetTestFolder.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ struct TLookupCase {
   TAssetFolder folder;
   std::string baseName;
   std::string expected;  // relative to the test folder
+  int codePage = 932;    // the game's
 };
 
 const TLookupCase kLookupCases[] = {
@@ -44,6 +46,15 @@ const TLookupCase kLookupCases[] = {
     {"SecondByte5CInUtf8", {"game/Picture/表ソ.png"}, kPictureFolder, "\x95\x5c\x83\x5c", "game/Picture/表ソ.png"},
     // 0x83 0x41 and 0x83 0x61 are two different katakana, not "A" and "a".
     {"SecondBytesAreNotLetters", {"game/Picture/\x83\x61.png"}, kPictureFolder, "\x83\x41", "game/Picture/\x83\x41"},
+    // Games in other code pages name their files in those.
+    {"Cp1251NameOnDisk", {"game/FaceSet/\xcc\xe5\xf7.png"}, kFaceSetFolder, "\xcc\xe5\xf7", "game/FaceSet/\xcc\xe5\xf7.png",
+     1251},
+    {"Utf8NameOnDiskIn1251", {"game/FaceSet/Меч.png"}, kFaceSetFolder, "\xcc\xe5\xf7", "game/FaceSet/Меч.png", 1251},
+    {"Utf8NameOnDiskIn936", {"game/Picture/剑A.png"}, kPictureFolder, "\xbd\xa3" "a", "game/Picture/剑A.png", 936},
+    {"Utf8NameOnDiskIn1252", {"game/Music/Épée.mid"}, kMusicFolder, "\xc9p\xe9" "e", "game/Music/Épée.mid", 1252},
+    // In 949 0x5A after a lead byte is part of the character, not a "Z" to fold.
+    {"SecondBytesAreNotLettersIn949", {"game/Picture/\xb0\x7a.png"}, kPictureFolder, "\xb0\x5a", "game/Picture/\xb0\x5a",
+     949},
 };
 
 void PrintTo(const TLookupCase& c, std::ostream* out) { *out << c.name; }
@@ -52,6 +63,7 @@ class AssetLookupTest : public AssetTestFolder, public testing::WithParamInterfa
 
 TEST_P(AssetLookupTest, FindsTheExpectedFile) {
   const TLookupCase& c = GetParam();
+  const platform::TGameCodePageScope codePage(c.codePage);
   for (const std::string& file : c.files) Touch(file);
   TAssetFinder finder(Game(), WithPackage());
   EXPECT_EQ(finder.FindAsset(c.folder, c.baseName), Root() + c.expected);

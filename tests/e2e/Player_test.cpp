@@ -238,3 +238,63 @@ TEST(Player, WithoutSoundItSaysSoInOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of the demo game in a language, with lines added to its [Yarrow] section.
+fs::path LanguageGame(const std::string& language, const std::string& name, const std::string& iniLines = "") {
+  const fs::path game = FreshFolder(name) / "game";
+  fs::copy(DemoGameIn(language), game, fs::copy_options::recursive);
+  if (!iniLines.empty()) std::ofstream(game / "Yarrow.ini", std::ios::app) << iniLines;
+  return game;
+}
+
+std::string GameOption(const fs::path& game) { return "--game '" + game.string() + "'"; }
+
+}  // namespace
+
+TEST(Player, TheCodePageComesFromTheOptionElseTheIniElseTheGamesText) {
+  const fs::path guessed = LanguageGame("ru", "code_page_guessed");
+  ProgramResult r = RunProgram(PlayerPath(), GameOption(guessed) + " --headless --frames 3 --verbose");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("yarrow: code page 1251 (windows-1251): detected WINDOWS-1251 in the game's text"),
+            std::string::npos) << r.err;
+  r = RunProgram(PlayerPath(), GameOption(guessed) + " --headless --frames 3");
+  EXPECT_EQ(r.err.find("code page"), std::string::npos) << r.err;  // said only with --verbose
+
+  const fs::path fromIni = LanguageGame("ru", "code_page_ini", "Encoding=Windows-1252\r\n");
+  r = RunProgram(PlayerPath(), GameOption(fromIni) + " --headless --frames 3 --verbose");
+  EXPECT_NE(r.err.find("code page 1252 (windows-1252): Encoding=Windows-1252 in Yarrow.ini"), std::string::npos) << r.err;
+  r = RunProgram(PlayerPath(), GameOption(fromIni) + " --headless --frames 3 --verbose --encoding gbk");
+  EXPECT_NE(r.err.find("code page 936 (gbk): --encoding gbk"), std::string::npos) << r.err;
+
+  const fs::path arabic = LanguageGame("ru", "code_page_arabic", "Encoding=1256\r\n");
+  r = RunProgram(PlayerPath(), GameOption(arabic) + " --headless --frames 3");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("right-to-left text needs shaping"), std::string::npos) << r.err;
+}
+
+TEST(Player, AnEncodingThatNamesNoCodePageStopsThePlayerWithOneLine) {
+  const fs::path game = LanguageGame("fr", "code_page_bad", "Encoding=klingon\r\n");
+  for (const std::string& args : {GameOption(game), GameOption(DemoGame()) + " --encoding utf-8"}) {
+    const ProgramResult r = RunProgram(PlayerPath(), args + " --headless --frames 3");
+    EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_NE(r.err.find("names no code page; accepted: 932 (shift_jis), 936 (gbk)"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// A game read in a code page it is not written in plays on, its text drawn as what
+// that code page makes of the bytes, and boxes where it makes nothing.
+TEST(Player, TextInTheWrongCodePageShowsAsBoxesAndPlaysOn) {
+  const fs::path game = LanguageGame("zh", "code_page_forced");
+  const fs::path out = FreshFolder("code_page_forced_out");
+  const std::string dumps = " --dump 250:'" + (out / "forced.png").string() + "'";
+  ProgramResult forced = RunProgram(PlayerPath(), GameOption(game) + " --headless --seed 7 --frames 260 --encoding 1252" + dumps);
+  ASSERT_EQ(forced.exitCode, 0) << forced.err;
+  ProgramResult chinese = RunProgram(PlayerPath(), GameOption(game) + " --headless --seed 7 --frames 260 --dump 250:'" +
+                                                       (out / "chinese.png").string() + "'");
+  ASSERT_EQ(chinese.exitCode, 0) << chinese.err;
+  EXPECT_NE(ComparePictures(ReadPicture565((out / "forced.png").string()), ReadPicture565((out / "chinese.png").string())),
+            "");
+}

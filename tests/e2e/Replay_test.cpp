@@ -5,7 +5,8 @@
 // OTHER/state_M.json" expects frame N's state to be another case's, byte for byte in its
 // fields (never re-recorded from here). Every case has a settings file of its own, which
 // starts missing; "settings_holds: LINE..." names lines it must hold at the end. Each case plays
-// its own copy of the demo game, so the saves it makes are its own.
+// its own copy of the demo game, so the saves it makes are its own; "language: fr" plays
+// the demo game made in that language.
 // YARROW_UPDATE_EXPECTED=1 re-records them (review the difference like code).
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ struct ReplaySpec {
   std::vector<std::string> states;
   std::map<std::string, std::string> sameStates;  // frame -> another case's expected state
   std::vector<std::string> settingsLines;
+  std::string language;  // the demo game made with make-demo --language, else English
 };
 
 std::vector<std::string> Words(const std::string& text) {
@@ -80,6 +82,7 @@ ReplaySpec ReadSpec(const fs::path& file) {
     else if (key == "dumps") spec.dumps = Words(value);
     else if (key == "states") spec.states = Words(value);
     else if (key == "settings_holds") spec.settingsLines = Words(value);
+    else if (key == "language") spec.language = Words(value).empty() ? "" : Words(value)[0];
     else if (key == "same_state") {
       std::vector<std::string> words = Words(value);
       if (words.size() == 2) spec.sameStates[words[0]] = words[1];
@@ -95,7 +98,7 @@ TEST_P(Replay, ScreensMatch) {
   ReplaySpec spec = ReadSpec(c.folder / "replay.txt");
   fs::path out = FreshFolder("replay_" + c.name);
   fs::path game = out / "game";
-  fs::copy(DemoGame(), game, fs::copy_options::recursive);
+  fs::copy(spec.language.empty() ? DemoGame() : DemoGameIn(spec.language), game, fs::copy_options::recursive);
   std::string args = "--game '" + game.string() + "' --headless --frames " + spec.frames;
   if (fs::exists(c.folder / "input.txt")) args += " --input '" + (c.folder / "input.txt").string() + "'";
   for (const auto& frame : spec.dumps) args += " --dump " + frame + ":'" + (out / ("frame_" + frame + ".png")).string() + "'";

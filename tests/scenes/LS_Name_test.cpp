@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/CodePage.h"
 #include "platform/Keys.h"
 #include "support/HeadlessFixture.h"
 
@@ -100,6 +101,38 @@ TEST_F(NameSceneTest, CancelTakesBackTwoBytesButNeverHalfACharacter) {
     Press(vk::Escape);
     EXPECT_EQ(Name(), c.after) << c.before;
   }
+}
+
+// One-byte code pages with letters beyond ASCII get a third page of them; the page
+// switch goes round all three. Double-byte and plain code pages keep two.
+TEST_F(NameSceneTest, AOneByteCodePageAddsAPageOfItsOwnLetters) {
+  struct TCase {
+    int codePage;
+    int32_t pages;
+    const char* first;  // the letter page's first cell
+  };
+  for (const TCase& c : {TCase{1252, 3, "\xc0"}, TCase{1251, 3, "\xc0"}, TCase{1253, 3, "\xc0"}, TCase{932, 2, nullptr},
+                         TCase{936, 2, nullptr}}) {
+    const platform::TGameCodePageScope codePage(c.codePage);
+    EXPECT_EQ(TNameGrid::PageCount(), c.pages) << c.codePage;
+    if (!c.first) continue;
+    EXPECT_STREQ(TNameGrid::Cell(2, 0, 0), c.first) << c.codePage;
+    EXPECT_STREQ(TNameGrid::Cell(2, 8, 8), "<Done>") << c.codePage;
+  }
+  const platform::TGameCodePageScope russian(1251);
+  scene.Reset();
+  Frame();
+  Type(8, 6);
+  Type(8, 6);
+  ASSERT_EQ(scene.Grid().Page(), 2);
+  Name().clear();
+  Type(0, 0);  // "А"
+  Type(0, 1);  // "Б"
+  EXPECT_EQ(Name(), "\xc0\xc1");
+  Press(vk::Escape);
+  EXPECT_EQ(Name(), "");  // two one-byte letters go together, as any two one-byte characters
+  Type(8, 6);
+  EXPECT_EQ(scene.Grid().Page(), 0);
 }
 
 TEST_F(NameSceneTest, DoneKeepsTheNameOrBringsBackTheCurrentOne) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -49,19 +50,35 @@ ProgramResult RunProgram(const std::string& program, const std::string& args) {
 std::string PlayerPath() { return (ProjectBinaryDir() / "yarrow").string(); }
 std::string ToolPath() { return (ProjectBinaryDir() / "yarrow-tool").string(); }
 
+namespace {
+
+// Under CTest the demo_game fixture has made it once for the whole build; a test
+// program started by hand makes its own.
+fs::path MakeOrFindDemoGame(const std::string& language) {
+  const std::string suffix = language.empty() ? "" : "-" + language;
+  if (const char* shared = std::getenv("YARROW_DEMO_GAME"); shared && *shared) {
+    const fs::path game = std::string(shared) + suffix;
+    if (!fs::is_regular_file(game / "Yarrow.ldb"))
+      throw std::runtime_error("the demo_game fixture left no game in " + game.string());
+    return game;
+  }
+  fs::path dir = FreshFolder("demo" + suffix) / ("Demo" + suffix);
+  const std::string option = language.empty() ? "" : "--language " + language + " ";
+  ProgramResult made = RunProgram(ToolPath(), "make-demo " + option + "'" + dir.string() + "'");
+  if (made.exitCode != 0) throw std::runtime_error("make-demo failed: " + made.err);
+  return dir;
+}
+
+}  // namespace
+
 const fs::path& DemoGame() {
-  static const fs::path game = [] {
-    // Under CTest the demo_game fixture has made it once for the whole build; a test
-    // program started by hand makes its own.
-    if (const char* shared = std::getenv("YARROW_DEMO_GAME"); shared && *shared) {
-      if (!fs::is_regular_file(fs::path(shared) / "Yarrow.ldb"))
-        throw std::runtime_error(std::string("the demo_game fixture left no game in ") + shared);
-      return fs::path(shared);
-    }
-    fs::path dir = FreshFolder("demo") / "Demo";
-    ProgramResult made = RunProgram(ToolPath(), "make-demo '" + dir.string() + "'");
-    if (made.exitCode != 0) throw std::runtime_error("make-demo failed: " + made.err);
-    return dir;
-  }();
+  static const fs::path game = MakeOrFindDemoGame("");
   return game;
+}
+
+fs::path DemoGameIn(const std::string& language) {
+  static std::map<std::string, fs::path> games;
+  auto found = games.find(language);
+  if (found == games.end()) found = games.emplace(language, MakeOrFindDemoGame(language)).first;
+  return found->second;
 }

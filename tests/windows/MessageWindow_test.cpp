@@ -16,6 +16,7 @@
 #include "gamegfx/SystemGraphicFixture.h"
 #include "input/MultiInput.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/InputState.h"
 #include "platform/Keys.h"
@@ -213,6 +214,38 @@ TEST_F(MessageWindowTest, TypingTakesFramesBySpeedAndPauses) {
   for (const TCase& c : cases) {
     Show({c.text});
     EXPECT_EQ(TypingFrames(), c.frames) << c.text;
+  }
+}
+
+// Two-byte characters are the lead and trail bytes of the game's code page; in a
+// one-byte code page every byte is a half-width character and a 0x5C after a high byte
+// is a backslash like any other.
+TEST_F(MessageWindowTest, TheGamesCodePageDecidesWhichBytesMakeOneCharacter) {
+  variables[3] = 42;
+  struct TCase {
+    int codePage;
+    std::string text;
+    std::string expanded;
+    int frames;  // at speed 20: 21 for a full-width character, 11 for a half-width one, 1 for the last
+  };
+  const TCase cases[] = {
+      {932, "\\S[20]\\V[3]\\\\\x8c\x95", "\\S[20]42\\\\\x8c\x95", 11 + 11 + 11 + 1},
+      {1252, "\\S[20]\\V[3]\\\\\x8c\x95", "\\S[20]42\\\\\x8c\x95", 11 + 11 + 11 + 11 + 1},
+      {936, "\\S[20]\xbd\xa3" "a", "\\S[20]\xbd\xa3" "a", 21 + 1},
+      {949, "\\S[20]\xb0\xcb" "a", "\\S[20]\xb0\xcb" "a", 21 + 1},
+      {950, "\\S[20]\xbc\x43" "a", "\\S[20]\xbc\x43" "a", 21 + 1},
+      {1251, "\\S[20]\xbd\xa3" "a", "\\S[20]\xbd\xa3" "a", 11 + 11 + 1},
+      {932, "\x83\\V[3]", "\x83\\V[3]", 3},   // a trail byte 0x5C is no backslash
+      {936, "\xbd\\V[3]", "\xbd\\V[3]", 3},
+      {1252, "\x83\\V[3]", "\x83" "42", 2},  // but a backslash after a letter is one
+      {1253, "\xe1\\N[2]", "\xe1" "Hero2", 3},
+  };
+  for (const TCase& c : cases) {
+    const platform::TGameCodePageScope codePage(c.codePage);
+    Show({c.text});
+    ASSERT_EQ(window.LineCount(), 1);
+    EXPECT_EQ(window.Lines()[0], c.expanded) << c.codePage << " " << c.text;
+    EXPECT_EQ(TypingFrames(), c.frames) << c.codePage << " " << c.text;
   }
 }
 
