@@ -216,10 +216,11 @@ TEST(Player, SpecialFilesAtEveryNameItOpensAreRefusedInOneLine) {
     fs::path path;  // where the special file goes
     std::string environment, args;
     int exitCode;
-    long lines;  // on standard error
+    long lines;  // on standard error, at most
   };
   const TName names[] = {
-      // Read under two names: for the full-package flag and for the title.
+      // Read under two names, for the full-package flag and for the title, when a
+      // regular file (too large) is there to be found without regard to letter case.
       {"the game's ini", game / "Yarrow.ini", "", run + "--runtime-package '" + work.string() + "'", 0, 2},
       {"the settings file", special, "", run + "--settings '" + special.string() + "'", 0, 1},
       {"the input script", special, "", run + "--input '" + special.string() + "'", 2, 1},
@@ -242,8 +243,10 @@ TEST(Player, SpecialFilesAtEveryNameItOpensAreRefusedInOneLine) {
       fs::remove_all(name.path);
       EXPECT_EQ(r.exitCode, name.exitCode) << r.err;
       EXPECT_LT(took.count(), 10.0);
-      EXPECT_EQ(Lines(r.err), name.lines) << r.err;
+      EXPECT_GE(Lines(r.err), 1) << r.err;
+      EXPECT_LE(Lines(r.err), name.lines) << r.err;
       const std::string refused = file.kind == TSpecialFile::HugeFile ? "\" is larger than " : "\" is not a regular file";
+      EXPECT_EQ(r.err.find(name.path.string() + refused), r.err.find(name.path.string())) << r.err;
       EXPECT_NE(r.err.find(name.path.string() + refused), std::string::npos) << r.err;
     }
   }
