@@ -10,6 +10,7 @@
 
 #include "../tests/files/SampleRecords.h"
 #include "files/ChunkTree.h"
+#include "files/IniFile.h"
 #include "files/LcfStream.h"
 
 namespace {
@@ -135,8 +136,24 @@ void BM_ParseChunkTree(benchmark::State& state) {
 
 }  // namespace
 
+// An ini of 100,000 sections of two keys each, as a hostile Yarrow.ini might be: the
+// reader must stay linear in the number of sections.
+void BM_ReadIniSections(benchmark::State& state) {
+  std::string text;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    text += "[Section" + std::to_string(i) + "]\r\nKey=" + std::to_string(i) + "\r\nOther=x\r\n";
+  }
+  for (auto _ : state) {
+    TIniFile ini;
+    ini.Parse(text);
+    benchmark::DoNotOptimize(ini.ReadInteger("Section99999", "Key", 0));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
 BENCHMARK(BM_ReadTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTableFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseChunkTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadIniSections)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -3,8 +3,9 @@
 // with --language, its words in French, Russian or Simplified Chinese.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <span>
 
+#include "files/SafeWrite.h"
 #include "tools/Commands.h"
 #include "tools/demo_assets.h"
 #include "tools/demo_game.h"
@@ -14,10 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+void WriteFile(const fs::path& path, const std::string& text) {
+  WriteFileBytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace

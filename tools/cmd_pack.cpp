@@ -1,30 +1,15 @@
 // yarrow-tool pack FILE.json OUT: the typed JSON `dump` prints of a database, map tree
-// or map, written back as the file. OUT appears whole or not at all: the bytes go to a
-// file beside it first, which then takes its name.
+// or map, written back as the file. OUT appears whole or not at all, by the tools' safe
+// replace: a fresh temporary of its own beside it, never a fixed name that a link
+// planted there could send elsewhere, and nothing but a regular file is replaced.
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <system_error>
 
 #include "files/LD_Pack.h"
 #include "files/LcfStream.h"
+#include "files/SafeWrite.h"
 #include "tools/Commands.h"
-
-namespace {
-
-void WriteWhole(const std::filesystem::path& out, const std::vector<uint8_t>& bytes) {
-  std::filesystem::path temporary = out;
-  temporary += ".pack-tmp";
-  try {
-    TMemoryStream(bytes).SaveToFile(temporary);
-    std::filesystem::rename(temporary, out);
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw;
-  }
-}
-
-}  // namespace
 
 int RunPack(const ToolArgs& arguments) {
   ToolArgs args = arguments;
@@ -39,6 +24,6 @@ int RunPack(const ToolArgs& arguments) {
   } catch (const EGameError& error) {
     throw EGameError(args[0] + ": " + error.what());
   }
-  WriteWhole(args[1], bytes);
+  WriteFileBytes(args[1], bytes);
   return 0;
 }

@@ -3,12 +3,13 @@
 // for 16-bit and ADPCM waves, unsigned 8-bit for 8-bit ones), any other file as MP3
 // music (16-bit). Prints "channels rate bits".
 #include <cstdio>
-#include <fstream>
+#include <string>
 #include <vector>
 
 #include "audio/AudioFile.h"
 #include "audio/MP3Player.h"
 #include "audio/WavePlayer.h"
+#include "files/SafeWrite.h"
 #include "platform/Mpg123Decoder.h"
 #include "tools/Commands.h"
 
@@ -18,11 +19,8 @@ constexpr char kUsage[] = "IN OUT.raw";
 
 class TRawWriter {
  public:
-  explicit TRawWriter(const std::string& path) : path_(path), out_(path, std::ios::binary) {
-    if (!out_) throw EGameError("Cannot create file \"" + path + "\".");
-  }
+  explicit TRawWriter(std::string path) : path_(std::move(path)) {}
   void Write(const int16_t* samples, size_t count, int bits) {
-    bytes_.clear();
     for (size_t i = 0; i < count; ++i) {
       const uint16_t sample = static_cast<uint16_t>(samples[i]);
       if (bits == 8) {
@@ -32,13 +30,12 @@ class TRawWriter {
         bytes_.push_back(static_cast<uint8_t>(sample >> 8));
       }
     }
-    out_.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
-    if (!out_) throw EGameError("Cannot write file \"" + path_ + "\".");
   }
+  // The whole sound at once, by the tools' safe replace.
+  void Finish() const { WriteFileBytes(path_, bytes_); }
 
  private:
   std::string path_;
-  std::ofstream out_;
   std::vector<uint8_t> bytes_;
 };
 
@@ -48,7 +45,9 @@ bool IsRiff(const std::vector<uint8_t>& bytes) {
 
 void DecodeWave(const std::vector<uint8_t>& bytes, const std::string& outPath) {
   const TDecodedWave wave = DecodeWaveFile(bytes);
-  TRawWriter(outPath).Write(wave.Sound->Samples.data(), wave.Sound->Samples.size(), wave.Format.BitsPerSample);
+  TRawWriter out(outPath);
+  out.Write(wave.Sound->Samples.data(), wave.Sound->Samples.size(), wave.Format.BitsPerSample);
+  out.Finish();
   std::printf("%u %u %u\n", wave.Format.Channels, wave.Format.SamplesPerSec, wave.Format.BitsPerSample);
 }
 
@@ -60,6 +59,7 @@ void DecodeMp3(std::vector<uint8_t> bytes, const std::string& outPath) {
   while (const size_t frames = decoder->Read(chunk.data(), 4096)) {
     out.Write(chunk.data(), frames * static_cast<size_t>(decoder->Channels()), 16);
   }
+  out.Finish();
   std::printf("%d %d 16\n", decoder->Channels(), decoder->SampleRate());
 }
 

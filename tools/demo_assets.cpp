@@ -1,8 +1,6 @@
 #include "tools/demo_assets.h"
 
-#include <fstream>
-#include <stdexcept>
-
+#include "files/SafeWrite.h"
 #include "tools/demo_audio.h"
 #include "tools/demo_canvas.h"
 #include "tools/demo_movie.h"
@@ -11,9 +9,7 @@ namespace demo {
 
 void WriteAssetFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+  WriteFileBytes(path, bytes);
 }
 
 void WritePicture(const std::filesystem::path& dir, const std::string& name, const Canvas& canvas) {

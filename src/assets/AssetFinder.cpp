@@ -102,7 +102,7 @@ std::string TAssetFinder::BundledPackagePath() {
 
 bool TAssetFinder::IsFullPackage() {
   std::lock_guard lock(mutex_);
-  const TIniFile ini(FindGameFileLocked(kFullPackageIniFile));
+  const TIniFile ini = ReadIniFile(FindGameFileLocked(kFullPackageIniFile));
   return ini.ReadInteger(std::string(kFullPackageSection), std::string(kFullPackageKey), 0) != 0;
 }
 

@@ -20,14 +20,14 @@ TPackageSetting::TPackageSetting(const TEnvironment& environment) {
 
 std::string TPackageSetting::Read() const {
   if (filePath_.empty()) return {};
-  return TIniFile(filePath_).ReadString(kSettingSection, kSettingKey, "");
+  return ReadIniFile(filePath_).ReadString(kSettingSection, kSettingKey, "");
 }
 
 bool TPackageSetting::Write(const std::string& packagePath) const {
   if (filePath_.empty()) return false;
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(filePath_).parent_path(), error);
-  TIniFile ini(filePath_);
+  TIniFile ini = ReadIniFile(filePath_);
   ini.WriteString(kSettingSection, kSettingKey, packagePath);
-  return ini.Save();
+  return !ini.Save().has_value();
 }

@@ -233,12 +233,20 @@ std::unique_ptr<TAudioTunewell>& Global() {
   return global;
 }
 
+std::string& LastError() {
+  static std::string error;
+  return error;
+}
+
 // Runs an operation on the global front; false without one or on any error.
 template <class Operation>
 bool WithFront(Operation operation) {
   if (!Global()) return false;
   try {
     return operation(*Global());
+  } catch (const std::exception& e) {
+    LastError() = e.what();
+    return false;
   } catch (...) {
     return false;
   }
@@ -268,6 +276,8 @@ bool TunewellFree() {
   }
   return true;
 }
+
+std::string TunewellLastError() { return LastError(); }
 
 bool TunewellOpenMidi() {
   return WithFront([](TAudioTunewell& front) {

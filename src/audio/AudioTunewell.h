@@ -108,6 +108,9 @@ bool TunewellCreate();
 bool TunewellSetDevices(const TAudioDevices& devices);
 bool TunewellFree();
 bool TunewellOpenMidi();
+// Why the last operation of the front that failed on an error did (opening the MIDI
+// output without its sound font, say).
+std::string TunewellLastError();
 bool TunewellOpenWave();
 bool TunewellCloseWave();
 bool TunewellPlayMusic(const std::string& fileName);

@@ -1,74 +1,80 @@
 #include "files/IniFile.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <span>
+#include <string_view>
 
+#include "files/SafeWrite.h"
 #include "files/TextToInteger.h"
+#include "platform/Display.h"
+#include "platform/Error.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+// Sections and keys match without regard to letter case: the maps hold folded names.
+std::string Folded(std::string_view s) {
+  std::string folded(s);
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t\r\n");
+std::string_view Trim(std::string_view s) {
+  const size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string_view::npos) return {};
+  const size_t e = s.find_last_not_of(" \t\r\n");
   return s.substr(b, e - b + 1);
 }
 
 }  // namespace
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
-  std::stringstream text;
-  text << in.rdbuf();
-  Parse(text.str());
+  platform::TFileContents contents = platform::ReadRegularFile(path_, kMaxIniBytes);
+  if (contents.status == platform::TFileOpenStatus::Opened) {
+    Parse(std::string(contents.bytes.begin(), contents.bytes.end()));
+  } else if (contents.status != platform::TFileOpenStatus::Missing) {
+    problem_ = contents.problem;
+  }
+}
+
+TIniFile::Section& TIniFile::SectionNamed(const std::string& name) {
+  const auto [it, added] = byName_.try_emplace(Folded(name), sections_.size());
+  if (added) sections_.push_back({name, {}, {}});
+  return sections_[it->second];
 }
 
 void TIniFile::Parse(const std::string& text) {
   sections_.clear();
-  std::istringstream lines(text);
-  std::string line;
+  byName_.clear();
   Section* current = nullptr;
-  while (std::getline(lines, line)) {
-    std::string t = Trim(line);
+  const std::string_view all(text);
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view t = Trim(all.substr(start, end - start));
+    start = end + 1;
     if (t.empty() || t[0] == ';') continue;
     if (t.front() == '[') {
-      size_t close = t.find(']');
-      std::string name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      auto it = std::find_if(sections_.begin(), sections_.end(), [&](const Section& s) { return SameText(s.name, name); });
-      if (it == sections_.end()) {
-        sections_.push_back({name, {}});
-        current = &sections_.back();
-      } else {
-        current = &*it;
-      }
+      const size_t close = t.find(']');
+      current = &SectionNamed(std::string(Trim(t.substr(1, close == std::string_view::npos ? close : close - 1))));
       continue;
     }
-    size_t eq = t.find('=');
-    if (!current || eq == std::string::npos) continue;
-    std::string key = Trim(t.substr(0, eq));
-    std::string value = Trim(t.substr(eq + 1));
-    auto it = std::find_if(current->entries.begin(), current->entries.end(),
-                           [&](const Entry& e) { return SameText(e.key, key); });
-    if (it == current->entries.end()) current->entries.push_back({key, value});  // the first one counts
+    const size_t eq = t.find('=');
+    if (!current || eq == std::string_view::npos) continue;
+    const std::string_view key = Trim(t.substr(0, eq));
+    // The first one counts.
+    if (current->byKey.try_emplace(Folded(key), current->entries.size()).second) {
+      current->entries.push_back({std::string(key), std::string(Trim(t.substr(eq + 1)))});
+    }
   }
 }
 
 const TIniFile::Entry* TIniFile::Find(const std::string& section, const std::string& key) const {
-  for (const auto& s : sections_) {
-    if (!SameText(s.name, section)) continue;
-    for (const auto& e : s.entries) {
-      if (SameText(e.key, key)) return &e;
-    }
-  }
-  return nullptr;
+  const auto s = byName_.find(Folded(section));
+  if (s == byName_.end()) return nullptr;
+  const Section& found = sections_[s->second];
+  const auto e = found.byKey.find(Folded(key));
+  return e == found.byKey.end() ? nullptr : &found.entries[e->second];
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& fallback) const {
@@ -83,14 +89,10 @@ int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-  auto s = std::find_if(sections_.begin(), sections_.end(), [&](const Section& x) { return SameText(x.name, section); });
-  if (s == sections_.end()) {
-    sections_.push_back({section, {}});
-    s = sections_.end() - 1;
-  }
-  auto e = std::find_if(s->entries.begin(), s->entries.end(), [&](const Entry& x) { return SameText(x.key, key); });
-  if (e == s->entries.end()) s->entries.push_back({key, value});
-  else e->value = value;
+  Section& s = SectionNamed(section);
+  const auto [it, added] = s.byKey.try_emplace(Folded(key), s.entries.size());
+  if (added) s.entries.push_back({key, value});
+  else s.entries[it->second].value = value;
 }
 
 std::string TIniFile::Text() const {
@@ -102,9 +104,19 @@ std::string TIniFile::Text() const {
   return out;
 }
 
-bool TIniFile::Save() const {
-  if (path_.empty()) return false;
-  std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-  out << Text();
-  return static_cast<bool>(out.flush());
+std::optional<std::string> TIniFile::Save() const {
+  if (path_.empty()) return "no file to write to";
+  const std::string text = Text();
+  try {
+    WriteFileBytes(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  } catch (const EGameError& e) {
+    return e.what();
+  }
+  return std::nullopt;
+}
+
+TIniFile ReadIniFile(const std::string& path) {
+  TIniFile ini(path);
+  if (!ini.Problem().empty()) platform::ReportToStderr("yarrow", ini.Problem() + "; it is read as empty");
+  return ini;
 }

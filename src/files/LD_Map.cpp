@@ -59,9 +59,9 @@ void TLcfBaseMapUnit::LoadFromFile(const std::filesystem::path& path) {
 }
 
 void TLcfBaseMapUnit::SaveToFile(const std::filesystem::path& path) {
-  TFileStream file(path, TFileMode::Create);
-  WriteFile(file);
-  file.Flush();
+  TMemoryStream bytes;
+  WriteFile(bytes);
+  bytes.SaveToFile(path);
   Modified = false;
 }
 

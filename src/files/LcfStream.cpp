@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "files/SafeWrite.h"
+
 namespace {
 
 constexpr int64_t kFileBufferSize = 64 * 1024;
@@ -148,12 +150,7 @@ void TMemoryStream::LoadFromFile(const std::filesystem::path& path) {
   UpdateReadEnd();
 }
 
-void TMemoryStream::SaveToFile(const std::filesystem::path& path) const {
-  TFileStream file(path, TFileMode::Create);
-  const auto bytes = Bytes();
-  file.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-  file.Flush();
-}
+void TMemoryStream::SaveToFile(const std::filesystem::path& path) const { WriteFileBytes(path, Bytes()); }
 
 void TMemoryStream::SyncSize() {
   size_ = Size();

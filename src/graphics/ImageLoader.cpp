@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "files/SafeWrite.h"
 #include "graphics/VesperBmp.h"
 #include "graphics/VesperPng.h"
 #include "graphics/VesperXyz.h"
@@ -48,9 +49,4 @@ TVesperImage LoadPictureFile(const std::string& path) {
   return DecodePicture(bytes);
 }
 
-void SavePictureFile(const std::string& path, std::span<const uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw EGameError("Cannot write file \"" + path + "\"");
-}
+void SavePictureFile(const std::string& path, std::span<const uint8_t> bytes) { WriteFileBytes(path, bytes); }

@@ -27,9 +27,10 @@ void ForEachTarget(const TLcfgBaseScripter& s, const TLcfEventScriptLine& line, 
   switch (line.Param(0)) {
     case 0: visit(line.Param(1)); break;
     case 1: {
-      const int32_t first = std::max(line.Param(1), 1), last = std::min(line.Param(2), highestId);
-      for (int32_t id = first; id <= last; ++id) visit(id);
-      s.ChargeWork(kRangeIdWork * std::max(last - first + 1, 0));
+      // In 64 bits: a first id above the last may be 2^32 below it.
+      const int64_t first = std::max(line.Param(1), 1), last = std::min(line.Param(2), highestId);
+      for (int64_t id = first; id <= last; ++id) visit(static_cast<int32_t>(id));
+      s.ChargeWork(kRangeIdWork * std::max<int64_t>(last - first + 1, 0));
       break;
     }
     case 2: visit(s.GetVariable(line.Param(1))); break;

@@ -17,6 +17,7 @@ extern "C" {
 #include "platform/FfmpegHandles.h"
 #include "platform/MovieDecoder.h"
 #include "platform/LibraryMessages.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 namespace {
@@ -30,6 +31,8 @@ using ffmpeg::PacketPtr;
 constexpr const char* kFormats = "avi,mpeg,mpegvideo";
 constexpr const char* kProtocols = "file";
 constexpr int kMaxSide = 4096;
+// A movie is streamed, never read whole; the limit only keeps out what no game ships.
+constexpr uint64_t kMaxMovieBytes = uint64_t{16} << 30;
 constexpr int kMaxRate = 192000;
 // Sound decoded this far ahead of the movie's clock is enough for the mixer.
 constexpr int64_t kSoundAheadMs = 500;
@@ -70,8 +73,14 @@ class FfmpegMovieDecoder final : public MovieDecoder {
     av_dict_set(&options, "format_whitelist", kFormats, 0);
     av_dict_set(&options, "protocol_whitelist", kProtocols, 0);
     AVFormatContext* raw = nullptr;
+    // Only a regular file reaches the library, by the name of the file held open here.
     // The "file:" prefix keeps a colon in a game's file name from naming a protocol.
-    const int opened = avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, &options);
+    file_ = TCheckedFile(path, kMaxMovieBytes);
+    if (!file_.IsOpen()) {
+      av_dict_free(&options);
+      return false;
+    }
+    const int opened = avformat_open_input(&raw, ("file:" + file_.LibraryPath()).c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) return false;
     format_.reset(raw);
@@ -285,6 +294,7 @@ class FfmpegMovieDecoder final : public MovieDecoder {
     }
   }
 
+  TCheckedFile file_;
   std::unique_ptr<AVFormatContext, FormatCloser> format_;
   CodecPtr video_;
   CodecPtr sound_;

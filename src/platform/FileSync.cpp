@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -31,33 +32,54 @@ bool WriteAll(int descriptor, std::span<const uint8_t> bytes) {
   return true;
 }
 
+TReplaceOutcome Failed(TReplaceResult result, int error) { return {result, std::strerror(error)}; }
+
 }  // namespace
 
 bool SyncFile(const std::string& path) { return SyncPath(path, O_RDONLY); }
 
 bool SyncFolder(const std::string& path) { return SyncPath(path, O_RDONLY | O_DIRECTORY); }
 
-TReplaceResult ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, const std::string& temporarySuffix) {
+TReplaceOutcome ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, const std::string& temporarySuffix) {
   std::string pattern = path + ".XXXXXX" + temporarySuffix;
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   // O_CREAT | O_EXCL: a name that exists in any form, a link included, is never used.
   const int descriptor = ::mkostemps(name.data(), static_cast<int>(temporarySuffix.size()), O_CLOEXEC);
-  if (descriptor < 0) return TReplaceResult::CannotCreate;
+  if (descriptor < 0) return Failed(TReplaceResult::CannotCreate, errno);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(descriptor, 0666 & ~mask);
   bool ok = WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
-  ok = ::close(descriptor) == 0 && ok;
+  int error = errno;
+  if (::close(descriptor) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
     ::unlink(name.data());
-    return TReplaceResult::CannotWrite;
+    return Failed(TReplaceResult::CannotWrite, error);
   }
   if (::rename(name.data(), path.c_str()) != 0) {
+    error = errno;
     ::unlink(name.data());
-    return TReplaceResult::CannotCreate;
+    return Failed(TReplaceResult::CannotCreate, error);
   }
-  return TReplaceResult::Replaced;
+  return {};
+}
+
+TReplaceOutcome ReplaceRegularFile(const std::string& path, std::span<const uint8_t> bytes,
+                                   const std::string& temporarySuffix) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return {TReplaceResult::NotRegular, "not a regular file"};
+  }
+  return ReplaceFile(path, bytes, temporarySuffix);
+}
+
+std::string ReplaceFailureText(const std::string& path, const TReplaceOutcome& outcome) {
+  const char* what = outcome.result == TReplaceResult::CannotWrite ? "Cannot write file" : "Cannot create file";
+  return std::string(what) + " \"" + path + "\": " + outcome.reason + ".";
 }
 
 bool IsRegularFile(const std::string& path) {

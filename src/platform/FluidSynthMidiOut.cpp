@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "platform/LibraryMessages.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 namespace {
 
 constexpr char kFallbackSoundFont[] = "/usr/share/sounds/sf2/default-GM.sf2";
+// Large sound fonts run to a few hundred megabytes; the synthesiser loads one whole.
+constexpr uint64_t kMaxSoundFontBytes = uint64_t{2} << 30;
 constexpr int kChannels = 16;
 // The synthesiser's own default is very quiet next to full-scale wave sounds.
 constexpr double kSynthGain = 0.4;
@@ -93,7 +96,9 @@ class FluidSynthMidiOut final : public MidiOut, public AudioSource {
   }
 
   std::string ErrorText(int code) override {
-    if (code == kMidiNoDriver) return "Cannot load the sound font " + soundFont_.string();
+    if (code == kMidiNoDriver) {
+      return problem_.empty() ? "Cannot load the sound font " + soundFont_.string() : problem_;
+    }
     return "MIDI output error " + std::to_string(code);
   }
 
@@ -119,19 +124,31 @@ class FluidSynthMidiOut final : public MidiOut, public AudioSource {
     void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
   };
 
+  // The synthesiser opens the font by name: it is given the name of the font held open
+  // here, checked to be a regular file, so a pipe or a device by the font's name never
+  // reaches it.
   bool LoadSoundFont() {
     std::vector<std::filesystem::path> candidates{soundFont_};
     if (soundFont_ == kDefaultSoundFont) candidates.emplace_back(kFallbackSoundFont);
+    problem_.clear();
     for (const auto& path : candidates) {
-      std::error_code error;
-      if (!std::filesystem::is_regular_file(path, error)) continue;
-      if (fluid_synth_sfload(synth_.get(), path.c_str(), 1) != FLUID_FAILED) return true;
+      TCheckedFile font(path.string(), kMaxSoundFontBytes);
+      if (!font.IsOpen()) {
+        if (font.Status() != TFileOpenStatus::Missing && problem_.empty()) problem_ = font.Problem();
+        continue;
+      }
+      if (fluid_synth_sfload(synth_.get(), font.LibraryPath().c_str(), 1) != FLUID_FAILED) {
+        font_ = std::move(font);
+        return true;
+      }
     }
     return false;
   }
 
   AudioDevice& device_;
   std::filesystem::path soundFont_;
+  TCheckedFile font_;     // the loaded font, held while the synthesiser may read it
+  std::string problem_;  // why the font named could not be opened
   std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
   std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
   std::array<float, kRenderChunkFrames * 2> scratch_{};

@@ -22,6 +22,15 @@ constexpr int32_t kHelpHeight = 32;
 constexpr int32_t kBandTop = 32;
 constexpr int32_t kBandBottom = 232;
 
+// The help window's short form of a failed save: the system's reason alone (a full
+// disk, no permission), which the error's text gives after the file's name.
+std::string FailureNote(const std::string& error) {
+  const size_t named = error.rfind("\": ");
+  std::string reason = named == std::string::npos ? error : error.substr(named + 3);
+  if (!reason.empty() && reason.back() == '.') reason.pop_back();
+  return "Not saved: " + reason;
+}
+
 std::string Formatted(const char* format, int32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, format, value);
@@ -118,9 +127,9 @@ void TLcfSaveFileScene::Enter() {
   draw.Screen().Clear();
   draw.Present();
   entered_ = true;
-  const TLcfVocabulary& terms = links_.dataBase.Terms;
-  helpWindow_.Setup(0, 0, kScreenWidth, kHelpHeight, false);
-  helpWindow_.SetHelpText(terms.Term(Saving ? tmSavePrompt : tmLoadPrompt));
+  // What a save killed part way left behind goes before the slots are read.
+  links_.saveData.RemoveStaleTemporaries();
+  ShowHelp(Prompt());
   for (int32_t slot = 1; slot <= kSlotCount; ++slot) RefreshSlot(SlotWindow(slot), slot, Saving);
   selected_ = Saving ? std::clamp<int32_t>(context_.system.LastSaveSlot, 1, kSlotCount) : NewestSlot();
   top_ = std::max(1, selected_ - 2);
@@ -138,8 +147,18 @@ int32_t TLcfSaveFileScene::NewestSlot() {
   return newest;
 }
 
+void TLcfSaveFileScene::ShowHelp(const std::string& text) {
+  helpWindow_.Setup(0, 0, kScreenWidth, kHelpHeight, false);
+  helpWindow_.SetHelpText(text);
+}
+
+std::string TLcfSaveFileScene::Prompt() const {
+  return links_.dataBase.Terms.Term(Saving ? tmSavePrompt : tmLoadPrompt);
+}
+
 void TLcfSaveFileScene::Update() {
   if (!entered_) Enter();
+  if (failureNoteFrames_ > 0 && --failureNoteFrames_ == 0) ShowHelp(Prompt());
   helpWindow_.Update();
   for (auto& slot : slots_) slot->Update();
   ++blinkCounter_;
@@ -190,8 +209,13 @@ void TLcfSaveFileScene::SaveGame() {
   if (!links_.saveData.SaveSlot(selected_)) {
     // A save that cannot be written changes nothing: the slot keeps its old game and
     // the counters are as before; the player hears that it failed and may pick another.
+    // Why goes to the error stream, and in short to the help window for a moment.
     system.LastSaveSlot = lastSlot;
     system.SaveCount = saveCount;
+    const std::string& error = links_.saveData.LastError();
+    std::fprintf(stderr, "yarrow: save slot %d not saved: %s\n", selected_, error.c_str());
+    ShowHelp(FailureNote(error));
+    failureNoteFrames_ = kFailureNoteFrames;
     system.PlaySystemSound(TSystemSoundKind::Buzzer);
     return;
   }
@@ -235,6 +259,7 @@ void TLcfSaveFileScene::Leave() {
   context_.draw.Present();
   entered_ = false;
   helpWindow_.Close();
+  failureNoteFrames_ = 0;
   blinkCounter_ = 0;
   scrollOffset_ = 0;
 }

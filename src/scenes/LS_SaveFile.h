@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "graphics/VesperSheet.h"
 #include "state/LcfScene.h"
@@ -55,6 +56,8 @@ class TLcfSaveFileScene : public TLcfScene {
   static constexpr int32_t kLastTop = kSlotCount - 2;
   static constexpr int32_t kEmptyTitleColor = 3;
   static constexpr char kDamagedSlotText[] = "(damaged)";
+  // How long the help window tells why a save failed before it asks again.
+  static constexpr int32_t kFailureNoteFrames = 120;
 
   TLcfSaveFileScene(TGameContext& context, const TSaveFileLinks& links);
   void Reset() override;
@@ -89,6 +92,8 @@ class TLcfSaveFileScene : public TLcfScene {
   void CancelScreen();
   void Leave();
   void DrawArrows();
+  void ShowHelp(const std::string& text);
+  std::string Prompt() const;
 
   TSaveFileLinks links_;
   bool entered_ = false;
@@ -96,6 +101,7 @@ class TLcfSaveFileScene : public TLcfScene {
   int32_t top_ = 1;
   int32_t blinkCounter_ = 0;
   int32_t scrollOffset_ = 0;
+  int32_t failureNoteFrames_ = 0;  // while above 0 the help window tells why a save failed
   TSystemWindowServices windowServices_;
   TLcfHelpWindow helpWindow_;
   std::array<std::unique_ptr<TLcfSaveFileWindow>, kSlotCount> slots_;

@@ -45,11 +45,6 @@ const RowInfo& Info(TSettingsRow row) { return kRows[static_cast<size_t>(row)]; 
 bool IsBindingRow(TSettingsRow row) { return Info(row).button || Info(row).playerKey; }
 size_t Index(TGameButton button) { return static_cast<size_t>(button); }
 
-// The buttons a player needs to use this screen and the game: none of them may be left
-// without a key.
-constexpr TGameButton kEssentialButtons[] = {TGameButton::Up,       TGameButton::Down,   TGameButton::Left,
-                                             TGameButton::Right,    TGameButton::Decision, TGameButton::Cancel};
-
 std::string KeysText(const std::array<uint32_t, kKeySlotsPerButton>& keys, uint32_t joystick) {
   std::string text;
   for (uint32_t key : keys) {

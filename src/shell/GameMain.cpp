@@ -75,7 +75,7 @@ void TFormLcfGameMain::FormCreate() {
 
   // The title lives in the ini named after the program file; "FullPackageFlag" is
   // always read from "Yarrow.ini".
-  TIniFile ini(devices_.assets.FindGameFile(flags_.ProgramName + ".ini"));
+  const TIniFile ini = ReadIniFile(devices_.assets.FindGameFile(flags_.ProgramName + ".ini"));
   gameTitle_ = platform::DecodeGameText(ini.ReadString("Yarrow", "GameTitle", "Untitled"));
   devices_.display.SetTitle(gameTitle_);
 }
@@ -147,7 +147,7 @@ void TFormLcfGameMain::OpenAudio() {
   audio.OpenMp3 = devices_.openMp3;
   TunewellSetDevices(audio);
   // The front reports failure instead of raising: a game without sound still plays.
-  if (!TunewellOpenMidi()) platform::ReportToStderr("yarrow", "MIDI music is not available");
+  if (!TunewellOpenMidi()) platform::ReportToStderr("yarrow", "MIDI music is not available: " + TunewellLastError());
   if (!TunewellOpenWave()) platform::ReportToStderr("yarrow", "wave sound is not available");
   // A movie's sound plays in the front's mixer, which stays open while the wave output
   // is closed around the movie.

@@ -1,16 +1,22 @@
 #include "shell/ScriptedRun.h"
 
 #include <algorithm>
-#include <fstream>
+#include <span>
 #include <sstream>
 
+#include "files/SafeWrite.h"
 #include "graphics/VesperDraw.h"
 #include "graphics/VesperPng.h"
 #include "platform/Error.h"
 #include "platform/InputState.h"
 #include "platform/KeyNames.h"
+#include "platform/RegularFile.h"
 
 namespace {
+
+// Far beyond any recorded run (a line is a few bytes a key change), and still a size
+// that is read at once.
+constexpr uint64_t kMaxInputScriptBytes = 64 << 20;
 
 TScriptedKey ParseLine(const std::string& line, int number) {
   auto fail = [&](const std::string& why) -> EOptionError {
@@ -82,26 +88,19 @@ void WriteBoardPng(const TVesperBoard& board, const std::string& path) {
       out[3 * x + 2] = static_cast<uint8_t>((r << 3) | (r >> 2));
     }
   }
-  std::vector<uint8_t> bytes = TVesperPng::Encode(image);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw EGameError("Cannot write the screen dump \"" + path + "\".");
+  WriteFileBytes(path, TVesperPng::Encode(image));
 }
 
 void WriteStateJson(const std::string& json, const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(json.data(), static_cast<std::streamsize>(json.size()));
-  if (!out.flush()) throw EGameError("Cannot write the state dump \"" + path + "\".");
+  WriteFileBytes(path, std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
 }
 
 TScriptedRun::TScriptedRun(const TOptions& options, platform::InputState& input)
     : input_(input), presented_(TVesperDraw::kScreenWidth, TVesperDraw::kScreenHeight) {
   if (options.inputScript) {
-    std::ifstream in(*options.inputScript, std::ios::binary);
-    if (!in) throw EOptionError("--input: cannot read '" + *options.inputScript + "'");
-    std::stringstream text;
-    text << in.rdbuf();
-    events_ = ParseInputScript(text.str());
+    const platform::TFileContents script = platform::ReadRegularFile(*options.inputScript, kMaxInputScriptBytes);
+    if (script.status != platform::TFileOpenStatus::Opened) throw EOptionError("--input: " + script.problem);
+    events_ = ParseInputScript(std::string(script.bytes.begin(), script.bytes.end()));
   }
   for (const auto& dump : options.dumps) dumps_.emplace(dump.frame, dump.path);
   for (const auto& dump : options.stateDumps) stateDumps_.emplace(dump.frame, dump.path);

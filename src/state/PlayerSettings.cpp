@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
+#include <string_view>
 
 #include "files/IniFile.h"
+#include "files/SafeWrite.h"
 #include "files/TextToInteger.h"
+#include "platform/Display.h"
+#include "platform/Error.h"
 #include "platform/KeyNames.h"
 #include "platform/Keys.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -95,13 +99,14 @@ Error ReadScaling(const std::string& text, TScaling& out) {
   return std::nullopt;
 }
 
-Error ReadKeyList(const std::string& text, std::array<uint32_t, kKeySlotsPerButton>& out) {
+Error ReadKeyList(const std::string& text, bool essential, std::array<uint32_t, kKeySlotsPerButton>& out) {
   std::array<uint32_t, kKeySlotsPerButton> keys{};
   const std::vector<std::string> names = CommaList(text);
   if (names.size() > keys.size()) return "names more than " + std::to_string(keys.size()) + " keys";
+  if (names.empty() && essential) return "leaves the button without a key";
   for (size_t i = 0; i < names.size(); ++i) {
     const std::optional<uint8_t> key = platform::KeyFromName(names[i]);
-    if (!key) return "names a key '" + names[i] + "' that does not exist";
+    if (!key) return "names a key '" + EchoedValue(names[i]) + "' that does not exist";
     keys[i] = *key;
   }
   out = keys;
@@ -127,7 +132,9 @@ Error ReadJoystickButtons(const std::string& text, uint32_t& out) {
   uint32_t mask = 0;
   for (const std::string& item : CommaList(text)) {
     int button = 0;
-    if (ReadNumber(item, 1, kJoystickButtons, button)) return "names a joystick button '" + item + "' not from 1 to 32";
+    if (ReadNumber(item, 1, kJoystickButtons, button)) {
+      return "names a joystick button '" + EchoedValue(item) + "' not from 1 to 32";
+    }
     mask |= uint32_t{1} << (button - 1);
   }
   out = mask;
@@ -171,8 +178,11 @@ constexpr const char* kPlayerKeyNames[kPlayerKeyCount] = {"Settings", "FastForwa
 void AddButtonFields(std::vector<Field>& fields) {
   for (const ButtonName& entry : kButtonNames) {
     const size_t row = static_cast<size_t>(entry.button);
+    const bool essential = IsEssentialButton(entry.button);
     fields.push_back({kKeysSection, entry.name,
-                      [row](TPlayerSettings& s, const std::string& v) { return ReadKeyList(v, s.keys[row]); },
+                      [row, essential](TPlayerSettings& s, const std::string& v) {
+                        return ReadKeyList(v, essential, s.keys[row]);
+                      },
                       [row](const TPlayerSettings& s) { return KeyListText(s.keys[row]); }});
   }
   for (size_t i = 0; i < kPlayerKeyCount; ++i) {
@@ -230,12 +240,34 @@ TKeyTable TPlayerSettings::DefaultPlayerKeyTable() {
 
 TPlayerKeyTable TPlayerSettings::DefaultPlayerKeys() { return {vk::F1, vk::Function(2), vk::Function(11)}; }
 
+bool IsEssentialButton(TGameButton button) {
+  return std::find(std::begin(kEssentialButtons), std::end(kEssentialButtons), button) != std::end(kEssentialButtons);
+}
+
+std::string EchoedValue(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (const char c : std::string_view(text).substr(0, kEchoedCharacters)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15];
+    }
+  }
+  if (text.size() > kEchoedCharacters) shown += "...";
+  return shown;
+}
+
 std::optional<std::string> ApplySetting(TPlayerSettings& settings, const TSettingValue& value) {
+  const std::string place = "[" + EchoedValue(value.section) + "] " + EchoedValue(value.key);
   const Field* field = FindField(value.section, value.key);
-  if (!field) return "[" + value.section + "] " + value.key + " is not a setting";
+  if (!field) return place + " is not a setting";
   TPlayerSettings changed = settings;
   if (Error error = field->read(changed, Trim(value.value))) {
-    return "[" + value.section + "] " + value.key + "=" + value.value + " " + *error;
+    return place + "=" + EchoedValue(value.value) + " " + *error;
   }
   settings = changed;
   return std::nullopt;
@@ -273,16 +305,14 @@ std::string PlayerSettingsPath(const TEnvironment& environment) {
 }
 
 TSettingsStore::TSettingsStore(std::string path) : path_(std::move(path)) {
-  std::error_code error;
-  if (!std::filesystem::exists(path_, error)) return;
-  std::ifstream in(path_, std::ios::binary);
-  std::ostringstream text;
-  if (std::filesystem::is_regular_file(path_, error) && in) text << in.rdbuf();
-  if (!std::filesystem::is_regular_file(path_, error) || !in || in.bad()) {
-    warnings_.push_back(path_ + ": cannot be read; the default settings stay");
+  if (path_.empty()) return;
+  const platform::TFileContents contents = platform::ReadRegularFile(path_, kMaxIniBytes);
+  if (contents.status == platform::TFileOpenStatus::Missing) return;
+  if (contents.status != platform::TFileOpenStatus::Opened) {
+    warnings_.push_back(contents.problem + "; the default settings stay");
     return;
   }
-  TSettingsReading reading = ParsePlayerSettings(text.str(), path_);
+  TSettingsReading reading = ParsePlayerSettings(std::string(contents.bytes.begin(), contents.bytes.end()), path_);
   file_ = run_ = reading.settings;
   warnings_ = std::move(reading.warnings);
 }
@@ -295,23 +325,14 @@ void TSettingsStore::Override(const TSettingValue& value) {
 // leaves half a settings file.
 bool TSettingsStore::Save() {
   if (path_.empty()) return true;
-  namespace fs = std::filesystem;
   std::error_code error;
-  fs::create_directories(fs::path(path_).parent_path(), error);
-  const std::string temporary = path_ + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << PlayerSettingsText(file_);
-    if (!out.flush()) {
-      warnings_.push_back(path_ + ": cannot be written; the settings hold for this run only");
-      fs::remove(temporary, error);
-      return false;
-    }
-  }
-  fs::rename(temporary, path_, error);
-  if (error) {
-    warnings_.push_back(path_ + ": cannot be written; the settings hold for this run only");
-    fs::remove(temporary, error);
+  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), error);
+  const std::string text = PlayerSettingsText(file_);
+  try {
+    WriteFileBytes(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  } catch (const EGameError& e) {
+    warnings_.push_back(std::string(e.what()) + " The settings hold for this run only.");
+    platform::ReportToStderr("yarrow", warnings_.back());
     return false;
   }
   return true;

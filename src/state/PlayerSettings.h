@@ -47,6 +47,18 @@ struct TPlayerSettings {
   static TPlayerKeyTable DefaultPlayerKeys();
 };
 
+// The buttons a player needs to use the settings screen and the game: none of them may
+// be left without a key, whether by the settings screen or by the file.
+inline constexpr TGameButton kEssentialButtons[] = {TGameButton::Up,    TGameButton::Down,     TGameButton::Left,
+                                                    TGameButton::Right, TGameButton::Decision, TGameButton::Cancel};
+bool IsEssentialButton(TGameButton button);
+
+// A value from a file or the command line as a warning shows it: at most
+// kEchoedCharacters of it, with anything but printable ASCII escaped, so that neither
+// a huge value nor the terminal's control sequences reach the line.
+inline constexpr size_t kEchoedCharacters = 60;
+std::string EchoedValue(const std::string& text);
+
 // One setting by its place in the file: what a command-line option overrides.
 struct TSettingValue {
   std::string section, key, value;

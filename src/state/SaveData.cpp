@@ -47,13 +47,10 @@ constexpr std::array<int32_t R::*, R::kFaceSlots> kFaceIndexes{&R::Face1Index, &
 
 bool IsFaceSlot(int32_t slot) { return slot >= 0 && slot < R::kFaceSlots; }
 
-[[noreturn]] void ThrowCannotCreate(const fs::path& path) {
-  throw EGameError("Cannot create file \"" + path.string() + "\".");
-}
-
-// Temporary files of saves that never finished (a crash, a power cut) are this old at
-// least; younger ones may be another player's save in progress.
-constexpr auto kStaleTemporaryAge = std::chrono::minutes(10);
+// Temporary files of saves that never finished (a crash, a kill, a power cut) are this
+// old at least; younger ones may be another player's save in progress. A save is
+// written in well under a second.
+constexpr auto kStaleTemporaryAge = std::chrono::minutes(1);
 
 bool IsTemporaryOf(const std::string& fileName, const std::string& slotName) {
   return fileName.size() > slotName.size() + std::strlen(kTemporarySuffix) && fileName.starts_with(slotName + ".") &&
@@ -62,7 +59,7 @@ bool IsTemporaryOf(const std::string& fileName, const std::string& slotName) {
 
 // Removes the regular temporary files of `slot` that a failed run left behind; links and
 // anything else by such a name are left alone.
-void RemoveStaleTemporaries(const fs::path& slot) {
+void RemoveStaleTemporariesOf(const fs::path& slot) {
   std::error_code ec;
   const fs::path folder = slot.parent_path().empty() ? fs::path(".") : slot.parent_path();
   const std::string slotName = slot.filename().string();
@@ -253,6 +250,12 @@ bool TLcfgSaveData::ReadHeader(int32_t slot) {
   }
 }
 
+void TLcfgSaveData::RemoveStaleTemporaries() const {
+  for (int32_t slot = TLcfgSystem::kFirstSaveSlot; slot <= TLcfgSystem::kLastSaveSlot; ++slot) {
+    RemoveStaleTemporariesOf(SlotPath(slot));
+  }
+}
+
 bool TLcfgSaveData::SaveSlot(int32_t slot) {
   lastError_.clear();
   try {
@@ -318,14 +321,11 @@ void TLcfgSaveData::SaveToStream(TStream& stream) {
 void TLcfgSaveData::SaveToFile(const fs::path& path) {
   TMemoryStream bytes;
   SaveToStream(bytes);
-  RemoveStaleTemporaries(path);
+  RemoveStaleTemporariesOf(path);
   // The old save stays whole until the new one is complete on the disk: a crash or a
   // full disk part way costs the new save, never the old.
-  switch (platform::ReplaceFile(path.string(), bytes.Bytes(), kTemporarySuffix)) {
-    case platform::TReplaceResult::Replaced: break;
-    case platform::TReplaceResult::CannotCreate: ThrowCannotCreate(path);
-    case platform::TReplaceResult::CannotWrite: throw EGameError("Cannot write file \"" + path.string() + "\".");
-  }
+  const platform::TReplaceOutcome outcome = platform::ReplaceFile(path.string(), bytes.Bytes(), kTemporarySuffix);
+  if (!outcome.Replaced()) throw EGameError(platform::ReplaceFailureText(path.string(), outcome));
   platform::SyncFolder(path.parent_path().empty() ? "." : path.parent_path().string());
 }
 

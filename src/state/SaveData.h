@@ -147,6 +147,9 @@ class TLcfgSaveData {
   // Writes the slot in full or not at all: false when it cannot be written, and the
   // slot's old file is then left as it was.
   bool SaveSlot(int32_t slot);
+  // Removes the temporaries that saves of this game's slots killed part way left in the
+  // save folder (those older than a minute: a younger one may be a save in progress).
+  void RemoveStaleTemporaries() const;
   // Resets everything and moves the party to the start position; raises "You must set
   // a starting party position." when the map tree has none.
   void NewGame();

@@ -10,6 +10,7 @@
 
 #include "platform/Display.h"
 #include "support/Pictures.h"
+#include "support/SpecialFiles.h"
 #include "support/RunPlayer.h"
 #include "support/StateDiff.h"
 #include "support/TestPaths.h"
@@ -195,6 +196,59 @@ TEST(Player, KeyBoundOnTheSettingsScreenSurvivesARestart) {
     const std::string difference = CompareStateDumps(ReadText(replays / "welcome" / "state_331.json"), ReadText(state));
     if (input == std::string("q.txt")) EXPECT_EQ(difference, "");
     else EXPECT_NE(difference, "");  // Z no longer decides: the title waits
+  }
+}
+
+// Each name the player opens, with a named pipe, a link to a device, a folder or a
+// huge file put there: the player names it in a line of its own and goes on where it
+// can; nothing waits on the pipe or reads the device.
+TEST(Player, SpecialFilesAtEveryNameItOpensAreRefusedInOneLine) {
+  const fs::path work = FreshFolder("special_files");
+  const fs::path game = work / "Game";
+  fs::copy(DemoGame(), game, fs::copy_options::recursive);
+  const std::string goodIni = ReadText(game / "Yarrow.ini");
+  const fs::path special = work / "special";
+  const std::string run = "--game '" + game.string() + "' --headless --frames 5 ";
+  const std::string sound = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
+  const std::string config = "XDG_CONFIG_HOME='" + (work / "config").string() + "' ";
+  struct TName {
+    const char* what;
+    fs::path path;  // where the special file goes
+    std::string environment, args;
+    int exitCode;
+    long lines;  // on standard error, at most
+  };
+  const TName names[] = {
+      // Read under two names, for the full-package flag and for the title, when a
+      // regular file (too large) is there to be found without regard to letter case.
+      {"the game's ini", game / "Yarrow.ini", "", run + "--runtime-package '" + work.string() + "'", 0, 2},
+      {"the settings file", special, "", run + "--settings '" + special.string() + "'", 0, 1},
+      {"the input script", special, "", run + "--input '" + special.string() + "'", 2, 1},
+      {"the sound font", special, sound, "--game '" + game.string() + "' --window --always-active --frames 5 "
+                                         "--soundfont '" + special.string() + "'", 0, 1},
+      // With no package named, the stored one is read: refused, it reads as none, and a
+      // game that needs one says so.
+      {"the runtime package setting", work / "config" / "Morrowfen" / "Talewright.ini", config, run, 1, 2},
+  };
+  fs::create_directories(work / "config" / "Morrowfen");
+  for (const TName& name : names) {
+    for (const TSpecialFileCase& file : kSpecialFiles) {
+      SCOPED_TRACE(std::string(name.what) + " as " + file.name);
+      // The package setting is only read for a game that does not carry every asset.
+      WriteText(game / "Yarrow.ini", name.environment == config ? "[Yarrow]\r\nGameTitle=Needs a package\r\n" : goodIni);
+      MakeSpecialFile(file.kind, name.path);
+      const auto start = std::chrono::steady_clock::now();
+      const ProgramResult r = RunPlayerIn("-u YARROW_RUNTIME_PACKAGE " + name.environment, name.args);
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      fs::remove_all(name.path);
+      EXPECT_EQ(r.exitCode, name.exitCode) << r.err;
+      EXPECT_LT(took.count(), 10.0);
+      EXPECT_GE(Lines(r.err), 1) << r.err;
+      EXPECT_LE(Lines(r.err), name.lines) << r.err;
+      const std::string refused = file.kind == TSpecialFile::HugeFile ? "\" is larger than " : "\" is not a regular file";
+      EXPECT_EQ(r.err.find(name.path.string() + refused), r.err.find(name.path.string())) << r.err;
+      EXPECT_NE(r.err.find(name.path.string() + refused), std::string::npos) << r.err;
+    }
   }
 }
 

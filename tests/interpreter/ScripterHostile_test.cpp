@@ -140,6 +140,23 @@ TEST_F(ScripterHostileTest, RangesOfIdsVisitOnlyTheIdsThatCanExist) {
   EXPECT_EQ(variables_[kHighestVariableId], 4);
 }
 
+// A first id above the last, the two as far apart as 32 bits allow: their difference
+// does not fit in 32 bits (a fuzzed script found it). Nothing is visited and the range
+// costs the frame nothing beyond its step.
+TEST_F(ScripterHostileTest, ARangeBackwardsAcrossThe32BitSpanChangesNothing) {
+  variables_[1] = 7;
+  for (const TLine& line : {TLine{scSwitch, 1, kMax, kMin, 0}, TLine{scVariable, 1, kMax, kMin, 0, 0, 4},
+                            TLine{scVariable, 1, kMax, -kMax, 1, 0, 4}}) {
+    main_.Start(ScriptWithoutEnd({line}), 0);
+    context_.work.units = 0;
+    main_.Step();
+    EXPECT_LE(context_.work.units, 1);  // the step's own unit
+  }
+  EXPECT_TRUE(switches_.empty());
+  EXPECT_EQ(variables_.size(), 1u);
+  EXPECT_EQ(variables_[1], 7);
+}
+
 TEST_F(ScripterHostileTest, ScriptsThatNeverStopGiveUpTheFrame) {
   for (const std::vector<TLine>& forever :
        {std::vector<TLine>{{scLabel, 1}, AddVar(1, 1), {scJumpToLabel, 1}},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -72,6 +73,10 @@ TEST(PlayerSettings, BadValuesKeepTheirDefaultWithAWarning) {
       {"[Keys]\nCancel=A,B,C,D,E,F,G,H,I", "names more than 8 keys"},
       {"[Keys]\nFastForward=", "FastForward= is not a key name"},
       {"[Joystick]\nShift=0", "names a joystick button '0' not from 1 to 32"},
+      // The buttons the settings screen never leaves without a key.
+      {"[Keys]\nDecision=", "Decision= leaves the button without a key"},
+      {"[Keys]\nCancel= , ,", "leaves the button without a key"},
+      {"[Keys]\nUp=", "Up= leaves the button without a key"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -83,6 +88,36 @@ TEST(PlayerSettings, BadValuesKeepTheirDefaultWithAWarning) {
     expected.playerKeys[static_cast<size_t>(TPlayerKey::Screenshot)] = vk::F10;
     EXPECT_EQ(reading.settings, expected);
   }
+}
+
+TEST(PlayerSettings, ButtonsTheGameCanDoWithoutMayHaveNoKey) {
+  const TSettingsReading reading = ParsePlayerSettings("[Keys]\nShift=\nDigit5=\n", "s.ini");
+  EXPECT_TRUE(reading.warnings.empty());
+  EXPECT_EQ(FirstKey(reading.settings, TGameButton::Shift), 0u);
+  EXPECT_EQ(FirstKey(reading.settings, TGameButton::Digit5), 0u);
+}
+
+// A huge value, or one carrying the terminal's control sequences, is echoed cut short
+// and escaped: the warning stays one short line of printable text.
+TEST(PlayerSettings, ValuesInWarningsAreCutAndEscaped) {
+  const std::string huge(10 << 20, '7');
+  const std::string escapes = "\x1b]0;owned\x07\x1b[2J\r\x9b" + std::string(100, 'x');
+  for (const std::string& value : {huge, escapes}) {
+    const TSettingsReading reading = ParsePlayerSettings("[Display]\nWindowScale=" + value + "\n", "s.ini");
+    ASSERT_EQ(reading.warnings.size(), 1u);
+    const std::string& warning = reading.warnings[0];
+    EXPECT_LT(warning.size(), 400u);
+    EXPECT_TRUE(std::all_of(warning.begin(), warning.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) << warning;
+    EXPECT_NE(warning.find("..."), std::string::npos) << warning;
+  }
+  EXPECT_EQ(EchoedValue("a\x1b[2Jb\\"), "a\\x1b[2Jb\\x5c");
+  EXPECT_EQ(EchoedValue(std::string(kEchoedCharacters, 'v')), std::string(kEchoedCharacters, 'v'));
+  EXPECT_EQ(EchoedValue(std::string(kEchoedCharacters + 1, 'v')), std::string(kEchoedCharacters, 'v') + "...");
+  // Key names from the file and names from the command line alike.
+  TPlayerSettings settings;
+  EXPECT_EQ(ApplySetting(settings, {"Keys", "Decision", "Z, \x1b[31m"}),
+            "[Keys] Decision=Z, \\x1b[31m names a key '\\x1b[31m' that does not exist");
+  EXPECT_EQ(ApplySetting(settings, {"Keys\n", "Jump", "Z"}), "[Keys\\x0a] Jump is not a setting");
 }
 
 TEST(PlayerSettings, GarbageAndUnknownNamesGiveDefaults) {
@@ -127,11 +162,12 @@ TEST(SettingsStore, AFileThatCannotBeReadOrWrittenLosesNothing) {
   fs::create_directories(folder / "YarrowPlayer.ini");
   TSettingsStore store((folder / "YarrowPlayer.ini").string());
   ASSERT_EQ(store.Warnings().size(), 1u);
-  EXPECT_NE(store.Warnings()[0].find("cannot be read"), std::string::npos);
+  EXPECT_NE(store.Warnings()[0].find("is not a regular file; the default settings stay"), std::string::npos);
   EXPECT_EQ(store.Run(), TPlayerSettings());
   EXPECT_FALSE(store.Change([](TPlayerSettings& s) { s.soundVolume = 5; }));
   EXPECT_EQ(store.Run().soundVolume, 5);  // the run keeps the change
-  EXPECT_NE(store.Warnings().back().find("cannot be written"), std::string::npos);
+  EXPECT_NE(store.Warnings().back().find("Cannot create file"), std::string::npos);
+  EXPECT_NE(store.Warnings().back().find("for this run only"), std::string::npos);
   EXPECT_TRUE(fs::is_directory(folder / "YarrowPlayer.ini"));
 
   TSettingsStore none;  // no settings folder at all: changes hold for the run

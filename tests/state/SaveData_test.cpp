@@ -266,6 +266,22 @@ TEST_F(SaveDataTest, StaleTemporariesAreCleanedAndFreshOnesKept) {
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(fresh));  // perhaps another player's save in progress
   EXPECT_TRUE(fs::exists(otherSlot));
+
+  // Opening the save screen clears every slot's, past a minute; files that are no
+  // temporary of a slot stay, whatever their age.
+  const std::string notASlot = saveData_.SaveFolderPath() + "Save16.lsd.A1b2C3.tmp";
+  const std::string notTemporary = saveData_.SlotPath(3) + ".A1b2C3.bak";
+  const std::string killedSave = saveData_.SlotPath(15) + ".Z9y8X7.tmp";
+  for (const std::string& path : {notASlot, notTemporary, killedSave}) {
+    WriteAll(path, {1, 2, 3});
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(90));
+  }
+  saveData_.RemoveStaleTemporaries();
+  EXPECT_FALSE(fs::exists(otherSlot));
+  EXPECT_FALSE(fs::exists(killedSave));
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_TRUE(fs::exists(notASlot));
+  EXPECT_TRUE(fs::exists(notTemporary));
 }
 
 // Two players saving one slot at once: each writes a file of its own, and whichever

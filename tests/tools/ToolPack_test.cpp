@@ -2,6 +2,7 @@
 // its own bytes, and a tree that is no such file gives a one-line error and no file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -79,6 +80,47 @@ TEST(ToolPack, BadInputGivesOneLineAndLeavesNoFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 4);  // no temporary left behind
   EXPECT_EQ(RunProgram(ToolPath(), "pack only-one").exitCode, 2);
   EXPECT_EQ(RunProgram(ToolPath(), "pack " + Quote(work / "missing.json") + " " + Quote(work / "o")).exitCode, 1);
+}
+
+// A link planted where the output goes, or at the temporary name an older pack used
+// beside it, never sends the bytes elsewhere; nor is anything but a regular file replaced.
+TEST(ToolPack, PlantedLinksAndSpecialFilesAtTheOutputAreLeftAlone) {
+  const fs::path work = FreshFolder("tool_pack_planted");
+  const ProgramResult dumped = RunProgram(ToolPath(), "dump " + Quote(DemoGame() / "Map0001.lmu"));
+  ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+  WriteAll(work / "map.json", dumped.out);
+  const std::string pack = "pack " + Quote(work / "map.json") + " ";
+  WriteAll(work / "victim", "precious");
+
+  // At the old fixed temporary name: ignored, and OUT is written as a file of its own.
+  fs::create_symlink(work / "victim", work / "out.lmu.pack-tmp");
+  ProgramResult result = RunProgram(ToolPath(), pack + Quote(work / "out.lmu"));
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work / "out.lmu")));
+  EXPECT_EQ(ReadAll(work / "victim"), "precious");
+
+  // At OUT itself: refused in one line, the link and what it points at unchanged.
+  fs::create_symlink(work / "victim", work / "linked.lmu");
+  result = RunProgram(ToolPath(), pack + Quote(work / "linked.lmu"));
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("linked.lmu\": not a regular file"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+  EXPECT_TRUE(fs::is_symlink(work / "linked.lmu"));
+  EXPECT_EQ(ReadAll(work / "victim"), "precious");
+
+  // A named pipe and a folder as OUT are refused alike, and no temporary is left.
+  ASSERT_EQ(std::system(("mkfifo " + Quote(work / "pipe.lmu")).c_str()), 0);
+  fs::create_directory(work / "folder.lmu");
+  for (const char* name : {"pipe.lmu", "folder.lmu"}) {
+    result = RunProgram(ToolPath(), pack + Quote(work / name));
+    EXPECT_EQ(result.exitCode, 1) << name;
+    EXPECT_NE(result.err.find("not a regular file"), std::string::npos) << result.err;
+  }
+  EXPECT_TRUE(fs::is_fifo(work / "pipe.lmu"));
+  EXPECT_TRUE(fs::is_directory(work / "folder.lmu"));
+  for (const auto& entry : fs::directory_iterator(work)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
 }
 
 }  // namespace

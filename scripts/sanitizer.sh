@@ -1,0 +1,64 @@
+# Sourced by ./test, scripts/fuzz and scripts/soak: the one definition of the sanitizer
+# build, its run-time options and the way a fuzzer is run, so that a long run by hand
+# uses exactly the limits of the short runs in ./test. Expects $top (the tree's top).
+
+# Both builds go through ccache when it is there. The settings come from here, not from
+# the user's ccache.conf, so that a clone in any folder shares the cache: paths inside
+# the tree are hashed relative to it, and the working folder, which the sanitizer
+# build's line tables name, is left out of the hash.
+launcher=(-DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER=)
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+sanitizer_build=build-asan
+
+# Configures the clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the
+# fuzzers in $sanitizer_build.
+configure_sanitizer_build() {
+  cmake -S "$top" -B "$top/$sanitizer_build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" \
+    -DYARROW_SANITIZE=ON -DYARROW_FUZZ=ON -DYARROW_BENCH=OFF -DYARROW_WERROR=ON "${launcher[@]}" >/dev/null
+}
+
+# A fault stops the program at once, with its stack, and a leak counts as a fault.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# Limits on every input: a time-out, a memory ceiling (which also stops any single huge
+# allocation) and the longest input, set per target in fuzz/CMakeLists.txt. The seed
+# corpora in the tree are only read; what a run finds is kept for the next run in the
+# build folder, and a failing input is written there too, never into the tree.
+fuzz_out=$sanitizer_build/fuzz-corpus
+fuzz_found=$sanitizer_build/fuzz-findings
+fuzz_limits=(-timeout="${YARROW_FUZZ_TIMEOUT:-10}" -rss_limit_mb="${YARROW_FUZZ_RSS_MB:-2048}")
+
+# run_fuzzers SECONDS [NAME...]: runs each fuzzer named (all when none is; "game" and
+# "fuzz_game" alike) for SECONDS on its kept corpus and its seeds. Prints the runs of
+# each; on a failure prints the end of its log and where the input is, and returns 1.
+run_fuzzers() {
+  local seconds=$1 name max_len seeds log wanted
+  shift
+  local -a chosen=("${@/#fuzz_/}")
+  for wanted in "${chosen[@]}"; do
+    if ! grep -q "^fuzz_$wanted " "$top/$sanitizer_build/fuzzers.txt"; then
+      echo "no fuzzer named '$wanted'; there are:" $(cut -d' ' -f1 "$top/$sanitizer_build/fuzzers.txt") >&2
+      return 2
+    fi
+  done
+  while read -r name max_len seeds; do
+    [ -n "$name" ] || continue
+    if [ ${#chosen[@]} -gt 0 ] && [[ " ${chosen[*]} " != *" ${name#fuzz_} "* ]]; then continue; fi
+    mkdir -p "$top/$fuzz_out/$name" "$top/$fuzz_found/$name"
+    log="$top/$fuzz_found/$name.log"
+    echo "-- $name (inputs up to $max_len bytes, ${seconds}s)"
+    if ! (cd "$top" && "$sanitizer_build/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 "${fuzz_limits[@]}" \
+        -max_len="$max_len" -artifact_prefix="$fuzz_found/$name/" "$fuzz_out/$name" "$seeds" </dev/null 2>"$log"); then
+      tail -n 40 "$log"
+      echo "The failing input is in $fuzz_found/$name/." >&2
+      return 1
+    fi
+    grep -E '^(#[0-9]+.*DONE|Done)' "$log" | tail -n 1 || true
+  done < "$top/$sanitizer_build/fuzzers.txt"
+}
