@@ -63,7 +63,7 @@ bool TLcfgBattleScripter::MonstersCanFight() const {
 
 void TLcfgBattleScripter::RunBattle() {
   const TScripterHooks& hooks = Context().hooks;
-  StartFrameWork();
+  const bool repeatedRun = BeginRun();
   for (int32_t steps = 0; steps < kMaxStepsPerFrame; ++steps) {
     if (!IsRunning()) return;
     if (WaitFrames >= 1) {
@@ -73,12 +73,13 @@ void TLcfgBattleScripter::RunBattle() {
     if (hooks.showMessagePool(*this, kPoolLinesPerMessage)) return;
     if (WaitingForMessage && hooks.messageShown()) return;
     WaitingForMessage = 0;
-    if (WorkSpent()) return;
     if (MeasureKeyTime) ++KeyTimeCount;
     // With every monster down nothing is stepped; spinning out the rest of the count
     // would change nothing but the key-time measure.
     if (!MonstersCanFight()) return;
-    if (!Step()) {
+    const TLineOutcome outcome = RunLine(repeatedRun);
+    if (outcome == TLineOutcome::Cut) return;
+    if (outcome == TLineOutcome::Wait) {
       if (hooks.battle) hooks.battle->ScriptWaits();
       return;
     }

@@ -1,6 +1,7 @@
 #include "interpreter/LGD_Scripter.h"
 
 #include <algorithm>
+#include <string>
 
 #include "files/LD_DataBase.h"
 #include "input/MultiInput.h"
@@ -285,7 +286,6 @@ bool TLcfgBaseScripter::MessageLetsLineRun(int32_t code) const {
 
 bool TLcfgBaseScripter::Step() {
   retiredScripts_.clear();
-  ChargeWork(1);
   if (!WaitsAreOver()) return false;
   TLcfgScriptData& frame = TopFrame();
   // Past the last line (no end line, a skip or break that found no partner, a damaged
@@ -318,7 +318,7 @@ TLcfgCharacter& TLcfgBaseScripter::Character(int32_t target, const TLcfgScriptDa
 
 void TLcfgBaseScripter::RunParallel() {
   if (!IsRunning()) return;
-  StartFrameWork();
+  const bool repeatedRun = BeginRun();
   for (int32_t steps = 0; steps < kMaxStepsPerFrame; ++steps) {
     if (WaitFrames > 0) {
       --WaitFrames;
@@ -326,9 +326,8 @@ void TLcfgBaseScripter::RunParallel() {
     }
     if (WaitingForMessage && context_.hooks.messageShown()) return;
     WaitingForMessage = 0;
-    if (WorkSpent()) return;
     if (MeasureKeyTime) ++KeyTimeCount;
-    if (!Step() || !IsRunning()) return;
+    if (RunLine(repeatedRun) != TLineOutcome::GoOn || !IsRunning()) return;
     const TLcfgScriptData& frame = TopFrame();
     const TLcfgEventItem* event = frame.EventId != 0 ? TLcfgEvent(World().Map()).Find(frame.EventId) : nullptr;
     if (event && !event->Active) return;
@@ -338,18 +337,34 @@ void TLcfgBaseScripter::RunParallel() {
   }
 }
 
-void TLcfgBaseScripter::StartFrameWork() const {
-  TScriptWork& work = context_.work;
-  if (work.frame == context_.world.FrameCounter) return;
-  work.frame = context_.world.FrameCounter;
-  work.units = 0;
+uint32_t TLcfgBaseScripter::FrameNumber() const {
+  return context_.hooks.frameCounter ? context_.hooks.frameCounter() : context_.world.FrameCounter;
 }
 
-void TLcfgBaseScripter::RefreshPages() const {
-  TLcfgEvent events(World().Map());
-  ChargeWork(events.Count());
-  events.RefreshPages();
+bool TLcfgBaseScripter::BeginRun() {
+  const uint32_t frame = FrameNumber();
+  TScriptWork& work = context_.work;
+  if (work.frame != frame) work = {frame, 0, 0};
+  const bool repeated = lastRunFrame_ == frame;
+  lastRunFrame_ = frame;
+  return repeated;
 }
+
+TLcfgBaseScripter::TLineOutcome TLcfgBaseScripter::RunLine(bool repeatedRun) {
+  TScriptWork& work = context_.work;
+  const int64_t before = work.units;
+  ++work.lines;
+  if (repeatedRun) ChargeWork(1);
+  const bool goOn = Step();
+  if (work.units == before || !WorkSpent()) return goOn ? TLineOutcome::GoOn : TLineOutcome::Wait;
+  // The script goes on from its next line in the next frame.
+  const int32_t eventId = IsRunning() ? TopFrame().EventId : 0;
+  context_.hooks.workLimitReached("map " + std::to_string(World().Party().MapId) +
+                                  (eventId != 0 ? ", event " + std::to_string(eventId) : ", a common or battle event"));
+  return TLineOutcome::Cut;
+}
+
+void TLcfgBaseScripter::RefreshPages() const { ChargeWork(TLcfgEvent(World().Map()).RefreshPages()); }
 
 bool TLcfgBaseScripter::GetSwitch(int32_t id) const {
   const auto& hook = World().hooks.getSwitch;
@@ -466,7 +481,7 @@ void TLcfgScripter::PickUpStarts() {
 void TLcfgScripter::RunMain() {
   const TScripterHooks& hooks = Context().hooks;
   if (!hooks.battleContinues()) return;
-  StartFrameWork();
+  const bool repeatedRun = BeginRun();
   for (int32_t steps = 0; steps < kMaxStepsPerFrame; ++steps) {
     if (WaitFrames > 0) {
       --WaitFrames;
@@ -488,8 +503,7 @@ void TLcfgScripter::RunMain() {
       if (!IsRunning()) return;
     }
     if (WorldHoldsScript()) return;
-    if (WorkSpent()) return;
     if (MeasureKeyTime) ++KeyTimeCount;
-    if (!Step() || !IsFieldScene()) return;
+    if (RunLine(repeatedRun) != TLineOutcome::GoOn || !IsFieldScene()) return;
   }
 }

@@ -215,14 +215,23 @@ struct TScripterHooks {
   // The teleport destinations and the escape point; null where there are none (the
   // commands that set them then do nothing).
   TLcfgTeleport* teleports = nullptr;
+  // The number of the frame the game is in, which the count of a frame's script work
+  // follows; empty: the world's frame counter. (A battle counts frames of its own while
+  // the world stands still.)
+  std::function<uint32_t()> frameCounter;
+  // A run was cut short by the work limit of a frame; `where` names the map and the
+  // event of the script that did the costly line.
+  std::function<void(const std::string& where)> workLimitReached = [](const std::string&) {};
+};
+
+// What the interpreters of a game did in one frame of the game.
+struct TScriptWork {
+  uint32_t frame = 0;  // the frame counted
+  int64_t units = 0;   // costly work (TLcfgBaseScripter::kMaxWorkPerFrame)
+  int64_t lines = 0;   // lines run by every run of the frame
 };
 
 // What every interpreter of a game shares.
-// The work every interpreter of a game did in one frame of the world.
-struct TScriptWork {
-  uint32_t frame = 0;  // the world's frame counter when it was counted
-  int64_t units = 0;
-};
 
 struct TScripterContext {
   TWorld& world;
@@ -394,17 +403,22 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
  public:
   // More frames than this and a call raises kCallStackOverflowMessage.
   static constexpr int32_t kMaxFrames = 1000;
-  // Lines run by one interpreter in one frame at most.
+  // Lines run by one interpreter in one run at most.
   static constexpr int32_t kMaxStepsPerFrame = 10000;
   // The most lines one message of the pool takes on the field.
   static constexpr int32_t kPoolLinesPerMessage = 4;
-  // Work all the interpreters of a game may do in one frame: each line run counts one,
-  // and a line that walks ids, copies a script, scans for a partner line, makes the
-  // events check their pages or moves the party counts what it did. Once it is spent,
-  // every run of the frame ends after its line and the scripts go on next frame. No
-  // game comes near it, but hostile loops (or runs repeated by teleports within one
-  // frame) would otherwise take seconds of every frame.
-  static constexpr int64_t kMaxWorkPerFrame = 400000;
+  // Costly work all the interpreters of a game may do in one frame, in units: each id
+  // a range walks counts two, each byte of script a call copies one, each line a skip,
+  // jump, break or comment scans past one, each event that checks its page one, a
+  // teleport a sixteenth of the whole, and each line of a run repeated in the same frame
+  // (the events update once more after every teleport) one. A line that does such work
+  // once the frame's units are spent ends its run, and the script goes on next frame.
+  // An interpreter's first run of a frame is held only to its own kMaxStepsPerFrame
+  // lines, so no script that does ordinary work is ever held back, however many run (a
+  // map of ten thousand parallel events runs every one each frame); only runaway
+  // scripts (ranges over every id, calls of huge scripts in a loop, teleports by the
+  // thousand) reach the limit, which keeps them from taking seconds of every frame.
+  static constexpr int64_t kMaxWorkPerFrame = 1000000;
 
   explicit TLcfgBaseScripter(TScripterContext& context);
 
@@ -445,7 +459,7 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   TWorld& World() const;
   // Every map event chooses its page again.
   void RefreshPages() const;
-  // Work done by the running line, in ids, lines, bytes or events handled.
+  // Costly work done by the running line, in ids, lines, bytes or events handled.
   void ChargeWork(int64_t units) const { context_.work.units += units; }
   bool WorkSpent() const { return context_.work.units >= kMaxWorkPerFrame; }
   bool GetSwitch(int32_t id) const;
@@ -481,8 +495,15 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   std::optional<TInnOffer> PendingInn;
 
  protected:
-  // A run begins the count of work over when the world is in a new frame.
-  void StartFrameWork() const;
+  // How a line of a run ended: the run goes on, waits (Step answered false), or is cut
+  // by the frame's work limit.
+  enum class TLineOutcome { GoOn, Wait, Cut };
+
+  // Begins a run: the count of work starts over in a new frame. Answers whether this
+  // interpreter ran already in this frame (its lines then count as costly work).
+  bool BeginRun();
+  // Step, counted: a costly line past the frame's limit cuts the run.
+  TLineOutcome RunLine(bool repeatedRun);
   void ClearWaits();
   bool IsFieldScene() const;
 
@@ -498,8 +519,12 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   // Keeps the script of an ended frame, whose line the running command may still read.
   void RetireScript(TLcfgScriptData& frame);
 
+  uint32_t FrameNumber() const;
+
   TScripterContext& context_;
   std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
+  // The frame of this interpreter's last run, once it has run.
+  std::optional<uint32_t> lastRunFrame_;
   // The scripts of frames ended during the current step.
   std::vector<TLcfEventScriptList> retiredScripts_;
   uint8_t keyVariableByte_ = 0;  // chunk 22 holds only the low byte

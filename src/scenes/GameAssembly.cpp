@@ -54,6 +54,7 @@ void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
   field_->Messages().testPlay = flags.testPlay;
   if (flags.endScriptKeyHeld) field_->endScriptKeyHeld = flags.endScriptKeyHeld;
   if (flags.debugKeyHeld) field_->debugKeyHeld = flags.debugKeyHeld;
+  field_->reportScriptLimit = flags.reportScriptLimit;
   field_->PlugInto(saveData, !flags.recordsOnly);
   scenes_[kSceneField] = std::move(field);
   MakeSaveFileScene();

@@ -49,6 +49,9 @@ struct TSceneFlags {
   bool showTitle = true;
   std::function<bool()> endScriptKeyHeld;  // F10 as the keyboard has it, for test play
   std::function<bool()> debugKeyHeld;      // F9 likewise
+  // Where the field tells, once, that a frame's work limit cut a script short (test
+  // play and --verbose); empty: nowhere.
+  std::function<void(const std::string&)> reportScriptLimit;
   // Only read and write saves, never load their maps (looking into a save file).
   bool recordsOnly = false;
 };

@@ -195,6 +195,15 @@ void TLcfFieldScene::ConnectScripts() {
   scripts.endScriptHeld = [this] { return testPlay && endScriptKeyHeld && endScriptKeyHeld(); };
   hooks.walkThrough = [this] { return testPlay && context_.input.IsHeld(TGameButton::Ctrl); };
   scripts.teleports = &teleports_;
+  scripts.frameCounter = [&system] { return static_cast<uint32_t>(system.FrameCounter); };
+  scripts.workLimitReached = [this](const std::string& where) { ReportScriptLimit(where); };
+}
+
+void TLcfFieldScene::ReportScriptLimit(const std::string& where) {
+  if (!reportScriptLimit || std::exchange(scriptLimitReported_, true)) return;
+  reportScriptLimit("the event scripts did more costly work in one frame than a game needs (ranges over many ids, "
+                    "copies of long scripts, page checks or teleports), first on " + where +
+                    "; such scripts now go on a frame later (said once)");
 }
 
 void TLcfFieldScene::RunParallelCommonEvents() { world_.CommonEvents().RunParallelSteps(); }

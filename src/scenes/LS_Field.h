@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "interpreter/LGD_Scripter.h"
@@ -75,6 +76,9 @@ class TLcfFieldScene : public TLcfScene {
   std::function<bool()> endScriptKeyHeld = [] { return false; };
   // Whether F9 is held now: test play's switch and variable editor.
   std::function<bool()> debugKeyHeld = [] { return false; };
+  // Where the first script cut short by a frame's work limit is told (standard error in
+  // test play and with --verbose); empty: nowhere. Told once a run.
+  std::function<void(const std::string& message)> reportScriptLimit;
 
   bool Entered = false;
   bool TeleportPending = false;
@@ -107,9 +111,12 @@ class TLcfFieldScene : public TLcfScene {
   void DrawMessageWindowAndTimers();
   void DrawScreenFrame();
 
+  void ReportScriptLimit(const std::string& where);
+
   void SortCharacters(std::vector<TLcfgCharacter*> (&layers)[3]);
   void DrawTiles(int32_t firstX, int32_t firstY, int32_t offsetX, int32_t offsetY, bool stars);
 
+  bool scriptLimitReported_ = false;
   TWorld world_;
   TScripterContext scripts_{world_, {}};
   TLcfgScripter interpreter_{scripts_};

@@ -179,6 +179,10 @@ void TFormLcfGameMain::FormShow() {
   sceneFlags.showTitle = flags_.ShowTitle;
   sceneFlags.endScriptKeyHeld = [this] { return devices_.input.IsKeyDown(vk::F10); };
   sceneFlags.debugKeyHeld = [this] { return devices_.input.IsKeyDown(vk::F9); };
+  // A script held back by the frame's work limit would puzzle the game's maker.
+  if (flags_.IsTestPlay || options_.verbose) {
+    sceneFlags.reportScriptLimit = [](const std::string& message) { platform::ReportToStderr("yarrow", message); };
+  }
   game_->MakeScenes(sceneFlags);
   settings_.applied = [this](const TPlayerSettings& settings) { ApplySettings(settings); };
   settingsServices_ = std::make_unique<TSystemWindowServices>(game_->system, game_->dataBase);

@@ -105,6 +105,11 @@ bool TLcfgEventItem::PageHolds(const TLcfEventPageItem& page) const {
 }
 
 void TLcfgEventItem::SelectPage() {
+  ChoosePage();
+  world_.Map().PageWatch.Invalidate();
+}
+
+void TLcfgEventItem::ChoosePage() {
   TLcfEventPageItem* found = nullptr;
   if (Template) {
     for (int32_t i = Template->Pages.Count() - 1; i >= 0 && !found; --i) {
@@ -203,6 +208,13 @@ void TLcfgEventItem::Move(int32_t direction) {
 
 void TLcfgEventItem::DecideMove() {
   if (!CurrentPage) return;
+  DecideMoveOnPage();
+  // A route's switch command can take the page away and a later command of the same
+  // route make the event block; the next refresh must see to it as it sees to all.
+  if (!CurrentPage && !Through) world_.Map().PageWatch.Invalidate();
+}
+
+void TLcfgEventItem::DecideMoveOnPage() {
   RunRoute(ForcedRoute, ForcedRouteIndex, true);
   if (Trigger() == ptAutoStart) {
     Start();
@@ -312,12 +324,7 @@ TLcfgEventItem& TLcfgEvent::ById(int32_t id) const {
   return *event;
 }
 
-void TLcfgEvent::RefreshPages() const {
-  // By position: a page change cannot add or remove events.
-  for (size_t i = 0; i < map_.Events.size(); ++i) {
-    if (auto* event = dynamic_cast<TLcfgEventItem*>(map_.Events[i].get())) event->SelectPage();
-  }
-}
+int64_t TLcfgEvent::RefreshPages() const { return map_.PageWatch.Refresh(map_, map_.World().hooks); }
 
 bool TLcfgEvent::AnyStartRequested() const {
   for (const auto& character : map_.Events) {

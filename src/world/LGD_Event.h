@@ -51,6 +51,8 @@ class TLcfgEventItem : public TLcfgCharacter {
   const char* FieldName(int32_t id) const override;
   void LoadFromStream(TStream& stream) override;
 
+  // Chooses the page now; the page watch learns the conditions again at the next
+  // refresh.
   void SelectPage();
   int32_t PageIndex() const { return CurrentPage ? CurrentPage->Index : 0; }
 
@@ -76,10 +78,14 @@ class TLcfgEventItem : public TLcfgCharacter {
   std::unique_ptr<TLcfgEventRunner> Parallel;
 
  private:
+  friend class TEventPageWatch;
+  // SelectPage as the page watch's refresh makes it, the watch knowing the conditions.
+  void ChoosePage();
   bool PageHolds(const TLcfEventPageItem& page) const;
   void TakePage(TLcfEventPageItem& page);
   bool InterpreterRunning() const;
   bool TouchStarts();
+  void DecideMoveOnPage();
   void MoveByType(uint8_t moveType, int32_t wait);
   void FindTemplate();
 };
@@ -95,8 +101,10 @@ class TLcfgEvent {
   TLcfgEventItem& ById(int32_t id) const;
   // The event with this id, or null.
   TLcfgEventItem* Find(int32_t id) const;
-  // Every event chooses its page again, in list order.
-  void RefreshPages() const;
+  // Every event chooses its page again, in list order; only those whose conditions
+  // read a switch, variable, item, hero or timer that changed since the last refresh do
+  // (for the others nothing could change). Answers the work done, in events visited.
+  int64_t RefreshPages() const;
   bool AnyStartRequested() const;
 
  private:

@@ -16,6 +16,7 @@
 #include "files/LD_Map.h"
 #include "gamegfx/GR_CharSet.h"
 #include "gamegfx/GR_ChipSet.h"
+#include "world/LGD_PageWatch.h"
 #include "world/LGD_Panorama.h"
 
 class TWorld;
@@ -137,6 +138,7 @@ class TLcfgMap : public TTableRecord<TLcfgMap, TCatalogBaseItem> {
   // Takes a map already in memory and tile set settings, drawing nothing from files: for
   // tools and tests. The events are made as by LoadMap.
   void UseMap(TLcfMap& map, TChipSetSettings tiles);
+  TWorld& World() const { return world_; }
   const TLcfMap& File() const { return file_; }
   TLcfMap& File() { return file_; }
 
@@ -153,6 +155,8 @@ class TLcfgMap : public TTableRecord<TLcfgMap, TCatalogBaseItem> {
   int32_t PanoramaVSpeed = 0;
 
   TEventFactory makeEvent;
+  // What the events' page conditions read (see TLcfgEvent::RefreshPages).
+  TEventPageWatch PageWatch;
   // Set by tools that read a save without its game: chunk 11 is always read and makes
   // its events from the file (with makeEvent and a blank template), there being no map
   // file to match them to.

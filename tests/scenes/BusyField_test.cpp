@@ -1,0 +1,162 @@
+// A crowded map as the field plays it: thousands of parallel events and walkers, every
+// parallel script running every frame, and a runaway script among them held to the
+// frame's limits. The limits are checked by counting the lines and the costly work of
+// each frame, never by timing.
+#include "scenes/LS_Field.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/LD_Map.h"
+#include "interpreter/ScripterFixture.h"
+#include "scenes/HeadlessRuntime.h"
+#include "support/SaveFixture.h"
+
+namespace {
+
+constexpr int32_t kParallelEvents = 2000;
+constexpr int32_t kWalkers = 2000;
+constexpr int32_t kSide = 100;
+constexpr int32_t kFrames = 100;
+// The runaway script's own event and variable, and the common event it calls.
+constexpr int32_t kRunawayEvent = kParallelEvents + kWalkers + 1;
+constexpr int32_t kRunawayVariable = kParallelEvents + 1;
+constexpr int32_t kDepthVariable = kParallelEvents + 2;
+constexpr int32_t kChainEvent = 1;
+
+// Event `id` at (x, y) with one page facing down, on the hero's layer.
+TLcfEventPageItem& PageAt(TLcfEvent& events, int32_t id, int32_t x, int32_t y) {
+  TLcfEventItem& event = events.GetOrCreate(id);
+  event.X = x;
+  event.Y = y;
+  TLcfEventPageItem& page = event.Pages.GetOrCreate(1);
+  page.Layer = 1;
+  page.GraphicDirection = 2;
+  return page;
+}
+
+class BusyFieldTest : public testing::Test, protected THeadlessRuntime {
+ protected:
+  BusyFieldTest() : THeadlessRuntime(UniqueTestFolder("busy-field"), {}, false), gameFolder(assets.GameFolder()) {
+    dataBase.TileSets.GetOrCreate(1);
+  }
+  ~BusyFieldTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(gameFolder, ec);
+  }
+
+  // Parallel event n (from 1) adds 1 to variable n; the walkers wander at random; a
+  // runaway parallel script comes last when given.
+  void Enter(const std::vector<TLine>& runaway = {}) {
+    TLcfEvent events;
+    for (int32_t n = 1; n <= kParallelEvents; ++n) {
+      TLcfEventPageItem& page = PageAt(events, n, (n - 1) % kSide, (n - 1) / kSide);
+      page.Trigger = ptParallel;
+      page.Layer = 0;
+      page.Script = Script({AddVar(n, 1)});
+    }
+    for (int32_t n = 1; n <= kWalkers; ++n) {
+      const int32_t at = kParallelEvents + n - 1;
+      TLcfEventPageItem& page = PageAt(events, kParallelEvents + n, at % kSide, at / kSide);
+      page.MoveType = pmRandom;
+      page.MoveFrequency = 3 + n % 4;
+    }
+    if (!runaway.empty()) {
+      TLcfEventPageItem& page = PageAt(events, kRunawayEvent, 0, kSide - 1);
+      page.Trigger = ptParallel;
+      page.Script = Script(runaway);
+    }
+    TLcfMap map;
+    map.SetSize(kSide, kSide);
+    map.ChipSetId = 1;
+    map.Events.Assign(events);
+    map.SaveToFile(std::filesystem::path(gameFolder) / MapFileName(1));
+    field.reset();
+    field = std::make_unique<TLcfFieldScene>(context, assets, gameFolder);
+    field->reportScriptLimit = [this](const std::string&) { ++reports; };
+    field->MoveParty(1, kSide / 2, kSide - 2);  // the events run once as the party arrives
+    for (int32_t n = 1; n <= kParallelEvents; ++n) atEntry[n] = system.GetVariable(n);
+  }
+
+  // One frame of the field, with the lines and the costly work its scripts did.
+  TScriptWork Frame() {
+    ++system.FrameCounter;
+    field->Update();
+    return field->Scripts().work;
+  }
+
+  // Every parallel event ran once in each of the frames played.
+  void ExpectEveryParallelEventRan(int32_t frames) {
+    int32_t short_ = 0;
+    for (int32_t n = 1; n <= kParallelEvents; ++n) short_ += system.GetVariable(n) - atEntry[n] != frames ? 1 : 0;
+    EXPECT_EQ(short_, 0) << "parallel events that missed frames";
+  }
+
+  std::string gameFolder;
+  std::unique_ptr<TLcfFieldScene> field;
+  int32_t reports = 0;
+  std::array<int32_t, kParallelEvents + 1> atEntry{};
+};
+
+TEST_F(BusyFieldTest, EveryParallelEventAmongThousandsRunsEveryFrame) {
+  Enter();
+  for (int32_t frame = 0; frame < kFrames; ++frame) {
+    const TScriptWork work = Frame();
+    // Each script adds and comes round to its start: two lines, and nothing costly.
+    EXPECT_EQ(work.lines, 2 * kParallelEvents);
+    EXPECT_EQ(work.units, 0);
+  }
+  ExpectEveryParallelEventRan(kFrames);
+  EXPECT_EQ(reports, 0);
+}
+
+TEST_F(BusyFieldTest, ARunawayScriptCannotTakeMoreThanTheFramesLimits) {
+  // Copied at every call: the call chain's copies are costly work.
+  dataBase.CommonEvents.GetOrCreate(kChainEvent).Script =
+      Script({AddVar(kDepthVariable, 1), {scComment, 0, std::string(20000, 'c')},
+              {scConditionalBranch, 0, "", {1, kDepthVariable, 0, TLcfgBaseScripter::kMaxFrames, 4, 0}},
+              {scCallCommonEvent, 1, "", {kChainEvent}}, {10, 1, ""}, {22011, 0, ""}});
+  // The most costly work one line adds: a range over every switch and the page checks
+  // after it, or the copy of the chain's script.
+  const int64_t kLongestLine = 2 * kHighestSwitchId + kParallelEvents + kWalkers + 1;
+  struct TCase {
+    const char* what;
+    std::vector<TLine> runaway;
+    bool costly;  // the run is cut by the limit of costly work, not by its own steps
+  };
+  const TCase cases[] = {
+      {"an endless loop without a wait", {{scLoop}, AddVar(kRunawayVariable, 1), {scEndOfLoop}}, false},
+      {"a range over every id", {{scLoop}, {scSwitch, 1, 1, kHighestSwitchId, 0}, AddVar(kRunawayVariable, 1), {scEndOfLoop}}, true},
+      {"a call chain to the limit", {SetVar(kDepthVariable, 0), AddVar(kRunawayVariable, 1), {scCallCommonEvent, kChainEvent}}, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    saveData.ResetAll();
+    reports = 0;
+    Enter(c.runaway);
+    int32_t deepest = 0;
+    for (int32_t frame = 0; frame < kFrames; ++frame) {
+      const TScriptWork work = Frame();
+      // The ordinary scripts' two lines each, and the runaway's own steps at most.
+      EXPECT_LE(work.lines, 2 * kParallelEvents + TLcfgBaseScripter::kMaxStepsPerFrame);
+      EXPECT_LE(work.units, TLcfgBaseScripter::kMaxWorkPerFrame + kLongestLine);
+      deepest = std::max(deepest, system.GetVariable(kDepthVariable));
+    }
+    ExpectEveryParallelEventRan(kFrames);
+    // The runaway script went on from frame to frame: round its loop, or down the chain
+    // to its deepest call and back.
+    EXPECT_GT(system.GetVariable(kRunawayVariable), c.costly ? 1 : kFrames);
+    if (c.runaway.back().code == scCallCommonEvent) {
+      EXPECT_EQ(deepest, TLcfgBaseScripter::kMaxFrames);
+    }
+    EXPECT_EQ(reports, c.costly ? 1 : 0);
+  }
+}
+
+}  // namespace
