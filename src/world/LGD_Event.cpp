@@ -33,6 +33,7 @@ std::unique_ptr<TLcfgEventRunner> MakeEventRunner(TWorld& world) {
 // --- TLcfgEventItem ----------------------------------------------------------------------
 
 TLcfgEventItem::TLcfgEventItem(TWorld& world, int32_t id) : TLcfgCharacter(world, id), Parallel(MakeEventRunner(world)) {
+  world_.Map().NoteEventMade();
   Reset();
 }
 
@@ -311,12 +312,7 @@ TLcfgEventItem& TLcfgEvent::ByIndex(int64_t position) const {
   return *event;
 }
 
-TLcfgEventItem* TLcfgEvent::Find(int32_t id) const {
-  for (const auto& character : map_.Events) {
-    if (character->Index == id) return dynamic_cast<TLcfgEventItem*>(character.get());
-  }
-  return nullptr;
-}
+TLcfgEventItem* TLcfgEvent::Find(int32_t id) const { return dynamic_cast<TLcfgEventItem*>(map_.FindEvent(id)); }
 
 TLcfgEventItem& TLcfgEvent::ById(int32_t id) const {
   TLcfgEventItem* event = Find(id);

@@ -328,10 +328,28 @@ void TLcfgMap::ForEachCharacter(const std::function<void(TLcfgCharacter&)>& visi
 }
 
 TLcfgCharacter& TLcfgMap::EventById(int32_t id) const {
-  for (const auto& event : Events) {
-    if (event->Index == id) return *event;
-  }
+  if (TLcfgCharacter* event = FindEvent(id)) return *event;
   throw EGameError(kMissingEventMessage);
+}
+
+TLcfgCharacter* TLcfgMap::FindEvent(int32_t id) const {
+  if (indexedData_ != Events.data() || indexedSize_ != Events.size() || indexedMade_ != eventsMade_) IndexEventIds();
+  const auto found = std::lower_bound(eventIds_.begin(), eventIds_.end(), std::pair{id, 0});
+  if (found == eventIds_.end() || found->first != id) return nullptr;
+  TLcfgCharacter* event = Events[static_cast<size_t>(found->second)].get();
+  if (event->Index == id) return event;
+  // An event's place was taken in the list without the index knowing: look it over.
+  IndexEventIds();
+  return FindEvent(id);
+}
+
+void TLcfgMap::IndexEventIds() const {
+  eventIds_.clear();
+  for (size_t i = 0; i < Events.size(); ++i) eventIds_.emplace_back(Events[i]->Index, static_cast<int32_t>(i));
+  std::sort(eventIds_.begin(), eventIds_.end());
+  indexedData_ = Events.data();
+  indexedSize_ = Events.size();
+  indexedMade_ = eventsMade_;
 }
 
 int32_t TLcfgMap::EventIdAt(int32_t x, int32_t y) const {
@@ -414,6 +432,7 @@ void TLcfgMap::PlaceCamera() {
 
 void TLcfgMap::CreateEvents() {
   Events.clear();
+  NoteEventMade();
   for (const auto& item : file_.Events.Items()) {
     if (auto event = makeEvent(world_, static_cast<TLcfEventItem&>(*item))) Events.push_back(std::move(event));
   }

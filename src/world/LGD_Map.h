@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/LD_Event.h"
@@ -128,6 +129,11 @@ class TLcfgMap : public TTableRecord<TLcfgMap, TCatalogBaseItem> {
   // Runs `visit` on every character of the list.
   void ForEachCharacter(const std::function<void(TLcfgCharacter&)>& visit) const;
   TLcfgCharacter& EventById(int32_t id) const;
+  // The first event of the list with this id, or null. Found through an index of the
+  // ids, made again whenever the list was made anew, grew or shrank.
+  TLcfgCharacter* FindEvent(int32_t id) const;
+  // An event was made for the list (the index of ids is made again).
+  void NoteEventMade() { ++eventsMade_; }
   int32_t EventIdAt(int32_t x, int32_t y) const;
   int32_t EventTileAt(int32_t x, int32_t y, int32_t excludedId) const;
   bool CanPassTile(int32_t x, int32_t y, int32_t excludedId, int32_t side) const;
@@ -172,8 +178,16 @@ class TLcfgMap : public TTableRecord<TLcfgMap, TCatalogBaseItem> {
   void KeepSavedValuesInRange();
   void UseTileset();
 
+  void IndexEventIds() const;
+
   TWorld& world_;
   TLcfgSavedEvents savedEvents_{*this};
+  // The events' (id, list position), by id then position, and the list they index.
+  mutable std::vector<std::pair<int32_t, int32_t>> eventIds_;
+  mutable const void* indexedData_ = nullptr;
+  mutable size_t indexedSize_ = 0;
+  mutable uint64_t indexedMade_ = 0;
+  uint64_t eventsMade_ = 0;
   bool mapLoaded_ = false;
   TLcfMap file_;
   TChipSetSettings tiles_;
