@@ -148,6 +148,7 @@ int32_t TLcfSaveFileScene::NewestSlot() {
 }
 
 void TLcfSaveFileScene::ShowHelp(const std::string& text) {
+  helpText_ = text;
   helpWindow_.Setup(0, 0, kScreenWidth, kHelpHeight, false);
   helpWindow_.SetHelpText(text);
 }

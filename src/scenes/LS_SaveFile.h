@@ -76,6 +76,7 @@ class TLcfSaveFileScene : public TLcfScene {
   int32_t ScrollOffset() const { return scrollOffset_; }
   TLcfSaveFileWindow& SlotWindow(int32_t slot) { return *slots_.at(static_cast<size_t>(slot - 1)); }
   TLcfHelpWindow& HelpWindow() { return helpWindow_; }
+  const std::string& HelpText() const { return helpText_; }
 
   bool Saving = false;
   // The menu clears it when it comes back.
@@ -102,6 +103,7 @@ class TLcfSaveFileScene : public TLcfScene {
   int32_t blinkCounter_ = 0;
   int32_t scrollOffset_ = 0;
   int32_t failureNoteFrames_ = 0;  // while above 0 the help window tells why a save failed
+  std::string helpText_;
   TSystemWindowServices windowServices_;
   TLcfHelpWindow helpWindow_;
   std::array<std::unique_ptr<TLcfSaveFileWindow>, kSlotCount> slots_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -67,6 +69,36 @@ TEST_F(SaveFileTest, SavingFromTheMenuReturnsToIt) {
   EXPECT_EQ(system.LastSaveSlot, 2);
   EXPECT_EQ(system.SaveCount, 1);
   EXPECT_TRUE(std::filesystem::exists(saveData.SlotPath(2)));
+}
+
+// A save that cannot be written (a folder holds the slot's name) changes nothing, says
+// why on standard error and, for a moment, in the help window.
+TEST_F(SaveFileTest, AFailedSaveSaysWhyAndKeepsTheScreenOpen) {
+  std::filesystem::create_directories(saveData.SlotPath(1) + "/kept");
+  scene.OpenForSaving(true);
+  Frame();
+  const std::string prompt = scene.HelpText();
+  testing::internal::CaptureStderr();
+  Frame({vk::Return});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("yarrow: save slot 1 not saved: Cannot create file \"" + saveData.SlotPath(1) + "\": ", 0), 0u)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(scene.HelpText(), "Not saved: Is a directory");
+  EXPECT_EQ(system.SceneIndex, kSceneSaveFile);
+  EXPECT_EQ(system.SaveCount, 0);
+  for (int i = 0; i < TLcfSaveFileScene::kFailureNoteFrames; ++i) Frame();
+  EXPECT_EQ(scene.HelpText(), prompt);
+}
+
+// What a save killed part way left is gone when the screen opens, past a minute.
+TEST_F(SaveFileTest, OpeningTheScreenRemovesWhatKilledSavesLeft) {
+  const std::string left = saveData.SlotPath(3) + ".k1LLed.tmp";
+  std::ofstream(left) << "half a save";
+  std::filesystem::last_write_time(left, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+  scene.OpenForLoading();
+  Frame();
+  EXPECT_FALSE(std::filesystem::exists(left));
 }
 
 // A save whose header reads but whose body does not: the slot shows as damaged and
