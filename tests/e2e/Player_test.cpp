@@ -10,7 +10,7 @@
 
 #include "platform/Display.h"
 #include "support/Pictures.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 #include "support/RunPlayer.h"
 #include "support/StateDiff.h"
 #include "support/TestPaths.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 namespace fs = std::filesystem;
 

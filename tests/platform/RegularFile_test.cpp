@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 namespace platform {
 namespace {

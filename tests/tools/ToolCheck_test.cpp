@@ -10,13 +10,12 @@
 
 #include "files/LD_DataBase.h"
 #include "files/LD_Map.h"
+#include "support/FileText.h"
 #include "support/RunPlayer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
 fs::path CopyOfDemoGame(const std::string& name) {
   const fs::path copy = FreshFolder(name) / "Demo";
@@ -65,7 +64,7 @@ std::function<void(const fs::path&)> Without(const std::string& file) {
 }
 
 TEST(ToolCheck, TheDemoGameIsClean) {
-  const ProgramResult result = RunProgram(ToolPath(), "check " + Quote(DemoGame()));
+  const ProgramResult result = RunProgram(ToolPath(), "check " + ShellQuoted(DemoGame()));
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(result.out, "");
 }
@@ -112,7 +111,7 @@ TEST(ToolCheck, EachFaultIsNamedWithWhereItIs) {
   for (const auto& c : cases) {
     const fs::path game = CopyOfDemoGame(std::string("tool_check_") + c.name);
     c.breakGame(game);
-    const ProgramResult result = RunProgram(ToolPath(), "check " + Quote(game));
+    const ProgramResult result = RunProgram(ToolPath(), "check " + ShellQuoted(game));
     EXPECT_EQ(result.exitCode, 1) << c.name << ": " << result.err;
     EXPECT_NE(result.out.find(c.finding), std::string::npos) << c.name << " not named:\n" << result.out;
   }
@@ -125,13 +124,13 @@ TEST(ToolCheck, BlocksClosedByAnyLineThePlayerPassesOverAreClean) {
   WithLines({Line(12010, {0, 1, 0}), Line(10, {}, 1), Line(10, {}, 0), Line(12010, {0, 1, 0}), Line(10, {}, 1),
              Line(22010, {}), Line(10, {}, 1), Line(9999, {}, 0), Line(10730, {0, 10, 1}), Line(20730, {}),
              Line(10, {}, 1), Line(20731, {}), Line(10, {}, 1), Line(22011, {}, 0)})(game);
-  const ProgramResult result = RunProgram(ToolPath(), "check " + Quote(game));
+  const ProgramResult result = RunProgram(ToolPath(), "check " + ShellQuoted(game));
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
 }
 
 TEST(ToolCheck, AFolderThatIsNoGameIsRefused) {
   const fs::path empty = FreshFolder("tool_check_empty");
-  const ProgramResult result = RunProgram(ToolPath(), "check " + Quote(empty));
+  const ProgramResult result = RunProgram(ToolPath(), "check " + ShellQuoted(empty));
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_NE(result.err.find("not a game folder"), std::string::npos) << result.err;
   EXPECT_EQ(RunProgram(ToolPath(), "check").exitCode, 2);

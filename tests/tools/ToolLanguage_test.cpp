@@ -8,23 +8,12 @@
 #include <iterator>
 #include <string>
 
+#include "support/FileText.h"
 #include "support/RunPlayer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 TEST(ToolLanguage, TheDemoGameInEachLanguageIsReadInItsCodePage) {
   const struct {
@@ -38,11 +27,11 @@ TEST(ToolLanguage, TheDemoGameInEachLanguageIsReadInItsCodePage) {
   };
   for (const auto& c : cases) {
     const fs::path game = DemoGameIn(c.language);
-    const ProgramResult dumped = RunProgram(ToolPath(), "dump " + Quote(game / "Yarrow.ldb"));
+    const ProgramResult dumped = RunProgram(ToolPath(), "dump " + ShellQuoted(game / "Yarrow.ldb"));
     ASSERT_EQ(dumped.exitCode, 0) << c.language << ": " << dumped.err;
     EXPECT_NE(dumped.out.find(std::string("\"") + c.newGame + "\""), std::string::npos) << c.language;
     EXPECT_NE(ReadAll(game / "Yarrow.ini").find(c.title), std::string::npos) << c.language;
-    const ProgramResult checked = RunProgram(ToolPath(), "check " + Quote(game));
+    const ProgramResult checked = RunProgram(ToolPath(), "check " + ShellQuoted(game));
     EXPECT_EQ(checked.exitCode, 0) << c.language << ": " << checked.out << checked.err;
   }
 }
@@ -59,23 +48,23 @@ TEST(ToolLanguage, EncodingOverridesTheGamesCodePageAndPackKeepsEveryByte) {
   fs::copy_file(DemoGameIn("zh") / "Yarrow.lmt", work / "Yarrow.lmt");
   for (const char* encoding : {"", "--encoding windows-1252 ", "--encoding 1253 ", "--encoding shift_jis "}) {
     SCOPED_TRACE(encoding);
-    const ProgramResult dumped = RunProgram(ToolPath(), "dump " + std::string(encoding) + Quote(chinese));
+    const ProgramResult dumped = RunProgram(ToolPath(), "dump " + std::string(encoding) + ShellQuoted(chinese));
     ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
     EXPECT_EQ(dumped.out.find("新游戏") != std::string::npos, std::string(encoding).empty());
     WriteAll(root / "db.json", dumped.out);
     const ProgramResult packed =
-        RunProgram(ToolPath(), "pack " + std::string(encoding) + Quote(root / "db.json") + " " + Quote(work / "Yarrow.ldb"));
+        RunProgram(ToolPath(), "pack " + std::string(encoding) + ShellQuoted(root / "db.json") + " " + ShellQuoted(work / "Yarrow.ldb"));
     ASSERT_EQ(packed.exitCode, 0) << packed.err;
     EXPECT_TRUE(ReadAll(work / "Yarrow.ldb") == ReadAll(chinese)) << "the database differs after packing";
   }
   // Greek leaves a few bytes undefined that this Chinese text uses.
-  const ProgramResult forced = RunProgram(ToolPath(), "dump --encoding 1253 " + Quote(chinese));
+  const ProgramResult forced = RunProgram(ToolPath(), "dump --encoding 1253 " + ShellQuoted(chinese));
   EXPECT_NE(forced.out.find("{\"bytes\": "), std::string::npos);
 }
 
 TEST(ToolLanguage, AnEncodingThatNamesNoCodePageIsOneLine) {
-  const std::string database = Quote(DemoGame() / "Yarrow.ldb");
-  for (const std::string& command : {"dump --encoding latin-9 " + database, "check --encoding 1258 " + Quote(DemoGame()),
+  const std::string database = ShellQuoted(DemoGame() / "Yarrow.ldb");
+  for (const std::string& command : {"dump --encoding latin-9 " + database, "check --encoding 1258 " + ShellQuoted(DemoGame()),
                                      "pack --encoding x " + database + " out"}) {
     const ProgramResult result = RunProgram(ToolPath(), command);
     EXPECT_EQ(result.exitCode, 1) << command;
@@ -84,7 +73,7 @@ TEST(ToolLanguage, AnEncodingThatNamesNoCodePageIsOneLine) {
   }
   const ProgramResult noValue = RunProgram(ToolPath(), "dump " + database + " --encoding");
   EXPECT_EQ(noValue.exitCode, 1);
-  EXPECT_EQ(RunProgram(ToolPath(), "make-demo --language tlh " + Quote(FreshFolder("tool_language_none"))).exitCode, 2);
+  EXPECT_EQ(RunProgram(ToolPath(), "make-demo --language tlh " + ShellQuoted(FreshFolder("tool_language_none"))).exitCode, 2);
 }
 
 }  // namespace
