@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "WindowFixture.h"
+#include "support/WindowFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowFixture.h"
+#include "support/WindowFixture.h"
 
 namespace {
 

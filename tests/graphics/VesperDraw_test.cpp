@@ -2,16 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
-#include "support/HeadlessFixture.h"
+#include "platform/Clock.h"
+#include "platform/Display.h"
+#include "platform/InputState.h"
 #include "platform/Keys.h"
 
 namespace {
 
+// The draw component on a simulated clock and the null display, set as the player runs
+// it: 60 frames a second, up to 20 frames of lag, in a window.
+struct DrawRig {
+  DrawRig() {
+    draw.SetFrameRate(60);
+    draw.SetMaxLag(20);
+    draw.SetScreenMode(smWindow);
+    draw.Initialize();
+  }
+  platform::SimulatedClock clock;
+  platform::InputState devices;
+  std::unique_ptr<platform::Display> display = platform::MakeNullDisplay(devices);
+  TVesperDraw draw{clock, *display, devices};
+};
+
 constexpr int kFitScaleForTest = 0;  // the settings' "Fit"
 
-struct ScheduleTest : ::testing::Test, HeadlessFixture {};
+struct ScheduleTest : ::testing::Test, DrawRig {};
 
 TEST_F(ScheduleTest, FramesStartAtTheirDueTimesAndReanchorEverySecond) {
   draw.Resync();
@@ -216,7 +235,7 @@ TEST(VesperDrawModes, WithoutFullScreenTheGameStaysInItsWindow) {
   }
 }
 
-struct KeyTest : ::testing::Test, HeadlessFixture {
+struct KeyTest : ::testing::Test, DrawRig {
   // Runs the main routine once with a body; returns whether it was reset.
   bool RunMainWith(std::function<void()> body) {
     bool finished = false;
