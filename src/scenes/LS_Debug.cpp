@@ -262,8 +262,8 @@ void TLcfDebugScene::UpdateValueEditor() {
 void TLcfDebugScene::Leave() {
   positions_.entryCursor = entryList_.CursorIndex();
   Reset();
-  context_.system.SceneIndex = links_.inBattle && links_.inBattle() ? kSceneBattle : kSceneField;
-  if (links_.refreshPages) links_.refreshPages();
+  context_.system.SceneIndex = links_.inBattle() ? kSceneBattle : kSceneField;
+  links_.refreshPages();
 }
 
 void TLcfDebugScene::Draw() {

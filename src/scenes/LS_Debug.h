@@ -73,11 +73,12 @@ class TLcfDebugValueWindow : public TLcfWindow {
   void ChangeDigit(int32_t position, int32_t step);
 };
 
-// Where the scene goes back to, and the refreshing of pages after switches changed.
+// Where the scene goes back to, and the refreshing of pages after switches changed; unset,
+// the scene goes back to the field and refreshes nothing.
 struct TDebugLinks {
   TLctDataBase& dataBase;
-  std::function<bool()> inBattle;     // a battle's monster party has a member
-  std::function<void()> refreshPages;  // the map's events choose their pages again
+  std::function<bool()> inBattle = [] { return false; };  // a battle's monster party has a member
+  std::function<void()> refreshPages = [] {};           // the map's events choose their pages again
 };
 
 class TLcfDebugScene : public TLcfScene {

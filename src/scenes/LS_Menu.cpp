@@ -365,7 +365,7 @@ void TLcfMenuScene::UpdateItems() {
     } else if (item->Kind == TItemKind::Switch) {
       links_.party.ConsumeItemUse(itemId);
       context_.system.SetSwitch(item->SwitchId, true);
-      if (links_.refreshPages) links_.refreshPages();
+      links_.refreshPages();
       Leave(kScreenFade);
     } else {
       UsedSkill = item->SkillId;
@@ -498,7 +498,7 @@ void TLcfMenuScene::UseFieldSkill(const TLcfSkillItem& skill) {
       if (hero) PaySkill(*hero, skill);
       else links_.party.ConsumeItemUse(UsedItem);
       context_.system.SetSwitch(skill.SwitchId, true);
-      if (links_.refreshPages) links_.refreshPages();
+      links_.refreshPages();
       Leave(kScreenFade);
       return;
     default: Sound(TSystemSound::Buzzer); return;
@@ -812,7 +812,7 @@ void TLcfMenuScene::UpdateOrder() {
       for (const int32_t k : newOrder_) ids.push_back(links_.party.MemberIdAt(k));
       for (const int32_t id : ids) links_.party.RemoveMember(id);
       for (const int32_t id : ids) links_.party.AddMember(id);
-      if (links_.refreshPartyWalker) links_.refreshPartyWalker();
+      links_.refreshPartyWalker();
       ChangeScreen(msMain);
     } else if (redo) {
       Sound(Triggered(TGameButton::Cancel) ? TSystemSound::Cancel : TSystemSound::Decision);

@@ -57,7 +57,8 @@ enum TMenuScreen : int32_t {
   msOrder = 9,
 };
 
-// What the menu reaches beyond the scene context; all must outlive the scene.
+// What the menu reaches beyond the scene context; all must outlive the scene. A function
+// left unset does nothing.
 struct TMenuLinks {
   TLctDataBase& dataBase;
   TLcfgPartyInfo& party;
@@ -65,13 +66,13 @@ struct TMenuLinks {
   TLcfgTeleport& teleports;
   TLcfSaveFileScene& saveFile;
   // The map's events choose their pages again (a switch changed).
-  std::function<void()> refreshPages;
+  std::function<void()> refreshPages = [] {};
   // The party walker takes the new leader's look.
-  std::function<void()> refreshPartyWalker;
+  std::function<void()> refreshPartyWalker = [] {};
   // The field takes the party there when it comes back (teleport and escape skills).
-  std::function<void(int32_t mapId, int32_t x, int32_t y)> teleportParty;
+  std::function<void(int32_t mapId, int32_t x, int32_t y)> teleportParty = [](int32_t, int32_t, int32_t) {};
   // The map name the destination list shows.
-  std::function<std::string(int32_t mapId)> mapName;
+  std::function<std::string(int32_t mapId)> mapName = [](int32_t) { return std::string(); };
 };
 
 class TLcfMenuScene : public TLcfScene {
