@@ -60,6 +60,18 @@ inline TLine SetSwitch(int32_t id, bool on, int32_t indent = 0) {
   return {scSwitch, {0, id, 0, on ? 0 : 1}, indent};
 }
 
+// Event `id` at (x, y) with one page on the hero's layer, facing down; the page is
+// returned to be given its script and conditions.
+inline TLcfEventPageItem& Page(TLcfEvent& events, int32_t id, int32_t x, int32_t y) {
+  TLcfEventItem& event = events.GetOrCreate(id);
+  event.X = x;
+  event.Y = y;
+  TLcfEventPageItem& page = event.Pages.GetOrCreate(1);
+  page.Layer = 1;
+  page.GraphicDirection = 2;
+  return page;
+}
+
 class ScripterFixture : public testing::Test {
  protected:
   static constexpr int32_t kGround = 5000;
@@ -102,17 +114,6 @@ class ScripterFixture : public testing::Test {
   void Enter(int32_t mapId, int32_t x, int32_t y) {
     world_.Party().MapId = 0;
     world_.Party().SetPosition(mapId, x, y);
-  }
-  // Event `id` at (x, y) with one page on the hero's layer; the page is returned to be
-  // given its script and conditions.
-  static TLcfEventPageItem& Page(TLcfEvent& events, int32_t id, int32_t x, int32_t y) {
-    TLcfEventItem& event = events.GetOrCreate(id);
-    event.X = x;
-    event.Y = y;
-    TLcfEventPageItem& page = event.Pages.GetOrCreate(1);
-    page.Layer = 1;
-    page.GraphicDirection = 2;
-    return page;
   }
   TLcfgEventItem& Event(int32_t id) { return TLcfgEvent(world_.Map()).ById(id); }
 

@@ -30,17 +30,6 @@ constexpr int32_t kRunawayVariable = kParallelEvents + 1;
 constexpr int32_t kDepthVariable = kParallelEvents + 2;
 constexpr int32_t kChainEvent = 1;
 
-// Event `id` at (x, y) with one page facing down, on the hero's layer.
-TLcfEventPageItem& PageAt(TLcfEvent& events, int32_t id, int32_t x, int32_t y) {
-  TLcfEventItem& event = events.GetOrCreate(id);
-  event.X = x;
-  event.Y = y;
-  TLcfEventPageItem& page = event.Pages.GetOrCreate(1);
-  page.Layer = 1;
-  page.GraphicDirection = 2;
-  return page;
-}
-
 class BusyFieldTest : public testing::Test, protected THeadlessRuntime {
  protected:
   BusyFieldTest() : THeadlessRuntime(UniqueTestFolder("busy-field"), {}, false), gameFolder(assets.GameFolder()) {
@@ -56,19 +45,19 @@ class BusyFieldTest : public testing::Test, protected THeadlessRuntime {
   void Enter(const std::vector<TLine>& runaway = {}) {
     TLcfEvent events;
     for (int32_t n = 1; n <= kParallelEvents; ++n) {
-      TLcfEventPageItem& page = PageAt(events, n, (n - 1) % kSide, (n - 1) / kSide);
+      TLcfEventPageItem& page = Page(events, n, (n - 1) % kSide, (n - 1) / kSide);
       page.Trigger = ptParallel;
       page.Layer = 0;
       page.Script = Script({AddVar(n, 1)});
     }
     for (int32_t n = 1; n <= kWalkers; ++n) {
       const int32_t at = kParallelEvents + n - 1;
-      TLcfEventPageItem& page = PageAt(events, kParallelEvents + n, at % kSide, at / kSide);
+      TLcfEventPageItem& page = Page(events, kParallelEvents + n, at % kSide, at / kSide);
       page.MoveType = pmRandom;
       page.MoveFrequency = 3 + n % 4;
     }
     if (!runaway.empty()) {
-      TLcfEventPageItem& page = PageAt(events, kRunawayEvent, 0, kSide - 1);
+      TLcfEventPageItem& page = Page(events, kRunawayEvent, 0, kSide - 1);
       page.Trigger = ptParallel;
       page.Script = Script(runaway);
     }
