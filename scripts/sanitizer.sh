@@ -33,32 +33,70 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fuzz_out=$sanitizer_build/fuzz-corpus
 fuzz_found=$sanitizer_build/fuzz-findings
 fuzz_limits=(-timeout="${YARROW_FUZZ_TIMEOUT:-10}" -rss_limit_mb="${YARROW_FUZZ_RSS_MB:-2048}")
+fuzz_jobs=${YARROW_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+# run_fuzzer NAME MAX_LEN SEEDS SECONDS &: one fuzzer on its kept corpus and its seeds,
+# quiet, its log in $fuzz_found/NAME.log. Run it in the background only: it becomes the
+# fuzzer, so that the pid the caller holds is the fuzzer's own.
+run_fuzzer() {
+  local name=$1 max_len=$2 seeds=$3 seconds=$4
+  mkdir -p "$top/$fuzz_out/$name" "$top/$fuzz_found/$name"
+  cd "$top" && exec "$sanitizer_build/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 "${fuzz_limits[@]}" \
+    -max_len="$max_len" -artifact_prefix="$fuzz_found/$name/" "$fuzz_out/$name" "$seeds" </dev/null \
+    2>"$top/$fuzz_found/$name.log"
+}
+
+# Says how a finished fuzzer did: its runs, or the end of its log and where the failing
+# input is. Returns the fuzzer's status.
+report_fuzzer() {
+  local name=$1 status=$2 log="$top/$fuzz_found/$1.log"
+  if [ "$status" -ne 0 ]; then
+    echo "-- $name failed:"
+    tail -n 40 "$log"
+    echo "The failing input is in $fuzz_found/$name/." >&2
+    return 1
+  fi
+  echo "-- $name: $(grep -E '^(#[0-9]+.*DONE|Done)' "$log" | tail -n 1 || true)"
+}
 
 # run_fuzzers SECONDS [NAME...]: runs each fuzzer named (all when none is; "game" and
-# "fuzz_game" alike) for SECONDS on its kept corpus and its seeds. Prints the runs of
-# each; on a failure prints the end of its log and where the input is, and returns 1.
+# "fuzz_game" alike) for SECONDS on its kept corpus and its seeds, as many at once as
+# there are processors ($fuzz_jobs). Prints the runs of each; on a failure prints the
+# end of its log and where the input is, stops the others, and returns 1.
 run_fuzzers() {
-  local seconds=$1 name max_len seeds log wanted
+  local seconds=$1 name max_len seeds wanted done_pid status failed=0
   shift
   local -a chosen=("${@/#fuzz_/}")
+  local -A running=()
   for wanted in "${chosen[@]}"; do
     if ! grep -q "^fuzz_$wanted " "$top/$sanitizer_build/fuzzers.txt"; then
       echo "no fuzzer named '$wanted'; there are:" $(cut -d' ' -f1 "$top/$sanitizer_build/fuzzers.txt") >&2
       return 2
     fi
   done
+  # Waits for one fuzzer to end and reports it; a failure stops the rest.
+  reap_fuzzer() {
+    local ended
+    status=0
+    wait -n -p done_pid "${!running[@]}" || status=$?
+    ended=${running[$done_pid]}
+    unset "running[$done_pid]"
+    if [ "$failed" = 1 ]; then
+      echo "-- $ended stopped"
+    elif ! report_fuzzer "$ended" "$status"; then
+      failed=1
+      if [ ${#running[@]} -gt 0 ]; then kill "${!running[@]}" 2>/dev/null || true; fi
+    fi
+  }
   while read -r name max_len seeds; do
     [ -n "$name" ] || continue
     if [ ${#chosen[@]} -gt 0 ] && [[ " ${chosen[*]} " != *" ${name#fuzz_} "* ]]; then continue; fi
-    mkdir -p "$top/$fuzz_out/$name" "$top/$fuzz_found/$name"
-    log="$top/$fuzz_found/$name.log"
+    while [ ${#running[@]} -ge "$fuzz_jobs" ] && [ "$failed" = 0 ]; do reap_fuzzer; done
+    [ "$failed" = 0 ] || break
     echo "-- $name (inputs up to $max_len bytes, ${seconds}s)"
-    if ! (cd "$top" && "$sanitizer_build/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 "${fuzz_limits[@]}" \
-        -max_len="$max_len" -artifact_prefix="$fuzz_found/$name/" "$fuzz_out/$name" "$seeds" </dev/null 2>"$log"); then
-      tail -n 40 "$log"
-      echo "The failing input is in $fuzz_found/$name/." >&2
-      return 1
-    fi
-    grep -E '^(#[0-9]+.*DONE|Done)' "$log" | tail -n 1 || true
+    run_fuzzer "$name" "$max_len" "$seeds" "$seconds" &
+    running[$!]=$name
   done < "$top/$sanitizer_build/fuzzers.txt"
+  while [ ${#running[@]} -gt 0 ]; do reap_fuzzer; done
+  return "$failed"
 }
