@@ -72,11 +72,7 @@ void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
   battle_->runDebugScene = [this] {
     TLcfScene& debug = *scenes_[kSceneDebug];
     system.SceneIndex = kSceneDebug;
-    while (system.SceneIndex == kSceneDebug) {
-      links.input.Poll();
-      debug.Update();
-      if (system.SceneIndex == kSceneDebug) debug.IdleFrame();
-    }
+    debug.RunNestedFramesUntil([&debug] { debug.Update(); }, [this] { return system.SceneIndex != kSceneDebug; });
   };
 }
 

@@ -19,9 +19,7 @@ THeadlessRuntime::THeadlessRuntime(const std::string& gameFolder, const std::str
 }
 
 void THeadlessRuntime::UpdateFrame() {
-  ++system.FrameCounter;
-  input.Poll();
-  game.Scene(system.SceneIndex).Update();
+  game.Scene(system.SceneIndex).RunFrame();
 }
 
 std::string SaveFileToJson(std::span<const uint8_t> bytes, const std::string& gameFolder) {

@@ -399,10 +399,7 @@ void TLcfBattleScene::Update() {
 }
 
 void TLcfBattleScene::RunWholeFrame() {
-  context_.input.Poll();
-  ++context_.system.FrameCounter;
-  Frame();
-  IdleFrame();
+  RunNestedFrame([this] { Frame(); });
 }
 
 void TLcfBattleScene::BattleWait(int32_t minFrames, int32_t maxFrames) {

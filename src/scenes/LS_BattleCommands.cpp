@@ -237,20 +237,18 @@ int32_t TLcfBattleScene::ChooseFromList(TLcfWindow& window, const std::function<
   choosing_ = true;
   context_.input.Flush();
   int32_t result = 0;
-  for (;;) {
-    context_.input.Poll();
-    ++context_.system.FrameCounter;
-    Frame();
-    if (context_.input.IsTriggered(TGameButton::Decision)) {
-      result = chosen();
-      if (result > 0) break;
-      windowServices_.PlaySound(TSystemSound::Buzzer);
-    } else if (context_.input.IsTriggered(TGameButton::Cancel)) {
-      windowServices_.PlaySound(TSystemSound::Cancel);
-      break;
-    }
-    IdleFrame();
-  }
+  RunNestedFramesUntil([this] { Frame(); },
+                       [&] {
+                         if (context_.input.IsTriggered(TGameButton::Decision)) {
+                           result = chosen();
+                           if (result > 0) return true;
+                           windowServices_.PlaySound(TSystemSound::Buzzer);
+                         } else if (context_.input.IsTriggered(TGameButton::Cancel)) {
+                           windowServices_.PlaySound(TSystemSound::Cancel);
+                           return true;
+                         }
+                         return false;
+                       });
   window.Close();
   choosing_ = false;
   context_.input.Flush();
@@ -263,21 +261,19 @@ bool TLcfBattleScene::ChooseTarget(const std::function<bool()>& valid, const std
   choosing_ = true;
   context_.input.Flush();
   bool chosen = false;
-  for (;;) {
-    context_.input.Poll();
-    ++context_.system.FrameCounter;
-    Frame();
-    if (context_.input.IsTriggered(TGameButton::Decision) && valid()) {
-      chosen = true;
-      break;
-    }
-    if (context_.input.IsTriggered(TGameButton::Cancel)) {
-      windowServices_.PlaySound(TSystemSound::Cancel);
-      cancel();
-      break;
-    }
-    IdleFrame();
-  }
+  RunNestedFramesUntil([this] { Frame(); },
+                       [&] {
+                         if (context_.input.IsTriggered(TGameButton::Decision) && valid()) {
+                           chosen = true;
+                           return true;
+                         }
+                         if (context_.input.IsTriggered(TGameButton::Cancel)) {
+                           windowServices_.PlaySound(TSystemSound::Cancel);
+                           cancel();
+                           return true;
+                         }
+                         return false;
+                       });
   choosing_ = false;
   context_.input.Flush();
   if (chosen) windowServices_.PlaySound(TSystemSound::Decision);

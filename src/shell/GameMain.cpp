@@ -264,10 +264,8 @@ void TFormLcfGameMain::VesperDrawMain() {
       continue;
     }
     uint8_t scene = game_->system.SceneIndex;
-    ++game_->system.FrameCounter;
-    input_->Poll();
     auto updateStart = std::chrono::steady_clock::now();
-    game_->Scene(scene).Update();
+    game_->Scene(scene).RunFrame();
     double updateMs = MillisecondsSince(updateStart);
     stats_.updateTotal += updateMs;
     stats_.updateMax = std::max(stats_.updateMax, updateMs);

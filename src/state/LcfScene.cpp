@@ -6,6 +6,7 @@
 
 #include "graphics/VesperDraw.h"
 #include "input/MultiInput.h"
+#include "state/LcfgSystem.h"
 #include "state/Random.h"
 
 namespace {
@@ -84,6 +85,31 @@ void TLcfScene::Reset() {
 bool TLcfScene::NotLate() { return context_.draw.Lag() < context_.draw.MaxLag() / 2; }
 
 void TLcfScene::FlushInput() { context_.input.Flush(); }
+
+void TLcfScene::BeginFrame() {
+  ++context_.system.FrameCounter;
+  context_.input.Poll();
+}
+
+void TLcfScene::RunFrame() {
+  BeginFrame();
+  Update();
+}
+
+void TLcfScene::RunNestedFrame(const std::function<void()>& step) {
+  BeginFrame();
+  step();
+  IdleFrame();
+}
+
+void TLcfScene::RunNestedFramesUntil(const std::function<void()>& step, const std::function<bool()>& done) {
+  for (;;) {
+    BeginFrame();
+    step();
+    if (done()) return;
+    IdleFrame();
+  }
+}
 
 void TLcfScene::IdleFrame() {
   if (NotLate()) {

@@ -3,6 +3,7 @@
 // brightness fades, the white flash before battles and the 20 screen transitions.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "graphics/VesperSheet.h"
@@ -51,6 +52,20 @@ class TLcfScene {
   // The per-frame step the main loop calls while this scene is current.
   virtual void Update() = 0;
 
+  // Every game frame, wherever it runs (the main loop, the headless runtime, a scene's
+  // nested waits, the debug editor, the tests), begins the same way: the frame is counted
+  // on the system's frame counter, then the input is sampled.
+  void BeginFrame();
+  // One frame of the main loop for this scene: begun, then updated. Drawing and waiting
+  // for the next frame are the loop's.
+  void RunFrame();
+  // A frame run inside an update (a wait, a choice): begun, `step` run, then drawn unless
+  // late and waited for.
+  void RunNestedFrame(const std::function<void()>& step);
+  // Nested frames until `done`, asked after each step, holds; the frame that ends the run
+  // is neither drawn nor waited for, so the caller's next frame follows at once.
+  void RunNestedFramesUntil(const std::function<void()>& step, const std::function<bool()>& done);
+  // Draws the scene unless the frames are late, and waits for the next frame.
   void IdleFrame();
   void FadeIn(double step);
   void FadeOut(double step);

@@ -75,8 +75,7 @@ class BusyFieldTest : public testing::Test, protected THeadlessRuntime {
 
   // One frame of the field, with the lines and the costly work its scripts did.
   TScriptWork Frame() {
-    ++system.FrameCounter;
-    field->Update();
+    field->RunFrame();
     return field->Scripts().work;
   }
 

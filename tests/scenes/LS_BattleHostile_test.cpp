@@ -77,8 +77,7 @@ struct HostileBattle : HeadlessFixture {
     try {
       while (system.SceneIndex == kSceneBattle) {
         clock.Sleep(17);
-        input.Poll();
-        Battle().Update();
+        Battle().RunFrame();
         if (system.SceneIndex == kSceneBattle) Battle().Draw();
         draw.WaitFrame();
       }

@@ -85,8 +85,7 @@ struct BattleSceneTest : ::testing::Test, HeadlessFixture {
     int32_t n = 0;
     while (system.SceneIndex == kSceneBattle && n < limit) {
       clock.Sleep(17);
-      input.Poll();
-      Battle().Update();
+      Battle().RunFrame();
       draw.WaitFrame();  // as the main loop does, so the held keys change
       ++n;
     }

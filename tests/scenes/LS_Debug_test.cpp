@@ -31,8 +31,7 @@ struct DebugSceneTest : ::testing::Test, HeadlessFixture {
     }
   }
   void Frame(std::initializer_list<uint8_t> held = {}) {
-    Hold(held);
-    scene.Update();
+    RunFrameHolding(scene, held);
   }
   // Opens the value editor on the first variable of the current page, holding `value`.
   void EditFirstVariable(int32_t value) {

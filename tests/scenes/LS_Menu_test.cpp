@@ -56,8 +56,7 @@ struct MenuTest : ::testing::Test, HeadlessFixture {
     devices.ReleaseAllKeys();
     for (uint8_t key : held) devices.SetKey(key, true);
     clock.Sleep(10);
-    input.Poll();
-    Menu().Update();
+    Menu().RunFrame();
   }
   void Press(uint8_t key) {
     Frame({key});

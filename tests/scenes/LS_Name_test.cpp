@@ -23,8 +23,7 @@ struct NameSceneTest : ::testing::Test, HeadlessFixture {
   }
 
   void Frame(std::initializer_list<uint8_t> held = {}) {
-    Hold(held);
-    scene.Update();
+    RunFrameHolding(scene, held);
   }
   void Press(uint8_t key, int times = 1) {
     for (int i = 0; i < times; ++i) {

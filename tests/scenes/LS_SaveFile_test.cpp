@@ -20,8 +20,7 @@ struct SaveFileTest : ::testing::Test, HeadlessFixture {
   SaveFileTest() { system.SceneIndex = kSceneSaveFile; }
 
   void Frame(std::initializer_list<uint8_t> held = {}) {
-    Hold(held);
-    scene.Update();
+    RunFrameHolding(scene, held);
   }
   void Damage(int32_t slot) {
     std::ofstream(saveData.SlotPath(slot), std::ios::binary) << '\x0b' << "LcfSaveData" << "\x64\x7f";

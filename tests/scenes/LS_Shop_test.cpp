@@ -38,8 +38,7 @@ struct ShopTest : ::testing::Test, HeadlessFixture {
     devices.ReleaseAllKeys();
     for (uint8_t key : held) devices.SetKey(key, true);
     clock.Sleep(10);
-    input.Poll();
-    Shop().Update();
+    Shop().RunFrame();
   }
   void Press(uint8_t key) {
     Frame({key});

@@ -38,8 +38,7 @@ struct TitleTest : ::testing::Test, HeadlessFixture {
 
   // One pass of the main loop with the keys held.
   void Frame(TLcfScene& scene, std::initializer_list<uint8_t> held = {}) {
-    Hold(held);
-    scene.Update();
+    RunFrameHolding(scene, held);
   }
   // A key pressed for one frame; the next frame releases it.
   void Press(TLcfScene& scene, uint8_t key) { Frame(scene, {key}); }
@@ -136,8 +135,7 @@ TEST_F(TitleTest, HoldingDecisionCutsTheLogoShort) {
   uint64_t start = frames;
   devices.SetKey(vk::Return, true);
   clock.Sleep(10);
-  input.Poll();
-  held.Update();
+  held.RunFrame();
   uint64_t shortRun = frames - start;
 
   showLogo = true;

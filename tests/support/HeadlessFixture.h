@@ -24,12 +24,13 @@ struct HeadlessFixture : THeadlessRuntime {
     draw.hooks.frameEnded = [this](uint64_t) { ++frames; };
   }
 
-  // The keys held from now on, as the input samples them 10 ms later; the rest released.
-  void Hold(std::initializer_list<uint8_t> keys) {
+  // One frame of `scene` as the main loop runs it, with these keys held from 10 ms before
+  // the frame samples them and the rest released.
+  void RunFrameHolding(TLcfScene& scene, std::initializer_list<uint8_t> keys) {
     devices.ReleaseAllKeys();
     for (uint8_t key : keys) devices.SetKey(key, true);
     clock.Sleep(10);
-    input.Poll();
+    scene.RunFrame();
   }
 };
 
