@@ -11,6 +11,7 @@
 #include "platform/InputState.h"
 #include "platform/KeyNames.h"
 #include "platform/RegularFile.h"
+#include "state/PlayerSettings.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr uint64_t kMaxInputScriptBytes = 64 << 20;
 
 TScriptedKey ParseLine(const std::string& line, int number) {
   auto fail = [&](const std::string& why) -> EOptionError {
-    return EOptionError("input script line " + std::to_string(number) + ": " + why + ": '" + line + "'");
+    return EOptionError("input script line " + std::to_string(number) + ": " + why + ": '" + EchoedValue(line) + "'");
   };
   // Key names may hold blanks ("Left Shift"): the frame is the first word, the state
   // the last, the key everything between.

@@ -89,4 +89,19 @@ TEST(InputScript, BadLinesNameTheLine) {
   }
 }
 
+// A line is repeated only in part, with control bytes escaped, so a damaged script can
+// neither flood the terminal nor send it escape sequences.
+TEST(InputScript, ABadLineIsEchoedCutAndEscaped) {
+  const std::string line = "10 Return \x1b[2J" + std::string(10000, 'x');
+  try {
+    ParseInputScript(line + "\n");
+    ADD_FAILURE();
+  } catch (const EOptionError& e) {
+    const std::string message = e.what();
+    EXPECT_LT(message.size(), 200u);
+    EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+    EXPECT_NE(message.find("\\x1b"), std::string::npos) << message;
+  }
+}
+
 }  // namespace
