@@ -42,17 +42,33 @@ function(yarrow_test_support)
   target_include_directories(yarrow_test_support PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/TestPaths.cpp PROPERTIES COMPILE_DEFINITIONS
     "YARROW_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\";YARROW_BINARY_DIR=\"${PROJECT_BINARY_DIR}\"")
+  # The test framework and the standard headers every test includes, compiled once and
+  # reused by every test program: a third of a test file's compile time.
+  target_link_libraries(yarrow_test_support PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(yarrow_test_support PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <cstdint> <filesystem> <functional> <map>
+    <memory> <optional> <set> <span> <sstream> <string> <string_view> <vector>)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without a time stamp in it, clang's precompiled header is the same file every
+    # build, so the compiler cache can reuse what was compiled against it.
+    target_compile_options(yarrow_test_support PUBLIC -Xclang -fno-pch-timestamp)
+  endif()
   yarrow_options(yarrow_test_support)
 endfunction()
 
-# yarrow_test(NAME SOURCES a_test.cpp DEPS lib ... [FIXTURE name]): a GoogleTest
-# executable run by CTest; FIXTURE names the CTest fixture its cases need (demo_game).
+# yarrow_test(NAME SOURCES a_test.cpp DEPS lib ... [FIXTURE name] [OWN_DEFINITIONS]): a
+# GoogleTest executable run by CTest; FIXTURE names the CTest fixture its cases need
+# (demo_game). OWN_DEFINITIONS: its libraries define macros of their own (SDL's
+# _REENTRANT), so it cannot use the shared precompiled headers.
 function(yarrow_test name)
-  cmake_parse_arguments(ARG "" "FIXTURE" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DEFINITIONS" "FIXTURE" "SOURCES;DEPS;LABELS" ${ARGN})
   yarrow_test_support()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE yarrow_test_support ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(NOT ARG_OWN_DEFINITIONS)
+    target_precompile_headers(${name} REUSE_FROM yarrow_test_support)
+  endif()
   yarrow_options(${name})
   set(properties)
   if(ARG_FIXTURE)

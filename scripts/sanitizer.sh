@@ -9,6 +9,9 @@
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER=)
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=1
+  # The test programs share precompiled headers, which ccache caches only with these
+  # allowances: it hashes the header itself but cannot read the macros inside it.
+  export CCACHE_SLOPPINESS=pch_defines,time_macros
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 

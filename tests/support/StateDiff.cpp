@@ -91,7 +91,7 @@ class TJsonFlattener {
     const char c = Peek();
     ++at_;
     if (c == ',') return true;
-    if (c != close) Fail(std::string("expected ',' or '") + close + "'");
+    if (c != close) Fail(close == '}' ? "expected ',' or '}'" : "expected ',' or ']'");
     return false;
   }
 
