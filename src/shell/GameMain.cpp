@@ -9,11 +9,13 @@
 #include <utility>
 
 #include "assets/AssetFinder.h"
+#include "assets/GameArchive.h"
 #include "audio/AudioTunewell.h"
 #include "files/IniFile.h"
 #include "files/TextToInteger.h"
 #include "graphics/BuiltinResources.h"
 #include "platform/Error.h"
+#include "platform/FileSync.h"
 #include "platform/Keys.h"
 #include "platform/TextCodec.h"
 #include "assets/GameFolderCodePage.h"
@@ -161,13 +163,25 @@ void TFormLcfGameMain::OpenAudio() {
   }
 }
 
+TSaveFolder TFormLcfGameMain::SaveFolder() const {
+  TSaveFolder folder{flags_.GameFolder, flags_.SavesInDataFolder, {}, flags_.GameArchive};
+  if (options_.verbose) {
+    try {
+      std::fprintf(stderr, "yarrow: saves go to %s\n", SaveFolderOf(folder).c_str());
+    } catch (const EGameError& e) {
+      std::fprintf(stderr, "yarrow: %s\n", e.what());
+    }
+  }
+  return folder;
+}
+
 void TFormLcfGameMain::FormShow() {
   input_ = std::make_unique<TMultiInput>(devices_.input, devices_.timers);
   std::function<double()> saveClock;
   if (options_.headless) saveClock = [] { return kHeadlessSaveTime; };
   game_ = std::make_unique<TGameAssembly>(TGameAssemblyLinks{*draw_, *input_, devices_.assets, devices_.glyphs,
                                                              flags_.GameFolder,
-                                                             TSaveFolder{flags_.GameFolder, flags_.ExeReadOnly, {}},
+                                                             SaveFolder(),
                                                              saveClock, [this] { draw_->Resync(); }});
   game_->random.Seed(options_.seed ? *options_.seed : devices_.clock.Milliseconds());
   game_->LoadProject();
@@ -395,9 +409,36 @@ TProgramFlags FlagsFromArguments(const TOptions& options, const TPlayerSettings&
   flags.ShowLogo = !flags.IsTestPlay;
   flags.ShowTitle = arg(1) != "HideTitle";
   flags.ScreenMode = (arg(2) == "Window" || options.window || !settings.fullScreen) ? smWindow : smFullScreen;
-  flags.ExeReadOnly = OwnerCannotWrite(programPath);
+  flags.SavesInDataFolder = OwnerCannotWrite(programPath) || !platform::IsWritableFolder(flags.GameFolder);
   flags.arguments = args;
   return flags;
+}
+
+// The game folder in the cache that the archive unpacks to, unpacked now unless an
+// earlier start did; nothing, after one line saying why, for an archive that is refused.
+std::optional<fs::path> UnpackArchive(const fs::path& archive, const TOptions& options) {
+  TArchiveUnpackOptions unpack;
+  if (options.encoding) unpack.codePage = platform::ParseCodePage(*options.encoding);
+  unpack.detectCodePage = [&options](const std::string& gameFolder) {
+    TAssetFinder gameFiles(gameFolder);
+    try {
+      return ChooseGameCodePage(gameFiles, options.encoding).codePage;
+    } catch (const ECodePageError&) {
+      return platform::kDefaultCodePage;  // the same error comes again where it is reported
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    const TUnpackedGame game = UnpackGameArchive(archive.string(), GetGameCacheFolder(SystemEnvironment()), unpack);
+    if (options.verbose) {
+      std::fprintf(stderr, "yarrow: %s %s in %.0f ms\n", game.unpackedNow ? "unpacked the archive into" : "playing the archive from",
+                   game.gameFolder.c_str(), MillisecondsSince(start));
+    }
+    return fs::path(game.gameFolder).parent_path();
+  } catch (const platform::EArchiveError& e) {
+    std::fprintf(stderr, "yarrow: %s: %s\n", archive.string().c_str(), e.what());
+    return std::nullopt;
+  }
 }
 
 fs::path ChooseGameFolder(const TOptions& options, const std::string& programPath) {
@@ -479,6 +520,13 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& programPa
   platform::ShowLibraryMessages(options.verbose);
   fs::path folder = ChooseGameFolder(options, programPath);
   std::error_code ec;
+  std::optional<fs::path> archive;
+  if (IsGameArchiveName(folder.string()) && fs::is_regular_file(folder, ec)) {
+    archive = folder;
+    std::optional<fs::path> unpacked = UnpackArchive(*archive, options);
+    if (!unpacked) return 1;
+    folder = *unpacked;
+  }
   if (!fs::is_directory(folder, ec)) {
     std::fprintf(stderr, "yarrow: game folder not found: %s\n", folder.string().c_str());
     return 1;
@@ -490,6 +538,11 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& programPa
   for (const std::string& warning : settings.Warnings()) platform::ReportToStderr("yarrow", warning);
   for (const TSettingValue& value : options.settingOverrides) settings.Override(value);  // checked when parsed
   TProgramFlags flags = FlagsFromArguments(options, settings.Run(), folder, programPath);
+  if (archive) {
+    flags.GameArchive = archive->string();
+    flags.GameFolderName = archive->stem().string();
+    flags.SavesInDataFolder = true;
+  }
   RegisterBuiltinResources();
 
   // The code page holds for the whole run: every window, the fonts and the asset

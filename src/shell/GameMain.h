@@ -40,7 +40,11 @@ struct TProgramFlags {
   bool IsTestPlay = false;
   bool ShowLogo = true;
   bool ShowTitle = true;
-  bool ExeReadOnly = false;
+  // The archive the game was unpacked from; empty for a game in a folder.
+  std::string GameArchive;
+  // The game cannot be written where it is (an archive, a read-only folder, a program
+  // file whose owner-write bit is off): its saves go to the data folder.
+  bool SavesInDataFolder = false;
   TScreenMode ScreenMode = smFullScreen;
   std::vector<std::string> arguments;  // the positional arguments, argument 1 first
 };
@@ -85,6 +89,7 @@ class TFormLcfGameMain {
  private:
   void FormCreate();
   void FormShow();
+  TSaveFolder SaveFolder() const;
   void OpenAudio();
   void FormCloseQuery();
   void VesperDrawMain();
