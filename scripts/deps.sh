@@ -11,6 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick xauth
+  desktop-file-utils appstream lintian man-db dpkg-dev
 )
 
 missing=()
