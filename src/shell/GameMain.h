@@ -31,6 +31,8 @@
 #include "scenes/SettingsScreen.h"
 #include "shell/Options.h"
 
+class TScriptedRun;
+
 // Set once at start-up from the command line and the game folder.
 struct TProgramFlags {
   std::string GameFolder;  // with a trailing separator
@@ -79,7 +81,11 @@ class TFormLcfGameMain {
 
   // The application's message loop: runs until the window closes, a battle test ends or
   // an error ends the program. Returns the process exit code.
-  int Run();
+  // Runs the game until it ends; a run that goes on afterwards (the game list) passes
+  // its scripted run, which then also counts this game's frames.
+  int Run(TScriptedRun* sharedScript = nullptr);
+  // Whether the game ended itself (the title's quit), not by the window or a limit.
+  bool EndedByGame() const;
 
   TVesperDraw& Draw() { return *draw_; }
   TGameAssembly& Game() { return *game_; }

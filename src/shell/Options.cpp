@@ -63,6 +63,7 @@ struct OptionSpec {
 const std::map<std::string, OptionSpec>& OptionTable() {
   static const std::map<std::string, OptionSpec> table = {
       {"--game", {true, [](TOptions& o, const std::string& v) { o.gameFolder = v; }}},
+      {"--games", {true, [](TOptions& o, const std::string& v) { o.gamesFolder = v; }}},
       {"--runtime-package", {true, [](TOptions& o, const std::string& v) { o.runtimePackage = v; }}},
       {"--headless", {false, [](TOptions& o, const std::string&) { o.headless = true; }}},
       {"--frames", {true, [](TOptions& o, const std::string& v) { o.frameLimit = ParseNumber<uint64_t>("--frames", v); }}},
@@ -140,6 +141,8 @@ a read-only folder) saves in $XDG_DATA_HOME/Yarrow/saves.
 options:
   --game DIR|ARCHIVE     the game folder, or an archive (.zip, .7z, .rar, .lzh)
                          holding the game, unpacked once into $XDG_CACHE_HOME/Yarrow
+  --games DIR            list the games in DIR (folders and archives holding one)
+                         to choose from; also what yarrow shows without a game
   --runtime-package DIR  the shared runtime package (else $YARROW_RUNTIME_PACKAGE,
                          else the setting in ~/.config/Morrowfen/Talewright.ini)
   --headless             no window and no sound; frames run back to back on a
