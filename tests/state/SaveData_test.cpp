@@ -287,7 +287,7 @@ TEST_F(SaveDataTest, StaleTemporariesAreCleanedAndFreshOnesKept) {
 // Two players saving one slot at once: each writes a file of its own, and whichever
 // rename comes last leaves a whole save.
 TEST_F(SaveDataTest, SavesOfOneSlotAtOnceLeaveOneWholeSave) {
-  SaveFixture other{false, TSaveFolder{saveData_.SaveFolderPath(), false, {}}};
+  SaveFixture other{false, TSaveFolder{saveData_.SaveFolderPath(), false, {}, {}}};
   PlaySome();
   std::atomic<bool> failed = false;
   auto saveMany = [&failed](TLcfgSaveData* data) {
