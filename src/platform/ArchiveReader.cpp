@@ -127,17 +127,22 @@ std::unique_ptr<ArchiveReader> OpenArchiveMemory(std::span<const uint8_t> bytes)
   return reader;
 }
 
-void WriteZipArchive(const std::string& path, std::span<const ArchiveMember> members, bool utf8Names) {
+void WriteArchive(const std::string& path, std::span<const ArchiveMember> members, ArchiveFormat format,
+                  bool utf8Names) {
   // In the C locale the library stores names as given and leaves the UTF-8 flag off; in a
   // UTF-8 locale it sets the flag on every name beyond ASCII.
   std::optional<TUtf8LocaleScope> locale;
-  if (utf8Names) locale.emplace();
+  if (utf8Names || format == ArchiveFormat::SevenZip) locale.emplace();
   std::unique_ptr<archive, TArchiveWriteFree> handle(archive_write_new());
   if (!handle) throw EArchiveError("the archive cannot be written: out of memory");
   auto check = [&](int result) {
     if (result < ARCHIVE_WARN) throw EArchiveError("the archive cannot be written: " + LibraryError(handle.get(), path.c_str()));
   };
-  check(archive_write_set_format_zip(handle.get()));
+  switch (format) {
+    case ArchiveFormat::Zip: check(archive_write_set_format_zip(handle.get())); break;
+    case ArchiveFormat::SevenZip: check(archive_write_set_format_7zip(handle.get())); break;
+    case ArchiveFormat::Tar: check(archive_write_set_format_pax_restricted(handle.get())); break;
+  }
   check(archive_write_open_filename(handle.get(), path.c_str()));
   for (const ArchiveMember& member : members) {
     std::unique_ptr<archive_entry, TEntryFree> entry(archive_entry_new());

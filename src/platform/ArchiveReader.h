@@ -47,15 +47,20 @@ std::unique_ptr<ArchiveReader> OpenArchiveFile(const std::string& path);
 // An archive held in memory (the bytes must outlive the reader).
 std::unique_ptr<ArchiveReader> OpenArchiveMemory(std::span<const uint8_t> bytes);
 
-// Writes a zip archive; for tests and tools that make archives. Each member is stored
-// under exactly the given name bytes; utf8Names sets the archive's flag that says the
-// names are UTF-8.
+// Writes an archive; for tests and tools that make archives. Each member is stored under
+// exactly the given name bytes; utf8Names sets the zip flag that says the names are
+// UTF-8 (7z always stores names as UTF-16, from UTF-8 given here).
+enum class ArchiveFormat { Zip, SevenZip, Tar };
 struct ArchiveMember {
   std::string rawName;
   std::string data;
   ArchiveEntryKind kind = ArchiveEntryKind::File;
   std::string linkTarget;  // for links
 };
-void WriteZipArchive(const std::string& path, std::span<const ArchiveMember> members, bool utf8Names);
+void WriteArchive(const std::string& path, std::span<const ArchiveMember> members, ArchiveFormat format,
+                  bool utf8Names = false);
+inline void WriteZipArchive(const std::string& path, std::span<const ArchiveMember> members, bool utf8Names) {
+  WriteArchive(path, members, ArchiveFormat::Zip, utf8Names);
+}
 
 }  // namespace platform

@@ -40,6 +40,11 @@ class GameArchiveTest : public testing::Test {
     platform::WriteZipArchive(path, members, utf8Names);
     return path;
   }
+  std::string Archive(const std::vector<ArchiveMember>& members, platform::ArchiveFormat format) {
+    const std::string path = (sandbox_ / "game.zip").string();  // the reader goes by the bytes, not the name
+    platform::WriteArchive(path, members, format);
+    return path;
+  }
   std::string Cache() const { return (sandbox_ / "cache/").string(); }
   TUnpackedGame Unpack(const std::string& archive, const TArchiveUnpackOptions& options = {}) {
     return UnpackGameArchive(archive, Cache(), options);
@@ -129,6 +134,7 @@ TEST_F(GameArchiveTest, HostileArchivesAreRefusedAndWriteNothing) {
     std::vector<ArchiveMember> members;
     std::string message;
     TArchiveLimits limits = {};
+    platform::ArchiveFormat format = platform::ArchiveFormat::Zip;
   };
   const std::vector<Case> cases = {
       {"absolute path", {File("Yarrow.ldb"), File(outside, "x")}, "has an absolute path"},
@@ -136,6 +142,10 @@ TEST_F(GameArchiveTest, HostileArchivesAreRefusedAndWriteNothing) {
       {"parent folder", {File("Yarrow.ldb"), File("Game/../../escaped.txt", "x")}, "leads out of its folder (..)"},
       {"parent folder, Windows style", {File("Yarrow.ldb"), File("..\\escaped.txt", "x")}, "leads out of its folder (..)"},
       {"symbolic link", {File("Yarrow.ldb"), ArchiveMember{"Music", "", ArchiveEntryKind::SymbolicLink, "/tmp"}}, "is a link"},
+      {"hard link (tar)", {File("Yarrow.ldb"), ArchiveMember{"Music", "", ArchiveEntryKind::HardLink, "/etc/passwd"}},
+       "is a link", {}, platform::ArchiveFormat::Tar},
+      {"named pipe (tar)", {File("Yarrow.ldb"), ArchiveMember{"pipe", "", ArchiveEntryKind::Other, ""}},
+       "is neither a file nor a folder", {}, platform::ArchiveFormat::Tar},
       {"bomb", {File("Yarrow.ldb"), File("Music/zeros.wav", std::string(16 << 20, '\0'))}, "more than 100 times its size"},
       {"member over the limit", {File("Yarrow.ldb"), File("big.bin", Noise(small.memberBytes + 1))},
        "member \"big.bin\" unpacks to more than 1 MiB", small},
@@ -148,7 +158,7 @@ TEST_F(GameArchiveTest, HostileArchivesAreRefusedAndWriteNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(Cache());
-    const std::string archive = Zip(c.members);
+    const std::string archive = Archive(c.members, c.format);
     TArchiveUnpackOptions options;
     options.limits = c.limits;
     try {
@@ -197,6 +207,14 @@ TEST_F(GameArchiveTest, DamagedArchivesAreRefusedWithTheirReason) {
     EXPECT_EQ(OutsideTheCache(), std::vector<std::string>{});
     EXPECT_TRUE(!fs::exists(Cache()) || fs::is_empty(Cache()));
   }
+}
+
+TEST_F(GameArchiveTest, A7zArchiveUnpacksAsAZipDoes) {
+  const std::string archive = Archive({File("Quest/Yarrow.ldb", "db"), File("Quest/CharSet/\xE5\x8B\x87.png", "hero")},
+                                      platform::ArchiveFormat::SevenZip);
+  const TUnpackedGame game = Unpack(archive);
+  EXPECT_TRUE(game.gameFolder.ends_with("/Quest/")) << game.gameFolder;
+  EXPECT_EQ(ReadAll(game.gameFolder + "CharSet/\xE5\x8B\x87.png"), "hero");
 }
 
 TEST(GameArchive, ArchivesAreKnownByTheirNames) {
