@@ -35,6 +35,7 @@ PLATFORM_ONLY_HEADERS = [
     ("FreeType", re.compile(r"^(ft2build\.h$|freetype2?/)")),
     ("iconv", re.compile(r"^iconv\.h$")),
     ("uchardet", re.compile(r"^uchardet/")),
+    ("libarchive", re.compile(r"^archive(_entry)?\.h$")),
     ("X11", re.compile(r"^X11/")),
     ("POSIX", re.compile(
         r"^(unistd|fcntl|dirent|pthread|poll|dlfcn|termios|sched|semaphore|spawn|netdb|pwd|grp|glob|"

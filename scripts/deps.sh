@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config python3
   libsdl2-dev libx11-dev libfluidsynth-dev timgm6mb-soundfont libmpg123-dev
-  zlib1g-dev libpng-dev libfreetype-dev libuchardet-dev
+  zlib1g-dev libpng-dev libfreetype-dev libuchardet-dev libarchive-dev
   xfonts-shinonome xfonts-base xfonts-efont-unicode xfonts-wqy
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick xauth
+  desktop-file-utils appstream lintian man-db dpkg-dev
 )
 
 missing=()

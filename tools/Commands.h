@@ -44,3 +44,4 @@ int RunImage(const ToolArgs& args);
 int RunMakeResources(const ToolArgs& args);
 int RunWave(const ToolArgs& args);
 int RunMidiEvents(const ToolArgs& args);
+int RunIcon(const ToolArgs& args);

@@ -1,6 +1,6 @@
 #pragma once
-// The two pictures built into the player: the 52 extra glyphs "EXFONT" and the start-up
-// logo "LOGO1". They are drawn here and embedded by "yarrow-tool make-resources" as
+// The pictures built into the player: the 52 extra glyphs "EXFONT", the start-up logo
+// "LOGO1" and the window skin "SYSTEM" of the player's own screens (the game list). They are drawn here and embedded by "yarrow-tool make-resources" as
 // src/graphics/BuiltinResources.cpp.
 
 #include <cstdint>
@@ -14,7 +14,9 @@ namespace demo {
 std::vector<uint8_t> ExtraFontBitmap();
 // 320 x 240 XYZ picture.
 std::vector<uint8_t> StartupLogoXyz();
-// The C++ source that embeds both and registers them.
+// 160 x 80 XYZ picture: the demo game's window skin.
+std::vector<uint8_t> BuiltinSystemGraphicXyz();
+// The C++ source that embeds them and registers them.
 std::string BuiltinResourcesSource();
 
 }  // namespace demo

@@ -2,7 +2,9 @@
 // (80 x 96) and the screen frame "Frame" (320 x 240).
 #include <string>
 
+#include "graphics/VesperXyz.h"
 #include "tools/demo_assets.h"
+#include "tools/demo_builtin.h"
 #include "tools/demo_canvas.h"
 
 namespace demo {
@@ -160,6 +162,8 @@ Canvas ScreenFrame() {
 }
 
 }  // namespace
+
+std::vector<uint8_t> BuiltinSystemGraphicXyz() { return TVesperXyz::Encode(SystemGraphic().Image()); }
 
 void WriteDemoSystem(const std::filesystem::path& gameDir) {
   WritePicture(gameDir / "System", "Blue", SystemGraphic());

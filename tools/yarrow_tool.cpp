@@ -19,6 +19,7 @@ const ToolCommand kCommands[] = {
     {"image", "IN OUT.png", "decode a picture as the player does and write it as an indexed PNG", RunImage},
     {"midi-events", "FILE", "print the MIDI messages one pass through FILE sends, with their times in ms", RunMidiEvents},
     {"wave", "IN OUT.raw", "decode a wave or MP3 file as the player does and write its raw samples", RunWave},
+    {"icon", "SIZE OUT.png", "draw the program's icon, SIZE pixels square (16 to 1024)", RunIcon},
     {"make-resources", "DIR", "write the built-in pictures as BuiltinResources.cpp into DIR", RunMakeResources},
     {"help", "", "this text", nullptr},
 };

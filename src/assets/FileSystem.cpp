@@ -1,5 +1,7 @@
 #include "assets/FileSystem.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,14 +43,6 @@ std::optional<std::string> UserDirsEntry(const TEnvironment& environment, const 
   return std::nullopt;
 }
 
-std::optional<std::string> UserFolder(const TEnvironment& environment, const std::string& variable,
-                                      const std::string& nameInHome) {
-  if (auto value = Variable(environment, variable)) return value;
-  if (auto value = UserDirsEntry(environment, variable)) return value;
-  if (auto home = Variable(environment, "HOME")) return *home + "/" + nameInHome;
-  return std::nullopt;
-}
-
 }  // namespace
 
 TEnvironment SystemEnvironment() {
@@ -71,19 +65,45 @@ std::string GetConfigFolder(const TEnvironment& environment) {
   return {};
 }
 
+namespace {
+
+// A base folder of the desktop conventions: the variable when it holds an absolute path,
+// else the folder in the home folder.
+std::string BaseFolder(const TEnvironment& environment, const std::string& variable, const std::string& inHome) {
+  std::optional<std::string> value = Variable(environment, variable);
+  if (value && value->starts_with('/')) return IncludeTrailingDelimiter(*value);
+  if (auto home = Variable(environment, "HOME")) return IncludeTrailingDelimiter(*home) + inHome;
+  return {};
+}
+
+}  // namespace
+
+std::string GetDataFolder(const TEnvironment& environment) {
+  return BaseFolder(environment, "XDG_DATA_HOME", ".local/share/");
+}
+
+std::string GetCacheFolder(const TEnvironment& environment) { return BaseFolder(environment, "XDG_CACHE_HOME", ".cache/"); }
+
+std::string HashedFolderName(const std::string& name, const std::string& key) {
+  std::string plain = name;
+  // Only plain characters: the name must stay one folder of the folder it is made in.
+  for (char& c : plain) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || c == '/' || c == '\\' || c == ':') c = '_';
+  }
+  if (plain.empty() || plain == "." || plain == "..") plain = "Game";
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<uint32_t>(hash ^ (hash >> 32)));
+  return plain + suffix;
+}
+
 std::string GetTempFolder() {
   std::error_code error;
   std::filesystem::path temp = std::filesystem::temp_directory_path(error);
   if (error || temp.empty()) return "/tmp/";
   return IncludeTrailingDelimiter(temp.string());
-}
-
-std::string GetDocumentsFolder(const TEnvironment& environment) {
-  if (auto documents = UserFolder(environment, "XDG_DOCUMENTS_DIR", "Documents")) {
-    return IncludeTrailingDelimiter(*documents);
-  }
-  if (auto desktop = UserFolder(environment, "XDG_DESKTOP_DIR", "Desktop")) return IncludeTrailingDelimiter(*desktop);
-  return GetTempFolder();
 }
 
 std::string GetPicturesFolder(const TEnvironment& environment) {

@@ -21,10 +21,14 @@ std::string GetConfigFolder(const TEnvironment& environment);
 // The system's temporary folder with a trailing delimiter.
 std::string GetTempFolder();
 
-// The user's documents folder (XDG_DOCUMENTS_DIR, from the environment or
-// user-dirs.dirs, else ~/Documents), else the desktop folder, else the temporary
-// folder; always with a trailing delimiter.
-std::string GetDocumentsFolder(const TEnvironment& environment);
+// ${XDG_DATA_HOME:-$HOME/.local/share} and ${XDG_CACHE_HOME:-$HOME/.cache} with a
+// trailing delimiter; empty when neither is known.
+std::string GetDataFolder(const TEnvironment& environment);
+std::string GetCacheFolder(const TEnvironment& environment);
+
+// A folder name for one thing among many of the same name: the name with anything that
+// could leave a folder made plain, and a short hash of key ("Quest-1a2b3c4d").
+std::string HashedFolderName(const std::string& name, const std::string& key);
 
 // Where screenshots go: the user's pictures folder (XDG_PICTURES_DIR, from the
 // environment or user-dirs.dirs), else the home folder, else the temporary folder;

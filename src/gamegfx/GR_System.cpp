@@ -122,6 +122,13 @@ void TLcfSystemGraphic::LoadGraphics(std::string_view systemName, std::string_vi
   }
 }
 
+void TLcfSystemGraphic::LoadBuiltinGraphics() {
+  system_.LoadFromXyzResource("SYSTEM", true);
+  system2_.Clear();
+  gauge_.Clear();
+  frame_.Clear();
+}
+
 void TLcfSystemGraphic::Apply(const TSystemGraphicSettings& settings) {
   LoadGraphics(settings.systemName, settings.system2Name, settings.frameName);
   TileBackground = settings.tileBackground;

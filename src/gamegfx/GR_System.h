@@ -40,6 +40,9 @@ class TLcfSystemGraphic {
   // "Frame" picture; an empty name leaves that sheet cleared. Raises the picture
   // loader's errors ("Invalid Bitmap Image.", "Inavlid image format", ...).
   void LoadGraphics(std::string_view systemName, std::string_view system2Name, std::string_view frameName);
+  // The player's own window skin (the resource "SYSTEM"), for screens shown before any
+  // game is loaded; System2 and the frame stay cleared.
+  void LoadBuiltinGraphics();
   // LoadGraphics, then the tile flag and the font.
   void Apply(const TSystemGraphicSettings& settings);
 

@@ -94,7 +94,12 @@ class TVesperDraw {
   void PumpMessages();
   [[noreturn]] void RequestReset();
   // Asks the window to close, as its close button does: the next pump ends the run.
-  void PostClose() { input_.RequestClose(); }
+  void PostClose() {
+    closedByGame_ = true;
+    input_.RequestClose();
+  }
+  // Whether the game itself asked to close (its title's quit), not the window or a limit.
+  bool ClosedByGame() const { return closedByGame_; }
   void ToggleScreenMode();
   // Plays a movie over the game picture in a board rectangle and returns when it has
   // ended. It stands still while the program is in the background; messages are
@@ -165,6 +170,7 @@ class TVesperDraw {
   int presentedThisSecond_ = 0;
   int framesPerSecond_ = 0;
   uint64_t frameNumber_ = 0;
+  bool closedByGame_ = false;
   // What the display shows now, to leave out presenting the same picture again.
   TVesperBoard shown_;
   platform::Rect shownRect_;

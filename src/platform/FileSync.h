@@ -40,4 +40,9 @@ std::string ReplaceFailureText(const std::string& path, const TReplaceOutcome& o
 // pipes, devices and sockets, whose opening could block or read for ever.
 bool IsRegularFile(const std::string& path);
 
+// Whether files may be made in the folder: the system allows it (a read-only mount does
+// not) and its owner-write bit is on (so a folder made read-only counts as such even for
+// a user whom the system would let write anyway).
+bool IsWritableFolder(const std::string& path);
+
 }  // namespace platform

@@ -44,6 +44,8 @@ class InputState {
   void SetJoystick(const JoystickState& state);
   void SetJoystickButton(int button, bool down);  // button from 1
   void RequestClose() { closeRequested_.store(true); }
+  // A run that goes on after one screen closed (the game list after a game).
+  void ClearCloseRequest() { closeRequested_.store(false); }
 
   // Reader side.
   bool IsKeyDown(uint8_t key) const;

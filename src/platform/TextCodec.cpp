@@ -56,7 +56,7 @@ class TConverter {
   iconv_t cd_;
 };
 
-std::string IconvName(int codePage) { return "CP" + std::to_string(codePage); }
+std::string IconvName(int codePage) { return codePage == kUtf8CodePage ? "UTF-8" : "CP" + std::to_string(codePage); }
 
 // One converter per thread, code page and direction, opened when first needed.
 TConverter& ConverterFor(const std::string& to, const std::string& from) {

@@ -12,6 +12,9 @@
 
 namespace platform {
 
+// UTF-8 by the number Windows gives it; DecodeTextExact then checks that text is UTF-8.
+inline constexpr int kUtf8CodePage = 65001;
+
 std::string DecodeText(int codePage, std::string_view bytes);
 std::string EncodeText(int codePage, std::string_view utf8);
 // The UTF-8 form only when every byte was valid in the code page, so a caller can tell

@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 THeadlessRuntime::THeadlessRuntime(const std::string& gameFolder, const std::string& saveFolder, bool loadPictures)
     : assets(gameFolder),
       game(TGameAssemblyLinks{draw, input, assets, glyphs, gameFolder,
-                              TSaveFolder{saveFolder.empty() ? gameFolder : saveFolder, false, {}},
+                              TSaveFolder{saveFolder.empty() ? gameFolder : saveFolder, false, {}, {}},
                               [] { return kHeadlessSaveTime; }, {}, loadPictures}) {
   random.Seed(1234);
   draw.SetFrameRate(60);

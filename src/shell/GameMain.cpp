@@ -9,16 +9,21 @@
 #include <utility>
 
 #include "assets/AssetFinder.h"
+#include "assets/GameArchive.h"
+#include "assets/GameList.h"
+#include "files/LD_DataBase.h"
 #include "audio/AudioTunewell.h"
 #include "files/IniFile.h"
 #include "files/TextToInteger.h"
 #include "graphics/BuiltinResources.h"
 #include "platform/Error.h"
+#include "platform/FileSync.h"
 #include "platform/Keys.h"
 #include "platform/TextCodec.h"
 #include "assets/GameFolderCodePage.h"
 #include "platform/CodePage.h"
 #include "platform/LibraryMessages.h"
+#include "scenes/GameListScreen.h"
 #include "scenes/HeadlessRuntime.h"
 #include "scenes/LS_Battle.h"
 #include "scenes/LS_Field.h"
@@ -161,13 +166,25 @@ void TFormLcfGameMain::OpenAudio() {
   }
 }
 
+TSaveFolder TFormLcfGameMain::SaveFolder() const {
+  TSaveFolder folder{flags_.GameFolder, flags_.SavesInDataFolder, {}, flags_.GameArchive};
+  if (options_.verbose) {
+    try {
+      std::fprintf(stderr, "yarrow: saves go to %s\n", SaveFolderOf(folder).c_str());
+    } catch (const EGameError& e) {
+      std::fprintf(stderr, "yarrow: %s\n", e.what());
+    }
+  }
+  return folder;
+}
+
 void TFormLcfGameMain::FormShow() {
   input_ = std::make_unique<TMultiInput>(devices_.input, devices_.timers);
   std::function<double()> saveClock;
   if (options_.headless) saveClock = [] { return kHeadlessSaveTime; };
   game_ = std::make_unique<TGameAssembly>(TGameAssemblyLinks{*draw_, *input_, devices_.assets, devices_.glyphs,
                                                              flags_.GameFolder,
-                                                             TSaveFolder{flags_.GameFolder, flags_.ExeReadOnly, {}},
+                                                             SaveFolder(),
                                                              saveClock, [this] { draw_->Resync(); }});
   game_->random.Seed(options_.seed ? *options_.seed : devices_.clock.Milliseconds());
   game_->LoadProject();
@@ -314,13 +331,16 @@ int TFormLcfGameMain::ErrorHook(const std::string& message) {
   return 1;
 }
 
-int TFormLcfGameMain::Run() {
-  std::unique_ptr<TScriptedRun> scripted;
+bool TFormLcfGameMain::EndedByGame() const { return draw_ && draw_->ClosedByGame(); }
+
+int TFormLcfGameMain::Run(TScriptedRun* sharedScript) {
+  std::unique_ptr<TScriptedRun> ownScript;
+  TScriptedRun* scripted = sharedScript;
   int exitCode = 0;
   try {
     FormCreate();
     OpenAudio();
-    scripted = std::make_unique<TScriptedRun>(options_, devices_.input);
+    if (!scripted) scripted = (ownScript = std::make_unique<TScriptedRun>(options_, devices_.input)).get();
     scripted->Attach(*draw_);
     FormShow();
     scripted->SetStateSource([this] { return SaveDataToJson(game_->saveData); });
@@ -341,6 +361,7 @@ int TFormLcfGameMain::Run() {
     } catch (const std::exception&) {
     }
   }
+  if (scripted) scripted->SetStateSource({});  // the game's state goes with the form
   if (options_.stats && draw_) {
     std::printf("%s presents=%llu unchanged=%llu\n", stats_.Line(draw_->FrameNumber()).c_str(),
                 static_cast<unsigned long long>(draw_->DisplayPresents()),
@@ -393,9 +414,36 @@ TProgramFlags FlagsFromArguments(const TOptions& options, const TPlayerSettings&
   flags.ShowLogo = !flags.IsTestPlay;
   flags.ShowTitle = arg(1) != "HideTitle";
   flags.ScreenMode = (arg(2) == "Window" || options.window || !settings.fullScreen) ? smWindow : smFullScreen;
-  flags.ExeReadOnly = OwnerCannotWrite(programPath);
+  flags.SavesInDataFolder = OwnerCannotWrite(programPath) || !platform::IsWritableFolder(flags.GameFolder);
   flags.arguments = args;
   return flags;
+}
+
+// The game folder in the cache that the archive unpacks to, unpacked now unless an
+// earlier start did; nothing, after one line saying why, for an archive that is refused.
+std::optional<fs::path> UnpackArchive(const fs::path& archive, const TOptions& options) {
+  TArchiveUnpackOptions unpack;
+  if (options.encoding) unpack.codePage = platform::ParseCodePage(*options.encoding);
+  unpack.detectCodePage = [&options](const std::string& gameFolder) {
+    TAssetFinder gameFiles(gameFolder);
+    try {
+      return ChooseGameCodePage(gameFiles, options.encoding).codePage;
+    } catch (const ECodePageError&) {
+      return platform::kDefaultCodePage;  // the same error comes again where it is reported
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    const TUnpackedGame game = UnpackGameArchive(archive.string(), GetGameCacheFolder(SystemEnvironment()), unpack);
+    if (options.verbose) {
+      std::fprintf(stderr, "yarrow: %s %s in %.0f ms\n", game.unpackedNow ? "unpacked the archive into" : "playing the archive from",
+                   game.gameFolder.c_str(), MillisecondsSince(start));
+    }
+    return fs::path(game.gameFolder).parent_path();
+  } catch (const platform::EArchiveError& e) {
+    std::fprintf(stderr, "yarrow: %s: %s\n", archive.string().c_str(), e.what());
+    return std::nullopt;
+  }
 }
 
 fs::path ChooseGameFolder(const TOptions& options, const std::string& programPath) {
@@ -458,6 +506,167 @@ void MakeRunDevices(TRunDevices& d, const TOptions& options, const TPlatformFact
 
 }  // namespace
 
+namespace {
+
+// What a game's run shares with the game list it was chosen from: one window, one
+// input state and one scripted run, so the frames of a test count on across both.
+struct TListSession {
+  TRunDevices& devices;
+  TScriptedRun& scripted;
+};
+
+// Plays the game in folder (or archive); with a session, on its devices. endedByGame
+// tells whether the game ended itself (its title's quit) rather than by the window or
+// a frame limit.
+int PlayGame(const TOptions& options, const std::string& programPath, const TPlatformFactories& factories,
+             TSettingsStore& settings, fs::path folder, TListSession* session, bool& endedByGame) {
+  std::error_code ec;
+  std::optional<fs::path> archive;
+  if (IsGameArchiveName(folder.string()) && fs::is_regular_file(folder, ec)) {
+    archive = folder;
+    std::optional<fs::path> unpacked = UnpackArchive(*archive, options);
+    if (!unpacked) return 1;
+    folder = *unpacked;
+  }
+  if (!fs::is_directory(folder, ec)) {
+    std::fprintf(stderr, "yarrow: game folder not found: %s\n", folder.string().c_str());
+    return 1;
+  }
+  TProgramFlags flags = FlagsFromArguments(options, settings.Run(), folder, programPath);
+  if (archive) {
+    flags.GameArchive = archive->string();
+    flags.GameFolderName = archive->stem().string();
+    flags.SavesInDataFolder = true;
+  }
+
+  // The code page holds for the whole run: every window, the fonts and the asset
+  // lookup read the game's text in it. The folders are read for it with a finder of its
+  // own, as the game's finder keeps listings whose keys follow the code page.
+  TCodePageChoice codePage;
+  try {
+    TAssetFinder gameFiles(flags.GameFolder);
+    codePage = ChooseGameCodePage(gameFiles, options.encoding);
+  } catch (const ECodePageError& e) {
+    std::fprintf(stderr, "yarrow: %s\n", e.what());
+    return 2;
+  }
+  platform::SetGameCodePage(codePage.codePage);
+  if (options.verbose) std::fprintf(stderr, "yarrow: %s\n", codePage.Line().c_str());
+  if (const std::string note = ShapingNote(codePage.codePage); !note.empty()) std::fprintf(stderr, "yarrow: %s\n", note.c_str());
+
+  TRunDevices own;
+  TRunDevices& d = session ? session->devices : own;
+  try {
+    if (session) d.glyphs = factories.makeGlyphs ? factories.makeGlyphs(codePage.codePage) : std::make_unique<platform::BoxGlyphRenderer>();
+    else MakeRunDevices(d, options, factories, codePage.codePage);
+  } catch (const std::exception& e) {
+    platform::ReportToStderr("yarrow", e.what());
+    return 1;
+  }
+  // A game that does not declare itself complete needs the shared runtime package.
+  TAssetFinder assets(flags.GameFolder, TRuntimePackageSettings{options.runtimePackage.value_or(""), SystemEnvironment()});
+  if (IsRuntimePackageMissing(assets)) {
+    d.display->ShowMessage(std::string(kRuntimePackageMissingCaption), std::string(kRuntimePackageMissingText));
+    return 1;
+  }
+  TDevices devices{d.Clock(), d.Timers(), *d.display, d.input, assets, *d.audio, d.offline, *d.midi,
+                   options.headless ? TMp3Opener() : factories.openMp3, *d.glyphs, factories.openMovie};
+  TFormLcfGameMain form(std::move(flags), devices, options, settings);
+  const int exitCode = form.Run(session ? &session->scripted : nullptr);
+  settings.applied = nullptr;  // the form that applied them is gone
+  endedByGame = form.EndedByGame();
+  return exitCode;
+}
+
+bool HoldsGame(const fs::path& folder) {
+  std::error_code ec;
+  return fs::is_regular_file(folder / kDataBaseFileName, ec);
+}
+
+// The game list's folder: --games, else the one last listed, else the current folder.
+fs::path ChooseGamesFolder(const TOptions& options, const TPlayerSettings& settings) {
+  std::error_code ec;
+  if (options.gamesFolder) return fs::absolute(*options.gamesFolder);
+  if (!settings.gamesFolder.empty() && fs::is_directory(settings.gamesFolder, ec)) return settings.gamesFolder;
+  return fs::current_path();
+}
+
+// One showing of the list on the session's devices: the chosen game, or nothing for
+// Cancel. Throws EVesperDrawAbort when the window closes or the frame limit is reached.
+std::optional<TListedGame> ChooseFromList(const TOptions& options, TSettingsStore& settings, TListSession& session,
+                                          const TPlatformFactories& factories, const fs::path& folder) {
+  TRunDevices& d = session.devices;
+  platform::SetGameCodePage(platform::kDefaultCodePage);
+  d.glyphs = factories.makeGlyphs ? factories.makeGlyphs(platform::kDefaultCodePage) : std::make_unique<platform::BoxGlyphRenderer>();
+  TVesperDraw draw(d.Clock(), *d.display, d.input);
+  draw.SetFrameRate(kFrameRate);
+  draw.SetMaxLag(kMaxLag);
+  draw.SetScreenZoom(true);
+  draw.SetWindowScale(settings.Run().windowScale);
+  draw.SetScreenMode(options.window || !settings.Run().fullScreen ? smWindow : smFullScreen);
+  draw.alwaysActive = options.alwaysActive;
+  draw.sleepUntilDue = !options.headless;
+  draw.Initialize();
+  d.display->SetTitle("Yarrow");
+  TMultiInput input(d.input, d.Timers());
+  input.SetBindings(settings.Run().keys, settings.Run().joystick);
+  session.scripted.Attach(draw);
+  std::vector<TListedGame> games = ListGames(folder.string());
+  if (options.verbose) std::fprintf(stderr, "yarrow: %zu games in %s\n", games.size(), folder.string().c_str());
+  TGameListScreen screen({draw, input, *d.glyphs}, folder.string(), games);
+  screen.Select(settings.Run().lastGame);
+  const std::optional<size_t> choice = screen.Run();
+  draw.Shutdown();
+  if (!choice) return std::nullopt;
+  return games[*choice];
+}
+
+// The game list, and each game chosen from it, until Cancel on the list, the window
+// closing or the frame limit; a game ended from its title comes back to the list.
+int RunGameList(const TOptions& options, const std::string& programPath, const TPlatformFactories& factories,
+                TSettingsStore& settings) {
+  const fs::path folder = ChooseGamesFolder(options, settings.Run());
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    std::fprintf(stderr, "yarrow: games folder not found: %s\n", folder.string().c_str());
+    return 1;
+  }
+  TRunDevices d;
+  std::unique_ptr<TScriptedRun> scripted;
+  try {
+    MakeRunDevices(d, options, factories, platform::kDefaultCodePage);
+    scripted = std::make_unique<TScriptedRun>(options, d.input);
+  } catch (const EOptionError& e) {
+    std::fprintf(stderr, "yarrow: %s\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    platform::ReportToStderr("yarrow", e.what());
+    return 1;
+  }
+  TListSession session{d, *scripted};
+  while (true) {
+    std::optional<TListedGame> game;
+    try {
+      game = ChooseFromList(options, settings, session, factories, folder);
+    } catch (const EVesperDrawAbort&) {
+      return 0;
+    }
+    if (!game) return 0;
+    settings.Change([&](TPlayerSettings& s) {
+      s.gamesFolder = folder.string();
+      s.lastGame = game->path;
+    });
+    if (options.verbose) std::fprintf(stderr, "yarrow: playing %s\n", game->path.c_str());
+    bool endedByGame = false;
+    const int exitCode = PlayGame(options, programPath, factories, settings, game->path, &session, endedByGame);
+    if (!endedByGame) return exitCode;
+    d.input.ClearCloseRequest();
+    d.input.ReleaseAllKeys();
+  }
+}
+
+}  // namespace
+
 int RunPlayer(const std::vector<std::string>& args, const std::string& programPath, const TPlatformFactories& factories) {
   TOptions options;
   try {
@@ -475,51 +684,17 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& programPa
     return 0;
   }
   platform::ShowLibraryMessages(options.verbose);
-  fs::path folder = ChooseGameFolder(options, programPath);
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
-    std::fprintf(stderr, "yarrow: game folder not found: %s\n", folder.string().c_str());
-    return 1;
-  }
   // A headless run is a test or a measurement: the person's settings stay out of it.
   TSettingsStore settings(options.settingsFile           ? *options.settingsFile
                           : options.headless             ? std::string()
                                                          : PlayerSettingsPath(SystemEnvironment()));
   for (const std::string& warning : settings.Warnings()) platform::ReportToStderr("yarrow", warning);
   for (const TSettingValue& value : options.settingOverrides) settings.Override(value);  // checked when parsed
-  TProgramFlags flags = FlagsFromArguments(options, settings.Run(), folder, programPath);
   RegisterBuiltinResources();
 
-  // The code page holds for the whole run: every window, the fonts and the asset
-  // lookup read the game's text in it. The folders are read for it with a finder of its
-  // own, as the game's finder keeps listings whose keys follow the code page.
-  TCodePageChoice codePage;
-  try {
-    TAssetFinder gameFiles(flags.GameFolder);
-    codePage = ChooseGameCodePage(gameFiles, options.encoding);
-  } catch (const ECodePageError& e) {
-    std::fprintf(stderr, "yarrow: %s\n", e.what());
-    return 2;
-  }
-  platform::SetGameCodePage(codePage.codePage);
-  if (options.verbose) std::fprintf(stderr, "yarrow: %s\n", codePage.Line().c_str());
-  if (const std::string note = ShapingNote(codePage.codePage); !note.empty()) std::fprintf(stderr, "yarrow: %s\n", note.c_str());
-
-  TRunDevices d;
-  try {
-    MakeRunDevices(d, options, factories, codePage.codePage);
-  } catch (const std::exception& e) {
-    platform::ReportToStderr("yarrow", e.what());
-    return 1;
-  }
-  // A game that does not declare itself complete needs the shared runtime package.
-  TAssetFinder assets(flags.GameFolder, TRuntimePackageSettings{options.runtimePackage.value_or(""), SystemEnvironment()});
-  if (IsRuntimePackageMissing(assets)) {
-    d.display->ShowMessage(std::string(kRuntimePackageMissingCaption), std::string(kRuntimePackageMissingText));
-    return 1;
-  }
-  TDevices devices{d.Clock(), d.Timers(), *d.display, d.input, assets, *d.audio, d.offline, *d.midi,
-                   options.headless ? TMp3Opener() : factories.openMp3, *d.glyphs, factories.openMovie};
-  TFormLcfGameMain form(std::move(flags), devices, options, settings);
-  return form.Run();
+  const fs::path folder = ChooseGameFolder(options, programPath);
+  const bool gameGiven = options.gameFolder || std::getenv("YARROW_GAME_DIR");
+  if (options.gamesFolder || (!gameGiven && !HoldsGame(folder))) return RunGameList(options, programPath, factories, settings);
+  bool endedByGame = false;
+  return PlayGame(options, programPath, factories, settings, folder, nullptr, endedByGame);
 }

@@ -31,6 +31,8 @@
 #include "scenes/SettingsScreen.h"
 #include "shell/Options.h"
 
+class TScriptedRun;
+
 // Set once at start-up from the command line and the game folder.
 struct TProgramFlags {
   std::string GameFolder;  // with a trailing separator
@@ -40,7 +42,11 @@ struct TProgramFlags {
   bool IsTestPlay = false;
   bool ShowLogo = true;
   bool ShowTitle = true;
-  bool ExeReadOnly = false;
+  // The archive the game was unpacked from; empty for a game in a folder.
+  std::string GameArchive;
+  // The game cannot be written where it is (an archive, a read-only folder, a program
+  // file whose owner-write bit is off): its saves go to the data folder.
+  bool SavesInDataFolder = false;
   TScreenMode ScreenMode = smFullScreen;
   std::vector<std::string> arguments;  // the positional arguments, argument 1 first
 };
@@ -75,7 +81,11 @@ class TFormLcfGameMain {
 
   // The application's message loop: runs until the window closes, a battle test ends or
   // an error ends the program. Returns the process exit code.
-  int Run();
+  // Runs the game until it ends; a run that goes on afterwards (the game list) passes
+  // its scripted run, which then also counts this game's frames.
+  int Run(TScriptedRun* sharedScript = nullptr);
+  // Whether the game ended itself (the title's quit), not by the window or a limit.
+  bool EndedByGame() const;
 
   TVesperDraw& Draw() { return *draw_; }
   TGameAssembly& Game() { return *game_; }
@@ -85,6 +95,7 @@ class TFormLcfGameMain {
  private:
   void FormCreate();
   void FormShow();
+  TSaveFolder SaveFolder() const;
   void OpenAudio();
   void FormCloseQuery();
   void VesperDrawMain();

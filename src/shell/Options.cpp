@@ -63,6 +63,7 @@ struct OptionSpec {
 const std::map<std::string, OptionSpec>& OptionTable() {
   static const std::map<std::string, OptionSpec> table = {
       {"--game", {true, [](TOptions& o, const std::string& v) { o.gameFolder = v; }}},
+      {"--games", {true, [](TOptions& o, const std::string& v) { o.gamesFolder = v; }}},
       {"--runtime-package", {true, [](TOptions& o, const std::string& v) { o.runtimePackage = v; }}},
       {"--headless", {false, [](TOptions& o, const std::string&) { o.headless = true; }}},
       {"--frames", {true, [](TOptions& o, const std::string& v) { o.frameLimit = ParseNumber<uint64_t>("--frames", v); }}},
@@ -134,10 +135,14 @@ std::string UsageText() {
   return R"(usage: yarrow [OPTIONS] [TestPlay|BattleTest [HideTitle [Window [TROOP FORMATION CONDITION TERRAIN]]]]
 
 Plays the game in the game folder: --game DIR, else $YARROW_GAME_DIR, else the
-folder of the program file.
+folder of the program file. A game that cannot be written where it is (an archive,
+a read-only folder) saves in $XDG_DATA_HOME/Yarrow/saves.
 
 options:
-  --game DIR             the game folder
+  --game DIR|ARCHIVE     the game folder, or an archive (.zip, .7z, .rar, .lzh)
+                         holding the game, unpacked once into $XDG_CACHE_HOME/Yarrow
+  --games DIR            list the games in DIR (folders and archives holding one)
+                         to choose from; also what yarrow shows without a game
   --runtime-package DIR  the shared runtime package (else $YARROW_RUNTIME_PACKAGE,
                          else the setting in ~/.config/Morrowfen/Talewright.ini)
   --headless             no window and no sound; frames run back to back on a
@@ -177,7 +182,8 @@ options:
                          from the game's text
   --verbose              let the window, sound and decoding libraries print their
                          own messages (without it, only the player's own lines),
-                         and say which code page the game's text is read in and why
+                         and say which code page the game's text is read in and why,
+                         where the saves go and where an archive was unpacked
   --start-map ID:X:Y     skip the title: every start and reset begins a new game
                          on map ID at tile (X, Y), for measuring and tests
   --test-card            a test card instead of the title: Decision runs the next

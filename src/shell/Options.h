@@ -26,6 +26,7 @@ struct TStartPlace {
 
 struct TOptions {
   std::optional<std::string> gameFolder;
+  std::optional<std::string> gamesFolder;  // --games: the game list of this folder
   std::optional<std::string> runtimePackage;
   bool headless = false;
   std::optional<uint64_t> frameLimit;

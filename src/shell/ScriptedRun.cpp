@@ -111,11 +111,13 @@ TScriptedRun::TScriptedRun(const TOptions& options, platform::InputState& input)
 }
 
 void TScriptedRun::Attach(TVesperDraw& draw) {
-  ApplyEventsUpTo(1);
+  framesBefore_ = lastFrame_;
+  ApplyEventsUpTo(framesBefore_ + 1);
   auto earlier = draw.hooks.frameEnded;
   draw.hooks.frameEnded = [this, earlier](uint64_t frame) {
     if (earlier) earlier(frame);
-    FrameEnded(frame);
+    lastFrame_ = framesBefore_ + frame;
+    FrameEnded(lastFrame_);
   };
   if (!dumps_.empty()) {
     draw.hooks.presented = [this](const TVesperBoard& screen) {

@@ -38,7 +38,9 @@ void WriteStateJson(const std::string& json, const std::string& path);
 class TScriptedRun {
  public:
   TScriptedRun(const TOptions& options, platform::InputState& input);
-  // Hooks into the display; events for frame 1 and before take effect at once.
+  // Hooks into the display; events for frame 1 and before take effect at once. A run
+  // that shows several displays in turn (the game list, then a game) attaches each: the
+  // frames go on counting from where the one before stopped.
   void Attach(TVesperDraw& draw);
   // What --dump-state writes: the runtime state as JSON. Set once the state exists;
   // until then the state dumps are skipped.
@@ -55,5 +57,7 @@ class TScriptedRun {
   std::multimap<uint64_t, std::string> stateDumps_;
   std::function<std::string()> stateJson_;
   uint64_t frameLimit_ = 0;  // 0: none
+  uint64_t framesBefore_ = 0;  // frames of the displays attached before
+  uint64_t lastFrame_ = 0;
   TVesperBoard presented_;
 };

@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kDisplaySection = "Display";
 constexpr const char* kSoundSection = "Sound";
+constexpr const char* kGamesSection = "Games";
 constexpr const char* kKeysSection = "Keys";
 constexpr const char* kJoystickSection = "Joystick";
 constexpr int kJoystickButtons = 32;
@@ -70,6 +71,14 @@ struct NamedFlag {
 };
 constexpr NamedFlag kFlagNames[] = {{"1", true},   {"0", false},  {"on", true},  {"off", false},
                                     {"yes", true}, {"no", false}, {"true", true}, {"false", false}};
+
+// A path as the player wrote it: absolute, one line.
+Error ReadPath(const std::string& text, std::string& out) {
+  if (!text.empty() && !text.starts_with('/')) return "is not an absolute path";
+  if (text.find_first_of("\r\n") != std::string::npos) return "is not one line";
+  out = text;
+  return {};
+}
 
 Error ReadFlag(const std::string& text, bool& out) {
   for (const NamedFlag& flag : kFlagNames) {
@@ -216,6 +225,10 @@ const std::vector<Field>& Fields() {
         {kSoundSection, "SoundVolume",
          [](TPlayerSettings& s, const std::string& v) { return ReadNumber(v, 0, kMaxVolume, s.soundVolume); },
          [](const TPlayerSettings& s) { return std::to_string(s.soundVolume); }},
+        {kGamesSection, "Folder", [](TPlayerSettings& s, const std::string& v) { return ReadPath(v, s.gamesFolder); },
+         [](const TPlayerSettings& s) { return s.gamesFolder; }},
+        {kGamesSection, "LastGame", [](TPlayerSettings& s, const std::string& v) { return ReadPath(v, s.lastGame); },
+         [](const TPlayerSettings& s) { return s.lastGame; }},
     };
     AddButtonFields(f);
     return f;

@@ -37,6 +37,9 @@ struct TPlayerSettings {
   TKeyTable keys = DefaultPlayerKeyTable();
   TJoystickTable joystick = TMultiInput::DefaultJoystickTable();
   TPlayerKeyTable playerKeys = DefaultPlayerKeys();
+  // The game list's folder and the path of the game last chosen there; empty: none yet.
+  std::string gamesFolder;
+  std::string lastGame;
 
   uint8_t PlayerKey(TPlayerKey key) const { return playerKeys[static_cast<size_t>(key)]; }
   bool operator==(const TPlayerSettings&) const = default;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "assets/AssetFinder.h"
+#include "assets/GameArchive.h"
 #include "files/LD_DataBase.h"
 #include "files/LD_Dump.h"
 #include "files/LD_MapTree.h"
@@ -175,28 +176,20 @@ std::string SaveFolderName(const std::string& gameFolder) {
   fs::path canonical = fs::weakly_canonical(fs::absolute(gameFolder.empty() ? "." : gameFolder, ec), ec);
   std::string whole = canonical.string();
   while (whole.size() > 1 && whole.back() == '/') whole.pop_back();
-  std::string name = fs::path(whole).filename().string();
-  // Only plain characters: the name must stay one folder of the documents folder.
-  for (char& c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || c == '/' || c == '\\' || c == ':') c = '_';
-  }
-  if (name.empty() || name == "." || name == "..") name = "Game";
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (unsigned char c : whole) hash = (hash ^ c) * 1099511628211ull;
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<uint32_t>(hash ^ (hash >> 32)));
-  return name + suffix;
+  fs::path name = fs::path(whole).filename();
+  if (IsGameArchiveName(whole)) name = name.stem();
+  return HashedFolderName(name.string(), whole);
+}
+
+std::string SaveFolderOf(const TSaveFolder& folder) {
+  if (!folder.useDataFolder) return IncludeTrailingDelimiter(folder.gameFolder);
+  const std::string data = GetDataFolder(folder.environment ? folder.environment : SystemEnvironment());
+  if (data.empty()) throw EGameError(kNoSaveFolderText);
+  return data + "Yarrow/saves/" + SaveFolderName(folder.place.empty() ? folder.gameFolder : folder.place) + "/";
 }
 
 std::string TLcfgSaveData::SaveFolderPath() const {
-  const TSaveFolder& folder = services_.folder;
-  std::string path = folder.gameFolder;
-  if (folder.exeReadOnly) {
-    path = GetDocumentsFolder(folder.environment ? folder.environment : SystemEnvironment()) +
-           SaveFolderName(folder.gameFolder);
-  }
-  path = IncludeTrailingDelimiter(path);
+  const std::string path = SaveFolderOf(services_.folder);
   // Made before every access; a folder that cannot be made shows as the file error.
   std::error_code ec;
   if (!path.empty()) fs::create_directories(path, ec);
@@ -214,7 +207,12 @@ TStreamable* TLcfgSaveData::PluggedObject(int32_t id) const {
 }
 
 std::optional<std::string> TLcfgSaveData::ExistingSlotPath(int32_t slot) const {
-  std::string path = SlotPath(slot);
+  std::string path;
+  try {
+    path = SlotPath(slot);
+  } catch (const EGameError&) {
+    return std::nullopt;  // no save folder: no saves either
+  }
   // Only a regular file: a pipe by that name would block the reading for ever.
   if (!platform::IsRegularFile(path)) return std::nullopt;
   return path;
@@ -251,6 +249,11 @@ bool TLcfgSaveData::ReadHeader(int32_t slot) {
 }
 
 void TLcfgSaveData::RemoveStaleTemporaries() const {
+  try {
+    SaveFolderOf(services_.folder);
+  } catch (const EGameError&) {
+    return;
+  }
   for (int32_t slot = TLcfgSystem::kFirstSaveSlot; slot <= TLcfgSystem::kLastSaveSlot; ++slot) {
     RemoveStaleTemporariesOf(SlotPath(slot));
   }

@@ -77,14 +77,25 @@ inline constexpr int32_t kSaveChunkCount = kLastSaveChunk - kFirstSaveChunk + 1;
 // The name of a top-level chunk in dumps ("System"); null outside 100 to 114.
 const char* SaveChunkName(int32_t id);
 
-// Where the slots live: the game folder, or, when the program file may not be written
-// (the owner-write bit is off), a folder of the user's documents folder named after the
-// game folder (SaveFolderName).
+// Where the slots live: the game folder, or, for a game that cannot be written there
+// (from an archive, in a read-only folder, or a program file whose owner-write bit is
+// off), a folder of the user's data folder: $XDG_DATA_HOME/Yarrow/saves/<SaveFolderName>/.
 struct TSaveFolder {
   std::string gameFolder;  // with or without a trailing separator
-  bool exeReadOnly = false;
-  TEnvironment environment;  // for the documents folder; null: the process environment
+  bool useDataFolder = false;
+  TEnvironment environment;  // for the data folder; null: the process environment
+  // Where the game came from when that is not its folder (the archive it was unpacked
+  // from): the data folder's save folder is named after it, so that it stays the same
+  // when the archive is unpacked anew. Empty: the game folder.
+  std::string place;
 };
+
+// The message of a save or a load when the game needs the data folder and there is none.
+inline constexpr char kNoSaveFolderText[] = "Saving is not possible: neither XDG_DATA_HOME nor HOME is set.";
+
+// The folder the slots of a game live in, with a trailing separator; throws EGameError
+// with kNoSaveFolderText when it would be in a data folder that is not known.
+std::string SaveFolderOf(const TSaveFolder& folder);
 
 struct TLcfgSaveDataServices {
   TLcfgSystemServices system;
@@ -94,9 +105,9 @@ struct TLcfgSaveDataServices {
   std::function<double()> now;
 };
 
-// The documents folder's folder for a game's slots: the game folder's last name and a
-// short hash of its whole canonical path, so that games in folders of the same name
-// never share slots and no name can lead out of the documents folder.
+// The data folder's folder for a game's slots: the game folder's (or archive's) name and
+// a short hash of its whole canonical path, so that games of the same name never share
+// slots and no name can lead out of the saves folder.
 std::string SaveFolderName(const std::string& gameFolder);
 
 // The local time now as days since 30 December 1899 with the time of day as the fraction.
@@ -134,7 +145,8 @@ class TLcfgSaveData {
 
   // Every runtime object to its new-game state, in chunk order, then the unsaved ones.
   void ResetAll();
-  // The folder the slots live in (made when missing), with a trailing separator.
+  // The folder the slots live in (made when missing), with a trailing separator; throws
+  // EGameError when there is none (see SaveFolderOf).
   std::string SaveFolderPath() const;
   // The save folder + "Save%.2d.lsd"; any number is formatted.
   std::string SlotPath(int32_t slot) const;

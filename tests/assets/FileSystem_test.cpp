@@ -52,7 +52,7 @@ TEST_F(FileSystemTest, IsRiffFileReadsOnlyTheFirstFourBytes) {
   EXPECT_FALSE(IsRiffFile(Game()));
 }
 
-TEST_F(FileSystemTest, ConfigFolderFollowsTheDesktopConventions) {
+TEST_F(FileSystemTest, BaseFoldersFollowTheDesktopConventions) {
   const auto env = [](std::map<std::string, std::string> vars) -> TEnvironment {
     return [vars](const std::string& name) -> std::optional<std::string> {
       auto it = vars.find(name);
@@ -63,16 +63,21 @@ TEST_F(FileSystemTest, ConfigFolderFollowsTheDesktopConventions) {
   EXPECT_EQ(GetConfigFolder(env({{"XDG_CONFIG_HOME", "rel"}, {"HOME", "/h"}})), "/h/.config/");
   EXPECT_EQ(GetConfigFolder(env({{"XDG_CONFIG_HOME", ""}, {"HOME", "/h/"}})), "/h/.config/");
   EXPECT_EQ(GetConfigFolder(env({})), "");
+  EXPECT_EQ(GetDataFolder(env({{"XDG_DATA_HOME", "/d"}, {"HOME", "/h"}})), "/d/");
+  EXPECT_EQ(GetDataFolder(env({{"XDG_DATA_HOME", "relative"}, {"HOME", "/h"}})), "/h/.local/share/");
+  EXPECT_EQ(GetDataFolder(env({})), "");
+  EXPECT_EQ(GetCacheFolder(env({{"XDG_CACHE_HOME", "/c/"}, {"HOME", "/h"}})), "/c/");
+  EXPECT_EQ(GetCacheFolder(env({{"HOME", "/h"}})), "/h/.cache/");
+  EXPECT_EQ(GetCacheFolder(env({{"XDG_CACHE_HOME", ""}})), "");
 }
 
-TEST_F(FileSystemTest, DocumentsFolderFromUserDirsThenHome) {
-  Touch("config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
-  EXPECT_EQ(GetDocumentsFolder(Environment({{"HOME", "/h"}})), "/h/Papers/");
-  EXPECT_EQ(GetDocumentsFolder(Environment({{"HOME", "/h"}, {"XDG_DOCUMENTS_DIR", "/d"}})), "/d/");
+TEST_F(FileSystemTest, PicturesFolderFromUserDirsThenHome) {
+  Touch("config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Shots\"\n");
+  EXPECT_EQ(GetPicturesFolder(Environment({{"HOME", "/h"}})), "/h/Shots/");
+  EXPECT_EQ(GetPicturesFolder(Environment({{"HOME", "/h"}, {"XDG_PICTURES_DIR", "/p"}})), "/p/");
   std::filesystem::remove(Root() + "config/user-dirs.dirs");
-  EXPECT_EQ(GetDocumentsFolder(Environment({{"HOME", "/h"}})), "/h/Documents/");
-  EXPECT_EQ(GetDocumentsFolder(Environment({{"XDG_DESKTOP_DIR", "/desk"}})), "/desk/");
-  EXPECT_EQ(GetDocumentsFolder(Environment()), GetTempFolder());
+  EXPECT_EQ(GetPicturesFolder(Environment({{"HOME", "/h"}})), "/h/");
+  EXPECT_EQ(GetPicturesFolder(Environment()), GetTempFolder());
 }
 
 TEST(SystemEnvironmentTest, ReadsTheProcessEnvironment) {

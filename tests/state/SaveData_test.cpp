@@ -287,7 +287,7 @@ TEST_F(SaveDataTest, StaleTemporariesAreCleanedAndFreshOnesKept) {
 // Two players saving one slot at once: each writes a file of its own, and whichever
 // rename comes last leaves a whole save.
 TEST_F(SaveDataTest, SavesOfOneSlotAtOnceLeaveOneWholeSave) {
-  SaveFixture other{false, TSaveFolder{saveData_.SaveFolderPath(), false, {}}};
+  SaveFixture other{false, TSaveFolder{saveData_.SaveFolderPath(), false, {}, {}}};
   PlaySome();
   std::atomic<bool> failed = false;
   auto saveMany = [&failed](TLcfgSaveData* data) {
@@ -309,25 +309,42 @@ TEST_F(SaveDataTest, APipeNamedLikeASaveIsNoSave) {
   EXPECT_FALSE(saveData_.LoadSlot(6));
 }
 
-TEST(SaveFolder, ReadOnlyProgramSavesInTheDocumentsFolder) {
-  const std::string documents = UniqueTestFolder("documents");
+// A game that cannot be written where it is saves in the data folder, under the name of
+// where it came from (an archive); without a data folder saving is refused, not moved to
+// a temporary folder where saves could vanish.
+TEST(SaveFolder, UnwritableGamesSaveInTheDataFolder) {
+  const std::string data = UniqueTestFolder("data");
+  const std::string game = UniqueTestFolder("game") + "MyGame/";
+  fs::create_directories(game);
   TSaveFolder folder;
-  folder.gameFolder = "/nonexistent-game-folder/MyGame/";
-  folder.exeReadOnly = true;
-  folder.environment = [documents](const std::string& name) -> std::optional<std::string> {
-    if (name == "XDG_DOCUMENTS_DIR") return documents;
+  folder.gameFolder = game;
+  folder.useDataFolder = true;
+  folder.environment = [data](const std::string& name) -> std::optional<std::string> {
+    if (name == "XDG_DATA_HOME") return data;
     return std::nullopt;
   };
-  SaveFixture fixture(false, folder);
-  const std::string name = SaveFolderName(folder.gameFolder);
-  EXPECT_TRUE(name.starts_with("MyGame-")) << name;
-  EXPECT_EQ(fixture.saveData->SlotPath(1), documents + name + "/Save01.lsd");
-  ASSERT_TRUE(fixture.saveData->SaveSlot(1));
-  EXPECT_TRUE(fs::is_regular_file(documents + name + "/Save01.lsd"));
-  fs::remove_all(documents);
+  {
+    SaveFixture fixture(false, folder);
+    const std::string name = SaveFolderName(game);
+    EXPECT_TRUE(name.starts_with("MyGame-")) << name;
+    EXPECT_EQ(fixture.saveData->SlotPath(1), data + "Yarrow/saves/" + name + "/Save01.lsd");
+    ASSERT_TRUE(fixture.saveData->SaveSlot(1)) << fixture.saveData->LastError();
+    EXPECT_TRUE(fixture.saveData->LoadSlot(1)) << fixture.saveData->LastError();
+    EXPECT_TRUE(fs::is_empty(game));
+  }
+  folder.place = "/downloads/Quest.zip";
+  EXPECT_TRUE(SaveFolderOf(folder).starts_with(data + "Yarrow/saves/Quest-")) << SaveFolderOf(folder);
+
+  folder.environment = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  SaveFixture homeless(false, folder);
+  EXPECT_FALSE(homeless.saveData->SaveSlot(1));
+  EXPECT_EQ(homeless.saveData->LastError(), kNoSaveFolderText);
+  EXPECT_FALSE(homeless.saveData->LoadSlot(1));
+  EXPECT_FALSE(homeless.saveData->ReadHeader(1));
+  fs::remove_all(data);
 }
 
-TEST(SaveFolder, EveryGameFolderHasItsOwnNameInTheDocumentsFolder) {
+TEST(SaveFolder, EveryGameHasItsOwnNameInTheDataFolder) {
   const std::string base = (fs::path(testing::TempDir()) / "games").string();
   fs::create_directories(base + "/a/Quest");
   fs::create_directories(base + "/b/Quest");
