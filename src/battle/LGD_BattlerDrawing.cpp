@@ -211,7 +211,8 @@ void TBattlerDrawing::DrawBattler(TVesperBoard& board, const TOrder& order, cons
 
 void TBattlerDrawing::DrawHero(TVesperBoard& board, TLcfgPlayerItem& hero, const TBattleView& view) {
   THeroSheets& sheets = SheetsOf(hero);
-  const int32_t x = hero.X + view.shakeX, y = hero.Y + view.shakeY;
+  // The screen's shake and the hero's own.
+  const int32_t x = hero.X + view.shakeX + hero.ShakeX, y = hero.Y + view.shakeY;
   const TLcfItemItem* weapon = StrikeMotion(hero) ? MotionWeapon(hero) : nullptr;
   const TLcfCBADataItem& data = AnimationDataOf(hero, weapon);
   if (weapon && data.Type == 1) {
@@ -335,7 +336,8 @@ void TBattlerDrawing::DrawMonster(TVesperBoard& board, TLcfgMonsterItem& monster
   const double zoom = vanishing ? (kVanishGrowth - monster.VanishFrames) / kVanishGrowth + 1 : 1.0;
   const int32_t bob =
       monster.Record().Flying ? static_cast<int32_t>(std::trunc(Sin256(monster.AnimCounter % 256) * kFlyingBob)) : 0;
-  board.ZoomBlit(monster.X + view.shakeX, monster.Y + view.shakeY + bob, zoom, sheet.Height() / 2.0,
+  // The screen's shake and the monster's own (an animation's target shake).
+  board.ZoomBlit(monster.X + view.shakeX + monster.ShakeX, monster.Y + view.shakeY + bob, zoom, sheet.Height() / 2.0,
                  sheet.Width() / 2.0, sheet.Bounds(), sheet);
 }
 

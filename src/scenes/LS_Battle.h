@@ -109,6 +109,7 @@ class TLcfBattleScene : public TLcfScene {
   void ForceMonsterFlight(int32_t position);  // -1 every monster that can act
   void ChangeBackdrop(const std::string& name);
   void ShowBattleAnimation(int32_t animationId, int32_t target, bool partySide);
+  void StartAnimation(int32_t animationId, TBattleAnimationPlayer& player, int32_t target, bool mirrored);
   int32_t AnimationFrames(int32_t animationId) const;
   bool AnimationPlaying() const { return monsterAnimation_.Playing() || partyAnimation_.Playing(); }
 
@@ -174,7 +175,6 @@ class TLcfBattleScene : public TLcfScene {
 
   void DrawBackdrop(TVesperBoard& screen);
   bool LoadTerrainFrames();
-  void DrawAnimation(TVesperBoard& screen, TBattleAnimationPlayer& player, bool partySide);
   void DrawWindows(TVesperBoard& screen);
 
   class TMotionHost;
