@@ -57,6 +57,8 @@ int32_t MotionHand(const TLcfgPlayerItem& hero) { return hero.Motion == hmFirstH
 }  // namespace
 
 struct TBattlerDrawing::THeroSheets {
+  // What the strips were loaded for: the battler set and the item in each hand.
+  std::array<int32_t, 3> loadedFor{};
   std::array<TVesperSheet, kBattlerSetEntries> poses;
   std::array<TVesperSheet, kBattlerSetEntries> mirroredPoses;
   std::array<TVesperSheet, kHands> weapons, mirroredWeapons, projectiles, mirroredProjectiles;
@@ -153,8 +155,17 @@ void TBattlerDrawing::LoadStrip(TVesperSheet& strip, TVesperSheet& mirrored, con
   mirrored.MirrorHorizontally();
 }
 
+namespace {
+
+std::array<int32_t, 3> StripsKey(const TLcfgPlayerItem& hero) {
+  return {BattlerSetOf(hero), hero.EquippedAt(0), hero.EquippedAt(1)};
+}
+
+}  // namespace
+
 void TBattlerDrawing::LoadHero(const TLcfgPlayerItem& hero) {
   auto sheets = std::make_unique<THeroSheets>();
+  sheets->loadedFor = StripsKey(hero);
   sheets->animation = std::make_unique<TLcfAnimationGraphic>(assets_);
   if (const TLcfAnimation2Item* set = SetOf(hero)) {
     for (int32_t p = 0; p < kBattlerSetEntries; ++p) {
@@ -183,8 +194,11 @@ void TBattlerDrawing::LoadHero(const TLcfgPlayerItem& hero) {
   heroes_[hero.Index] = std::move(sheets);
 }
 
+// A battle event may change a hero's weapons or class: the new strips show from the
+// hero's next strike, never in the middle of one.
 TBattlerDrawing::THeroSheets& TBattlerDrawing::SheetsOf(const TLcfgPlayerItem& hero) {
-  if (!heroes_.count(hero.Index)) LoadHero(hero);
+  const auto found = heroes_.find(hero.Index);
+  if (found == heroes_.end() || (found->second->loadedFor != StripsKey(hero) && !StrikeMotion(hero))) LoadHero(hero);
   return *heroes_.at(hero.Index);
 }
 

@@ -382,6 +382,26 @@ TEST_F(BattlerDrawingTest, GoldenHeroMidStrikeWithAPopup) {
   fixture::ExpectGolden(DrawAll(), "battle_strike");
 }
 
+TEST_F(BattlerDrawingTest, AWeaponChangedInBattleShowsFromTheNextStrike) {
+  Place(bcNone);
+  Data(herotest::kSword).WeaponAnimationId = 0;
+  Data(kSpear).WeaponAnimationId = 1;
+  TLcfgPlayerItem& hero = Hero(kSet);  // the hero of the set the weapons' data is for
+  hero.Equipment[0] = herotest::kSword;
+  hero.Motion = hmFirstHand;
+  hero.PoseFrame = 2;
+  const TVesperBoard sword = DrawAll();
+  const auto same = [&sword](const TVesperBoard& board) {
+    return std::equal(board.Pixels(), board.Pixels() + 320 * 240, sword.Pixels());
+  };
+  hero.Equipment[0] = static_cast<uint16_t>(kSpear);  // a battle event's equipment command
+  EXPECT_TRUE(same(DrawAll()));                        // the strike under way keeps its sword
+  hero.Motion = hmRest;
+  DrawAll();
+  hero.Motion = hmFirstHand;
+  EXPECT_FALSE(same(DrawAll()));  // the next strike shows the spear
+}
+
 TEST_F(BattlerDrawingTest, GoldenCollapsingMonster) {
   Place(bcNone);
   TLcfgMonsterItem& golem = *troop.ItemAt(0);
