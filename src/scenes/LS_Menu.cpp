@@ -488,9 +488,8 @@ void TLcfMenuScene::UseFieldSkill(const TLcfSkillItem& skill) {
       context_.system.PlaySound(skill.SoundEffect);
       if (hero) PaySkill(*hero, skill);
       else links_.party.ConsumeItemUse(UsedItem);
-      const TLcfgTeleportItem& point = links_.teleports.EscapePoint();
       Leave(kFieldFade);
-      if (links_.teleportParty) links_.teleportParty(point.DestMapId, point.DestX, point.DestY);
+      if (links_.goTo) links_.goTo(links_.teleports.EscapePoint());
       return;
     }
     case TSkillType::Switch:
@@ -520,9 +519,9 @@ void TLcfMenuScene::UpdateDestination() {
     context_.system.PlaySound(skill->SoundEffect);
     if (UsedItem != 0) links_.party.ConsumeItemUse(UsedItem);
     else if (TLcfgPlayerItem* hero = MemberHero(member_)) PaySkill(*hero, *skill);
-    const int32_t mapId = place->DestMapId, x = place->DestX, y = place->DestY;
+    const TLcfgTeleportItem destination = *place;
     Leave(kFieldFade);
-    if (links_.teleportParty) links_.teleportParty(mapId, x, y);
+    if (links_.goTo) links_.goTo(destination);
   } else if (Triggered(TGameButton::Cancel)) {
     Sound(TSystemSound::Cancel);
     destinations_.Close();
