@@ -189,11 +189,19 @@ int32_t TLcfBattleScene::SlotOfHero(int32_t heroId) {
   return -1;
 }
 
-// The flash and the shake belong to the battle; a tint the map was given stays.
-void TLcfBattleScene::ResetScreenEffects() {
+// The battle starts with no flash, shake or tint: a night or cave tint of the map would
+// darken every backdrop. The map's tint is kept aside and put back when the battle ends,
+// so a night map is still night after each random battle.
+void TLcfBattleScene::ResetScreenEffects(bool battleStarts) {
   TLcfgScreen& screen = links_.field.World().Screen();
   screen.StopFlash();
   screen.StopShake();
+  if (battleStarts) {
+    mapTint_ = screen.SavedTint();
+    screen.SetTint(100, 100, 100, 100, 0);
+  } else {
+    screen.RestoreTint(mapTint_);
+  }
 }
 
 std::vector<TLcfgUnitItem*> TLcfBattleScene::PartyBattlers() {
@@ -267,7 +275,7 @@ void TLcfBattleScene::Start() {
   Party().ResetTurns();
   for (TLcfgUnitItem* battler : PartyBattlers()) battler->OwnTurns = 0;
   troop_.ResetTurns();
-  ResetScreenEffects();
+  ResetScreenEffects(true);
   actions_->StartBattle(TBattleRules::EscapeChance(Party().AverageAgility(), troop_.AverageAgility()));
 
   ShowScreen(context_.system.Transition(TTransitionKind::BattleStartShow));
@@ -676,7 +684,7 @@ void TLcfBattleScene::EndBattle(int32_t type) {
   started_ = false;
   actionQueue_.clear();
   waitingHeroes_.clear();
-  ResetScreenEffects();
+  ResetScreenEffects(false);
   windows_->CloseAll();
   drawing_.ForgetBattle();
   if (BattleTest) {
@@ -780,6 +788,7 @@ void TLcfBattleScene::Draw() {
   monsterAnimation_.Draw(screen, TroopBattlers());
   partyAnimation_.Draw(screen, PartyBattlers());
   for (const TOrder& o : order) drawing_.DrawPopup(screen, o, view);
+  links_.field.World().Screen().DrawWeather(screen);  // the rain or fog of the map goes on over the battle
   DrawWindows(screen);
 }
 

@@ -48,6 +48,7 @@
 #include "scenes/SceneWindows.h"
 #include "windows/BattleWindows.h"
 #include "world/LGD_Panorama.h"
+#include "world/LGD_Screen.h"
 
 class TAssetFinder;
 class TLcfFieldScene;
@@ -119,7 +120,7 @@ class TLcfBattleScene : public TLcfScene {
   std::vector<TLcfgUnitItem*> TroopBattlers();
   TLcfgPlayerItem* Hero(int32_t slot);
   int32_t SlotOfHero(int32_t heroId);
-  void ResetScreenEffects();
+  void ResetScreenEffects(bool battleStarts);
 
   void Start();
   void LoadBackdrop();
@@ -210,6 +211,7 @@ class TLcfBattleScene : public TLcfScene {
   // What actions do to battlers, shown through presenter_; made with the rules.
   std::unique_ptr<TBattleActions> actions_;
   TBattleCondition condition_ = bcNone;
+  TLcfgScreen::TTintState mapTint_;
   TVesperSheet backdrop_;
   // A terrain with a scrolling background: frame A, and frame B over it when it has one.
   std::array<std::unique_ptr<TLcfgPanorama>, 2> terrainFrames_;
