@@ -15,10 +15,12 @@ enum Item : int { kPotion = 1, kEther, kAntidote, kShortSword, kOakStaff, kHunti
                   kLeatherArmour, kBuckler, kIronHelm, kLuckyCharm, kCaveKey, kVigorSeed };
 enum Troop : int { kSlimes = 1, kBatsAndGoblin, kWolfPack, kSkeletons, kDragonBoss, kBattleTest };
 enum Switch : int { kIntroDone = 1, kChestOpened, kLeverPulled, kDragonDefeated, kClockRunning, kKeyFound, kHollowChestOpened,
-                    kShrineBlessed, kMeadowChestOpened, kPurseFound, kDragonHealed };
+                    kShrineBlessed, kMeadowChestOpened, kPurseFound, kDragonHealed, kWarpedHome };
 enum Variable : int { kGuess = 1, kSecret, kTries, kClockMinutes };
 enum CommonEvent : int { kClock = 1, kRestoreParty, kTownNotice };
 enum Animation : int { kSlash = 1, kHit, kThunder, kIce, kFire, kHeal };
+// The teleport skill the sage by the pond teaches (after the database's fighting skills).
+inline constexpr int kWarpSkill = 7;
 
 // In the market square, the open spot below the fountain where the crowd passes by.
 inline constexpr int kMarketCentreX = 20, kMarketCentreY = 17;

@@ -168,6 +168,15 @@ void AddSkills(TLctDataBase& db) {
     // Detox removes poison (condition 2).
     if (std::string(row.name) == "Detox") SetBytes(skill.Conditions, skill.ConditionCount, {0, 1});
   }
+  // A teleport skill for the menu: the party goes to a destination a script has set.
+  auto& warp = Add(db.Skills, "Warp");
+  warp.Description = "Carries the party to a place it knows.";
+  warp.Type = TSkillType::Teleport;
+  warp.SpCost = 3;
+  warp.Scope = TSkillScope::Self;
+  warp.SoundEffect = Sound("Heal");
+  warp.UsableOnField = 1;
+  static_assert(kWarpSkill == 7, "Warp follows the six skills of the table");
 }
 
 struct ItemRow {
@@ -703,7 +712,7 @@ void FillTerms(TLcfVocabulary& terms) {
 void AddNames(TLctDataBase& db) {
   static const char* kSwitches[] = {"Intro Done", "Chest Opened", "Lever Pulled", "Dragon Defeated", "Clock Running", "Key Found",
                                      "Hollow Chest Opened", "Shrine Blessed", "Meadow Chest Opened", "Purse Found",
-                                     "Dragon Healed"};
+                                     "Dragon Healed", "Warped Home"};
   static const char* kVariables[] = {"Guess", "Secret Number", "Tries", "Clock Minutes"};
   db.Switches.Clear();
   for (const char* name : kSwitches) Add(db.Switches, name);

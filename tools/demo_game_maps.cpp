@@ -30,6 +30,7 @@ struct Place {
 };
 // In the far south-east corner of the grass, out of the way of the road and the lake.
 constexpr Place kWorldKnight{35, 25};
+constexpr Place kWorldSage{17, 13};
 constexpr Place kTownGate{14, 20}, kWorldTown{12, 10}, kWorldCave{28, 8}, kCaveStairs{4, 17}, kWorldMeadow{8, 20},
                 kMeadowPost{10, 7}, kTownTower{23, 5}, kTerraceStairs{10, 12}, kTownMarketLane{29, 9},
                 kMarketLane{0, 14}, kCaveHollowMouth{9, 19}, kHollowArrival{kHollowArrivalX, kHollowArrivalY}, kHollowExit{5, 4},
@@ -132,6 +133,13 @@ TLcfMap World() {
              kWolfPack, [](Script& s) { s.Say("Knight: Well fought! Take this.").GainGold(50); },
              [](Script& s) { s.Say("Knight: Running already?"); },
              [](Script& s) { s.Say("Knight: Beaten, but alive.\nAn inn will mend you."); }));
+  // A sage by the pond lends the boat and teaches Alden the Warp spell, whose destination
+  // is the town gate; arriving by it lights a crystal there.
+  Person(map, "Sage", kWorldSage, kOldMan,
+         Script().Say("Sage: Take my boat, and this spell:\nWarp brings you home to town.")
+             .LearnSkill(kAlden, kWarpSkill)
+             .TeleportDestination(kTown, kTownGate.x, kTownGate.y - 2, kWarpedHome)
+             .PlaceVehicle(0, kWorld, kWorldSage.x + 1, kWorldSage.y + 1));
   return map;
 }
 
@@ -278,6 +286,10 @@ TLcfMap Town() {
   AddTownSights(map);
   AddTownObjects(map);
   AddTownParade(map);
+  // Lit only for a party that came by the Warp spell.
+  OnlyWhen(SetPage(AddEvent(map, "Warp Crystal", {kTownGate.x + 1, kTownGate.y - 2}), 1, {"Objects", kCrystal},
+                   kActionKey, kSameAsHero, Script()),
+           kWarpedHome);
   return map;
 }
 

@@ -14,7 +14,7 @@ enum Code : int32_t {
   kParty = 10330, kLevel = 10420, kSkills = 10440, kEquipment = 10450, kHp = 10460, kCondition = 10480,
   kRecover = 10490, kBattle = 10710, kMonsterHp = 13110, kBattleAnimation = 13260, kVictory = 20710, kEscaped = 20711, kDefeated = 20712,
   kBattleEnd = 20713, kShop = 10720, kInn = 10730, kInnStayed = 20730, kInnLeft = 20731, kInnEnd = 20732, kShopDeal = 20720, kShopNoDeal = 20721, kShopEnd = 20722,
-  kNameInput = 10740, kTeleport = 10810, kBoard = 10840, kVehiclePlace = 10850, kEraseScreen = 11010,
+  kNameInput = 10740, kTeleport = 10810, kTeleportDestination = 11810, kBoard = 10840, kVehiclePlace = 10850, kEraseScreen = 11010,
   kShowScreen = 11020, kTint = 11030, kFlash = 11040, kShake = 11050, kWeather = 11070, kShowPicture = 11110,
   kMovePicture = 11120, kErasePicture = 11130, kMapAnimation = 11210, kMoveRoute = 11330, kWaitMoves = 11340,
   kWait = 11410, kMusic = 11510, kFadeOut = 11520, kMemoriseMusic = 11530, kPlayMemorised = 11540,
@@ -149,6 +149,9 @@ Script& Script::PlaceVehicle(int32_t vehicle, int32_t map, int32_t x, int32_t y)
   return Line(kVehiclePlace, {vehicle, 0, map, x, y});
 }
 Script& Script::BoardOrLeaveVehicle() { return Line(kBoard); }
+Script& Script::TeleportDestination(int32_t map, int32_t x, int32_t y, int32_t switchId) {
+  return Line(kTeleportDestination, {0, map, x, y, 1, switchId});
+}
 
 // Codes below 128 are one byte each in the route encoding, which the command carries
 // one byte per parameter.

@@ -73,6 +73,8 @@ class Script {
   Script& Teleport(int32_t map, int32_t x, int32_t y, int32_t facing = 2);
   // vehicle: 0 boat, 1 ship, 2 airship
   Script& PlaceVehicle(int32_t vehicle, int32_t map, int32_t x, int32_t y);
+  // A destination of the menu's teleport skill, turning the switch on on arrival.
+  Script& TeleportDestination(int32_t map, int32_t x, int32_t y, int32_t switchId);
   Script& BoardOrLeaveVehicle();
   // A route of move codes without parameters, for a target code (kTargetPartyWalker...).
   // frequency: 1 (a long pause between steps) to 8 (none).

@@ -183,7 +183,6 @@ void TBattleActions::MonsterAttack(TLcfgMonsterItem& monster) {
       monster.Action.TargetIndex = index;
     }
     presenter_.PlayOnTargets(kMonsterAttackAnimation, monster, true);
-    presenter_.PlaySound(TBattleSound::MonsterAttack);
     for (TLcfgUnitItem* target : Targets(monster)) {
       if (target->Alive()) rules_.PhysicalHit(monster, *target);
     }

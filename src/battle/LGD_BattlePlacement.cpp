@@ -183,8 +183,9 @@ void BattleSetUp(TLcfgPlayerItem& hero, const TPartyPlacement& placement) {
   hero.AnimCounter = 0;
   RefreshHeroPose(hero);
   hero.RequestedRow = hero.Row;
-  hero.FlashLevel = 0;
-  hero.FlashFrames = 0;
+  hero.StartColourFlash(0, 0, 0, 0, 0);
+  hero.StartShake(0, 0, 0);
+  hero.ShakeX = 0;
   if (placement.setUpHero) placement.setUpHero(hero, placement.partyAuto || hero.AutoBattle != 0);
 }
 

@@ -57,6 +57,8 @@ int32_t MotionHand(const TLcfgPlayerItem& hero) { return hero.Motion == hmFirstH
 }  // namespace
 
 struct TBattlerDrawing::THeroSheets {
+  // What the strips were loaded for: the battler set and the item in each hand.
+  std::array<int32_t, 3> loadedFor{};
   std::array<TVesperSheet, kBattlerSetEntries> poses;
   std::array<TVesperSheet, kBattlerSetEntries> mirroredPoses;
   std::array<TVesperSheet, kHands> weapons, mirroredWeapons, projectiles, mirroredProjectiles;
@@ -153,8 +155,17 @@ void TBattlerDrawing::LoadStrip(TVesperSheet& strip, TVesperSheet& mirrored, con
   mirrored.MirrorHorizontally();
 }
 
+namespace {
+
+std::array<int32_t, 3> StripsKey(const TLcfgPlayerItem& hero) {
+  return {BattlerSetOf(hero), hero.EquippedAt(0), hero.EquippedAt(1)};
+}
+
+}  // namespace
+
 void TBattlerDrawing::LoadHero(const TLcfgPlayerItem& hero) {
   auto sheets = std::make_unique<THeroSheets>();
+  sheets->loadedFor = StripsKey(hero);
   sheets->animation = std::make_unique<TLcfAnimationGraphic>(assets_);
   if (const TLcfAnimation2Item* set = SetOf(hero)) {
     for (int32_t p = 0; p < kBattlerSetEntries; ++p) {
@@ -183,8 +194,11 @@ void TBattlerDrawing::LoadHero(const TLcfgPlayerItem& hero) {
   heroes_[hero.Index] = std::move(sheets);
 }
 
+// A battle event may change a hero's weapons or class: the new strips show from the
+// hero's next strike, never in the middle of one.
 TBattlerDrawing::THeroSheets& TBattlerDrawing::SheetsOf(const TLcfgPlayerItem& hero) {
-  if (!heroes_.count(hero.Index)) LoadHero(hero);
+  const auto found = heroes_.find(hero.Index);
+  if (found == heroes_.end() || (found->second->loadedFor != StripsKey(hero) && !StrikeMotion(hero))) LoadHero(hero);
   return *heroes_.at(hero.Index);
 }
 
@@ -211,7 +225,8 @@ void TBattlerDrawing::DrawBattler(TVesperBoard& board, const TOrder& order, cons
 
 void TBattlerDrawing::DrawHero(TVesperBoard& board, TLcfgPlayerItem& hero, const TBattleView& view) {
   THeroSheets& sheets = SheetsOf(hero);
-  const int32_t x = hero.X + view.shakeX, y = hero.Y + view.shakeY;
+  // The screen's shake and the hero's own.
+  const int32_t x = hero.X + view.shakeX + hero.ShakeX, y = hero.Y + view.shakeY;
   const TLcfItemItem* weapon = StrikeMotion(hero) ? MotionWeapon(hero) : nullptr;
   const TLcfCBADataItem& data = AnimationDataOf(hero, weapon);
   if (weapon && data.Type == 1) {
@@ -335,7 +350,8 @@ void TBattlerDrawing::DrawMonster(TVesperBoard& board, TLcfgMonsterItem& monster
   const double zoom = vanishing ? (kVanishGrowth - monster.VanishFrames) / kVanishGrowth + 1 : 1.0;
   const int32_t bob =
       monster.Record().Flying ? static_cast<int32_t>(std::trunc(Sin256(monster.AnimCounter % 256) * kFlyingBob)) : 0;
-  board.ZoomBlit(monster.X + view.shakeX, monster.Y + view.shakeY + bob, zoom, sheet.Height() / 2.0,
+  // The screen's shake and the monster's own (an animation's target shake).
+  board.ZoomBlit(monster.X + view.shakeX + monster.ShakeX, monster.Y + view.shakeY + bob, zoom, sheet.Height() / 2.0,
                  sheet.Width() / 2.0, sheet.Bounds(), sheet);
 }
 

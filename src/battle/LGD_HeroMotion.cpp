@@ -97,12 +97,6 @@ void GoTo(TLcfgPlayerItem& hero, int32_t x, int32_t y) {
 
 // --- Per-frame pieces ---------------------------------------------------------------------
 
-void FadeFlash(TLcfgPlayerItem& hero) {
-  if (hero.FlashFrames <= 0) return;
-  hero.FlashLevel -= hero.FlashLevel / (hero.FlashFrames + 1);
-  --hero.FlashFrames;
-}
-
 bool PoseFinished(const TLcfgPlayerItem& hero) {
   if (hero.AnimCounter < kPoseFinishedCount) return false;
   if (!PoseShownAsAnimation(hero)) return true;
@@ -584,7 +578,7 @@ void RefreshHeroPose(TLcfgPlayerItem& hero) {
 }
 
 void StepHeroMotion(TLcfgPlayerItem& hero, THeroMotionHost& host) {
-  FadeFlash(hero);
+  hero.StepFlashAndShake();
   if (host.InterpreterBusy()) return;
   if (hero.PopupCounter > 0) hero.PopupCounter = std::max(0, hero.PopupCounter - kPopupFall);
   hero.AnimCounter += kCounterPerFrame;

@@ -81,16 +81,11 @@ void TLcfgMonsterItem::Transform(int32_t monsterId) {
   Hp = std::min(Hp, MaxHp());
   Sp = std::max(Sp, MaxSp());
   LoadPictures();
-  FlashRed = FlashGreen = FlashBlue = 31;
-  FlashLevel = 31;
-  FlashFrames = 20;
+  StartColourFlash(31, 31, 31, 31, 20);
 }
 
 void TLcfgMonsterItem::StepFrame() {
-  if (FlashFrames > 0) {
-    FlashLevel -= FlashLevel / (FlashFrames + 1);
-    --FlashFrames;
-  }
+  StepFlashAndShake();
   BlinkFrames = std::max(0, BlinkFrames - 1);
   CollapseFrames = std::max(0, CollapseFrames - 1);
   VanishFrames = std::max(0, VanishFrames - 1);

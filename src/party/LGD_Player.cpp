@@ -700,8 +700,14 @@ int32_t TLcfgPlayerItem::CriticalChance() const {
   return bonus + (hero.CriticalEnabled != 0 && hero.CriticalChance > 0 ? 100 / hero.CriticalChance : 0);
 }
 
+// The hand that strikes now, else the one the hero's motion last chose.
+const TLcfItemItem* TLcfgPlayerItem::HandWeapon() const {
+  if (StrikingHand == esWeapon || StrikingHand == esShield) return WeaponIn(StrikingHand);
+  return WeaponIn(Hand == 1 ? esShield : esWeapon);
+}
+
 int32_t TLcfgPlayerItem::HitRate() const {
-  const TLcfItemItem* weapon = WeaponIn(StrikingHand == esShield ? esShield : esWeapon);
+  const TLcfItemItem* weapon = HandWeapon();
   return weapon ? weapon->HitRate : 90;
 }
 
@@ -724,14 +730,14 @@ bool TLcfgPlayerItem::AnyArmour(uint8_t TLcfItemItem::*flag) const {
 bool TLcfgPlayerItem::HasFirstStrike() const { return AnyWeapon(&TLcfItemItem::FirstStrike); }
 
 bool TLcfgPlayerItem::AttacksTwice() const {
-  const TLcfItemItem* weapon = WeaponIn(esWeapon);
+  const TLcfItemItem* weapon = HandWeapon();
   return weapon && weapon->AttackTwice != 0;
 }
 
 bool TLcfgPlayerItem::AttacksAll() const { return AnyWeapon(&TLcfItemItem::AttackAll); }
 
 bool TLcfgPlayerItem::IgnoresEvasion() const {
-  const TLcfItemItem* weapon = WeaponIn(esWeapon);
+  const TLcfItemItem* weapon = HandWeapon();
   return weapon && weapon->IgnoreEvasion != 0;
 }
 
@@ -741,7 +747,7 @@ bool TLcfgPlayerItem::HalvesSpCost() const { return AnyArmour(&TLcfItemItem::Hal
 bool TLcfgPlayerItem::NoTerrainDamage() const { return AnyArmour(&TLcfItemItem::NoTerrainDamage); }
 
 int32_t TLcfgPlayerItem::WeaponSpCost() const {
-  const TLcfItemItem* weapon = WeaponIn(esWeapon);
+  const TLcfItemItem* weapon = HandWeapon();
   return weapon ? weapon->SpCost : 0;
 }
 

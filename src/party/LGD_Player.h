@@ -198,6 +198,9 @@ class TLcfgPlayerItem : public TTableRecord<TLcfgPlayerItem, TLcfgUnitItem> {
  private:
   const TLcfItemItem* ItemIn(int32_t slot) const;
   const TLcfItemItem* WeaponIn(int32_t slot) const;
+  // The weapon of the hand in use: the striking hand, else the hand the hero's motion
+  // last chose (`Hand`). Its flags and SP cost are the hero's.
+  const TLcfItemItem* HandWeapon() const;
   // The weapon slots that count now: both hands, or the striking one.
   std::span<const int32_t> StrikingSlots() const;
   bool IsArmour(const TLcfItemItem* item) const;

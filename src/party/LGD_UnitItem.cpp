@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "files/LD_DataBase.h"
+#include "graphics/Shake.h"
 
 namespace {
 
@@ -46,9 +47,32 @@ void TLcfgUnitItem::ResetUnit() {
   FlashRed = FlashGreen = FlashBlue = 0;
   FlashLevel = 0;
   FlashFrames = 0;
+  ShakePower = ShakeSpeed = ShakeFrames = ShakeX = 0;
   OwnTurns = 0;
   Animating = ActingState = SavedMotion = 0;
   TopConditions.fill(0);
+}
+
+void TLcfgUnitItem::StartColourFlash(int32_t red, int32_t green, int32_t blue, double level, int32_t frames) {
+  FlashRed = red;
+  FlashGreen = green;
+  FlashBlue = blue;
+  FlashLevel = level;
+  FlashFrames = std::max(frames, 0);
+}
+
+void TLcfgUnitItem::StartShake(int32_t power, int32_t speed, int32_t frames) {
+  ShakePower = power;
+  ShakeSpeed = speed;
+  ShakeFrames = std::max(frames, 0);
+}
+
+// The level falls by level / (frames left + 1): a flash with no frames left is gone.
+void TLcfgUnitItem::StepFlashAndShake() {
+  FlashLevel -= FlashLevel / (FlashFrames + 1);
+  if (FlashFrames > 0) --FlashFrames;
+  if (ShakeFrames > 0) --ShakeFrames;
+  ShakeX = NextShakeOffset(ShakePower, ShakeSpeed, ShakeFrames, ShakeX);
 }
 
 // --- Conditions ---------------------------------------------------------------------------

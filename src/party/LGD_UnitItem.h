@@ -89,6 +89,14 @@ class TLcfgUnitItem : public TCatalogItem {
   // The battler's own state to its start: full action reset, no conditions or shifts.
   void ResetUnit();
 
+  // --- Battle presentation.
+  // A colour flash over the battler, fading to nothing over `frames` frames (one frame
+  // with 0: it shows once and is gone at the next step).
+  void StartColourFlash(int32_t red, int32_t green, int32_t blue, double level, int32_t frames);
+  void StartShake(int32_t power, int32_t speed, int32_t frames);
+  // One frame of the colour flash and the shake.
+  void StepFlashAndShake();
+
   // --- Parameters each kind of battler gives its own way.
   virtual std::string GetName() const = 0;
   virtual int32_t MaxHp() const = 0;
@@ -205,6 +213,8 @@ class TLcfgUnitItem : public TCatalogItem {
   int32_t FlashRed = 0, FlashGreen = 0, FlashBlue = 0;
   double FlashLevel = 0;
   int32_t FlashFrames = 0;
+  // The battler's own shake (a battle animation's target shake), drawn by heroes and monsters.
+  int32_t ShakePower = 0, ShakeSpeed = 0, ShakeFrames = 0, ShakeX = 0;
   int32_t OwnTurns = 0;
   uint8_t Animating = 0;
   uint8_t ActingState = 0;

@@ -64,13 +64,19 @@ void TFieldSystemCommands::PlayMovie(const std::string& name, int32_t x, int32_t
   PlayMovieCommand(context_, assets_, name, x, y, width, height);
 }
 
+// A battle event erases and shows the battle's own picture: drawing the map there would
+// put the field over the battle for the length of the transition.
+TLcfScene& TFieldSystemCommands::SceneOnScreen() {
+  return context_.system.SceneIndex == kSceneBattle && battleScene ? *battleScene : field_;
+}
+
 void TFieldSystemCommands::EraseScreen(std::optional<uint8_t> type) {
   if (context_.draw.Screen().brightness <= 0) return;
-  field_.EraseScreen(type.value_or(context_.system.Transition(TTransitionKind::TeleportErase)));
+  SceneOnScreen().EraseScreen(type.value_or(context_.system.Transition(TTransitionKind::TeleportErase)));
 }
 
 void TFieldSystemCommands::ShowScreen(std::optional<uint8_t> type) {
-  field_.ShowScreen(type.value_or(context_.system.Transition(TTransitionKind::TeleportShow)));
+  SceneOnScreen().ShowScreen(type.value_or(context_.system.Transition(TTransitionKind::TeleportShow)));
 }
 
 void TFieldSystemCommands::OpenSaveScreen() {
@@ -104,7 +110,7 @@ void TFieldSystemCommands::SetEscapeAllowed(bool allowed) { context_.system.Esca
 void TFieldSystemCommands::GameOver() {
   TLcfgSystem& system = context_.system;
   system.PlaySystemMusic(TSystemMusicKind::GameOver);
-  TLcfScene& fading = system.SceneIndex == kSceneBattle && battleScene ? *battleScene : field_;
+  TLcfScene& fading = SceneOnScreen();
   fading.FadeOut(kGameOverFadeStep);
   system.SceneIndex = kSceneGameOver;
 }

@@ -54,10 +54,11 @@ class TFieldSystemCommands : public TScripterSystem {
   std::function<void(int32_t heroId, int32_t page, bool showCurrentName)> prepareNameInput = [](int32_t, int32_t, bool) {};
   // Hands the shop its kind, message set, goods and outcome; empty: no shop opens.
   std::function<void(int32_t kind, int32_t messageSet, std::vector<int32_t> goods, uint8_t* outcome)> prepareShop;
-  // Fades out for a game over while a battle is on; null: the field fades.
+  // Erases, shows and fades out for a game over while a battle is on; null: the field does.
   TLcfScene* battleScene = nullptr;
 
  private:
+  TLcfScene& SceneOnScreen();
   TGameContext& context_;
   TLcfScene& field_;
   TAssetFinder& assets_;

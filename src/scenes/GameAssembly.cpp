@@ -92,7 +92,7 @@ void TGameAssembly::MakeMenuScene() {
                        *saveFile_,
                        [&field] { TLcfgEvent(field.World().Map()).RefreshPages(); },
                        [&field] { field.World().Party().RefreshGraphic(); },
-                       [&field](int32_t mapId, int32_t x, int32_t y) { field.RequestTeleport(mapId, x, y, 0); },
+                       [&field](const TLcfgTeleportItem& place) { field.GoFromMenu(place); },
                        [this](int32_t mapId) {
                          const TLcfMapTreeItem* map = mapTree.Find(mapId);
                          return map ? map->Name : std::string();

@@ -33,8 +33,7 @@ class TLcfBattleScene::TMotionHost : public THeroMotionHost {
     return (monsterSide ? s_.monsterAnimation_ : s_.partyAnimation_).Playing();
   }
   void PlayAnimation(int32_t animationId, bool monsterSide, int32_t target, bool mirrored) override {
-    const TLcfAnimationItem* animation = s_.links_.dataBase.BattleAnimations.Find(animationId);
-    (monsterSide ? s_.monsterAnimation_ : s_.partyAnimation_).Start(animation, animationId, target, mirrored);
+    s_.StartAnimation(animationId, monsterSide ? s_.monsterAnimation_ : s_.partyAnimation_, target, mirrored);
   }
   void LandStrike(TLcfgPlayerItem& hero, int32_t hand, int32_t turnTarget) override {
     s_.actions_->LandStrike(hero, hand, turnTarget);
@@ -148,8 +147,8 @@ TLcfBattleScene::TLcfBattleScene(TGameContext& context, const TBattleLinks& link
     : TLcfScene(context),
       links_(links),
       troop_(links.field.UnitWorld(), monsterServices_),
-      monsterAnimation_(links.assets),
-      partyAnimation_(links.assets),
+      monsterAnimation_(links.assets, TBattleAnimationPlayer::TSide::Monsters),
+      partyAnimation_(links.assets, TBattleAnimationPlayer::TSide::Party),
       soundAnimation_(links.assets),
       windowServices_(context.system, links.dataBase),
       windowData_{links.dataBase, links.field.PartyInfo(), links.field.Heroes()},
@@ -190,11 +189,19 @@ int32_t TLcfBattleScene::SlotOfHero(int32_t heroId) {
   return -1;
 }
 
-// The flash and the shake belong to the battle; a tint the map was given stays.
-void TLcfBattleScene::ResetScreenEffects() {
+// The battle starts with no flash, shake or tint: a night or cave tint of the map would
+// darken every backdrop. The map's tint is kept aside and put back when the battle ends,
+// so a night map is still night after each random battle.
+void TLcfBattleScene::ResetScreenEffects(bool battleStarts) {
   TLcfgScreen& screen = links_.field.World().Screen();
   screen.StopFlash();
   screen.StopShake();
+  if (battleStarts) {
+    mapTint_ = screen.SavedTint();
+    screen.SetTint(100, 100, 100, 100, 0);
+  } else {
+    screen.RestoreTint(mapTint_);
+  }
 }
 
 std::vector<TLcfgUnitItem*> TLcfBattleScene::PartyBattlers() {
@@ -268,7 +275,7 @@ void TLcfBattleScene::Start() {
   Party().ResetTurns();
   for (TLcfgUnitItem* battler : PartyBattlers()) battler->OwnTurns = 0;
   troop_.ResetTurns();
-  ResetScreenEffects();
+  ResetScreenEffects(true);
   actions_->StartBattle(TBattleRules::EscapeChance(Party().AverageAgility(), troop_.AverageAgility()));
 
   ShowScreen(context_.system.Transition(TTransitionKind::BattleStartShow));
@@ -426,17 +433,18 @@ void TLcfBattleScene::StepEffects() {
     if (hero && hero->Present) StepHeroMotion(*hero, *motionHost_);
   }
   TLcfgScreen& screen = links_.field.World().Screen();
-  TBattleAnimationPlayer::TEffects effects{
+  using TPlayer = TBattleAnimationPlayer;
+  const TPlayer::TEffects effects{
       [this](const std::string& path, const TLcfSound& sound) {
         if (!path.empty()) context_.system.PlaySound(sound);
       },
-      {},
+      [this] { PlaySound(TSystemSoundKind::MonsterAttack); },
       [&screen](const TLcfAnimationGraphic::TFlash& flash) {
-        screen.StartFlash(flash.red, flash.green, flash.blue, flash.strength, 4, 0);
+        screen.StartFlash(flash.red, flash.green, flash.blue, flash.strength, 0, 0);
       },
-      [&screen](int32_t) { screen.StartShake(4, 4, 8, 0); }};
-  monsterAnimation_.Step(effects);
-  partyAnimation_.Step(effects);
+      [&screen] { screen.StartShake(TPlayer::kShakePower, TPlayer::kShakeSpeed, TPlayer::kShakeFrames, 0); }};
+  monsterAnimation_.Step(TroopBattlers(), effects);
+  partyAnimation_.Step(PartyBattlers(), effects);
 }
 
 bool TLcfBattleScene::EventsRunning() const { return scripter_->IsRunning(); }
@@ -673,7 +681,7 @@ void TLcfBattleScene::EndBattle(int32_t type) {
   started_ = false;
   actionQueue_.clear();
   waitingHeroes_.clear();
-  ResetScreenEffects();
+  ResetScreenEffects(false);
   windows_->CloseAll();
   drawing_.ForgetBattle();
   if (BattleTest) {
@@ -742,8 +750,11 @@ void TLcfBattleScene::ChangeBackdrop(const std::string& name) {
 }
 
 void TLcfBattleScene::ShowBattleAnimation(int32_t animationId, int32_t target, bool partySide) {
-  const TLcfAnimationItem* animation = links_.dataBase.BattleAnimations.Find(animationId);
-  (partySide ? partyAnimation_ : monsterAnimation_).Start(animation, animationId, target, false);
+  StartAnimation(animationId, partySide ? partyAnimation_ : monsterAnimation_, target, false);
+}
+
+void TLcfBattleScene::StartAnimation(int32_t animationId, TBattleAnimationPlayer& player, int32_t target, bool mirrored) {
+  player.Start(links_.dataBase.BattleAnimations.Find(animationId), animationId, target, mirrored);
 }
 
 int32_t TLcfBattleScene::AnimationFrames(int32_t animationId) const {
@@ -771,9 +782,10 @@ void TLcfBattleScene::Draw() {
   view.flashStrength = effects.FlashStrength();
   const std::vector<TOrder> order = BattlerOrder(troop_, Party());
   for (const TOrder& o : order) drawing_.DrawBattler(screen, o, view);
-  DrawAnimation(screen, monsterAnimation_, false);
-  DrawAnimation(screen, partyAnimation_, true);
+  monsterAnimation_.Draw(screen, TroopBattlers());
+  partyAnimation_.Draw(screen, PartyBattlers());
   for (const TOrder& o : order) drawing_.DrawPopup(screen, o, view);
+  links_.field.World().Screen().DrawWeather(screen);  // the rain or fog of the map goes on over the battle
   DrawWindows(screen);
 }
 
@@ -798,25 +810,6 @@ void TLcfBattleScene::DrawBackdrop(TVesperBoard& screen) {
 }
 
 
-
-void TLcfBattleScene::DrawAnimation(TVesperBoard& screen, TBattleAnimationPlayer& player, bool partySide) {
-  if (!player.Playing() || player.Target() < -1) return;
-  const int32_t frame = player.Counter() / 2;
-  if (player.Scope() == 1) {
-    player.Graphic().DrawFrame(screen, 160, 80, frame);
-    return;
-  }
-  const std::vector<TLcfgUnitItem*> side = partySide ? PartyBattlers() : TroopBattlers();
-  for (size_t i = 0; i < side.size(); ++i) {
-    if (player.Target() >= 0 && static_cast<size_t>(player.Target()) != i) continue;
-    const TLcfgUnitItem& battler = *side[i];
-    if (!battler.Present) continue;
-    int32_t half = 24;
-    if (!partySide) half = static_cast<const TLcfgMonsterItem&>(battler).Picture.Height() / 2;
-    const int32_t y = battler.Y + (player.Position() - 1) * half;
-    player.Graphic().DrawFrame(screen, battler.X, y, frame);
-  }
-}
 
 void TLcfBattleScene::DrawWindows(TVesperBoard&) {
   TBattleDrawState state;

@@ -48,6 +48,7 @@
 #include "scenes/SceneWindows.h"
 #include "windows/BattleWindows.h"
 #include "world/LGD_Panorama.h"
+#include "world/LGD_Screen.h"
 
 class TAssetFinder;
 class TLcfFieldScene;
@@ -109,6 +110,7 @@ class TLcfBattleScene : public TLcfScene {
   void ForceMonsterFlight(int32_t position);  // -1 every monster that can act
   void ChangeBackdrop(const std::string& name);
   void ShowBattleAnimation(int32_t animationId, int32_t target, bool partySide);
+  void StartAnimation(int32_t animationId, TBattleAnimationPlayer& player, int32_t target, bool mirrored);
   int32_t AnimationFrames(int32_t animationId) const;
   bool AnimationPlaying() const { return monsterAnimation_.Playing() || partyAnimation_.Playing(); }
 
@@ -118,7 +120,7 @@ class TLcfBattleScene : public TLcfScene {
   std::vector<TLcfgUnitItem*> TroopBattlers();
   TLcfgPlayerItem* Hero(int32_t slot);
   int32_t SlotOfHero(int32_t heroId);
-  void ResetScreenEffects();
+  void ResetScreenEffects(bool battleStarts);
 
   void Start();
   void LoadBackdrop();
@@ -174,7 +176,6 @@ class TLcfBattleScene : public TLcfScene {
 
   void DrawBackdrop(TVesperBoard& screen);
   bool LoadTerrainFrames();
-  void DrawAnimation(TVesperBoard& screen, TBattleAnimationPlayer& player, bool partySide);
   void DrawWindows(TVesperBoard& screen);
 
   class TMotionHost;
@@ -210,6 +211,7 @@ class TLcfBattleScene : public TLcfScene {
   // What actions do to battlers, shown through presenter_; made with the rules.
   std::unique_ptr<TBattleActions> actions_;
   TBattleCondition condition_ = bcNone;
+  TLcfgScreen::TTintState mapTint_;
   TVesperSheet backdrop_;
   // A terrain with a scrolling background: frame A, and frame B over it when it has one.
   std::array<std::unique_ptr<TLcfgPanorama>, 2> terrainFrames_;

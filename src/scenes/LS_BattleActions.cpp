@@ -111,9 +111,7 @@ bool TLcfBattleScene::ExecuteAction(TLcfgUnitItem& battler) {
     return true;
   }
   if (battler.IsMonster()) {
-    battler.FlashRed = battler.FlashGreen = battler.FlashBlue = 31;
-    battler.FlashLevel = 10;
-    battler.FlashFrames = kMonsterFlashFrames;
+    battler.StartColourFlash(31, 31, 31, 10, kMonsterFlashFrames);
   }
   acting_ = &battler;
   battler.ActingState = 2;
@@ -129,8 +127,6 @@ bool TLcfBattleScene::ExecuteAction(TLcfgUnitItem& battler) {
 }
 
 void TLcfBattleScene::PlayOnTargets(int32_t animationId, const TLcfgUnitItem& battler, bool waitForIt) {
-  const TLcfAnimationItem* animation = links_.dataBase.BattleAnimations.Find(animationId);
-  if (!animation) return;
   const TLcfgUnitActItem& action = battler.Action;
   const bool partySide = action.TargetKind == TLcfgUnitActItem::atOneHero ||
                          action.TargetKind == TLcfgUnitActItem::atAllHeroes ||
@@ -141,7 +137,7 @@ void TLcfBattleScene::PlayOnTargets(int32_t animationId, const TLcfgUnitItem& ba
   } else if (action.TargetKind != TLcfgUnitActItem::atNone) {
     target = -1;
   }
-  (partySide ? partyAnimation_ : monsterAnimation_).Start(animation, animationId, target, battler.Facing == 1);
+  StartAnimation(animationId, partySide ? partyAnimation_ : monsterAnimation_, target, battler.Facing == 1);
   if (waitForIt) WaitForAnimations();
 }
 

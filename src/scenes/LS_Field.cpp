@@ -22,6 +22,8 @@ namespace {
 constexpr int32_t kGridColumns = 22;  // columns -1 to 20
 constexpr int32_t kGridRows = 17;     // rows -1 to 15
 constexpr double kFadeStep = 10;
+constexpr double kArrivalFadeStep = 2;  // the slow fade-in after the menu's teleport or escape
+constexpr int32_t kTeleportFacesDown = 3;
 // The message window's closing state at which the frame is drawn even when late.
 constexpr int32_t kDrawWhenLatePhase = 7;
 
@@ -277,6 +279,10 @@ void TLcfFieldScene::Update() {
   if (!Entered) {
     if (std::exchange(ReturningFromBattle, false)) {
       ShowScreen(context_.system.Transition(TTransitionKind::BattleEndShow));
+    } else if (std::exchange(ArrivingFromMenu, false)) {
+      // The menu left the screen dark: the party moves unseen, then the new place fades in.
+      PerformTeleport();
+      FadeIn(kArrivalFadeStep);
     } else {
       FadeIn(kFadeStep);
     }
@@ -309,6 +315,12 @@ void TLcfFieldScene::RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_
   TeleportX = x;
   TeleportY = y;
   TeleportFacing = facing;
+}
+
+void TLcfFieldScene::GoFromMenu(const TLcfgTeleportItem& place) {
+  const TTeleportArrival arrival = TLcfgTeleport::Go(place, world_);
+  RequestTeleport(arrival.mapId, arrival.x, arrival.y, kTeleportFacesDown);
+  ArrivingFromMenu = true;
 }
 
 void TLcfFieldScene::PerformTeleport() {

@@ -35,6 +35,9 @@ class TLcfFieldScene : public TLcfScene {
   void Draw() override;
 
   void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t facing);
+  // The menu's teleport and escape skills: the party is taken to the place while the
+  // screen is dark, and the field fades in slowly on its arrival.
+  void GoFromMenu(const TLcfgTeleportItem& place);
   void PerformTeleport();
   // A new game's placing of the party (the save data's moveParty).
   void MoveParty(int32_t mapId, int32_t x, int32_t y);
@@ -86,6 +89,8 @@ class TLcfFieldScene : public TLcfScene {
   bool DrawWhenLate = false;
   // The next entry comes back from a battle: the battle's end transition shows the map.
   bool ReturningFromBattle = false;
+  // The next entry arrives from the menu's teleport or escape: move first, then fade in.
+  bool ArrivingFromMenu = false;
   int32_t TeleportFacing = 0;
 
  protected:

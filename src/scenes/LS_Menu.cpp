@@ -474,7 +474,7 @@ void TLcfMenuScene::UseFieldSkill(const TLcfSkillItem& skill) {
         const TLcfgTeleportItem* place = links_.teleports.ItemAt(k);
         if (!place || place->Index == TLcfgTeleport::kEscapePoint) continue;
         destinationMaps_.push_back(place->Index);
-        entries.push_back({links_.mapName ? links_.mapName(place->DestMapId) : std::string(), 0, {}});
+        entries.push_back({links_.mapName(place->DestMapId), 0, {}});
       }
       destinations_.Setup(0, 160, 320, 80, false);
       destinations_.SetEntries(std::move(entries));
@@ -488,9 +488,8 @@ void TLcfMenuScene::UseFieldSkill(const TLcfSkillItem& skill) {
       context_.system.PlaySound(skill.SoundEffect);
       if (hero) PaySkill(*hero, skill);
       else links_.party.ConsumeItemUse(UsedItem);
-      const TLcfgTeleportItem& point = links_.teleports.EscapePoint();
       Leave(kFieldFade);
-      if (links_.teleportParty) links_.teleportParty(point.DestMapId, point.DestX, point.DestY);
+      links_.goTo(links_.teleports.EscapePoint());
       return;
     }
     case TSkillType::Switch:
@@ -520,9 +519,9 @@ void TLcfMenuScene::UpdateDestination() {
     context_.system.PlaySound(skill->SoundEffect);
     if (UsedItem != 0) links_.party.ConsumeItemUse(UsedItem);
     else if (TLcfgPlayerItem* hero = MemberHero(member_)) PaySkill(*hero, *skill);
-    const int32_t mapId = place->DestMapId, x = place->DestX, y = place->DestY;
+    const TLcfgTeleportItem destination = *place;
     Leave(kFieldFade);
-    if (links_.teleportParty) links_.teleportParty(mapId, x, y);
+    links_.goTo(destination);
   } else if (Triggered(TGameButton::Cancel)) {
     Sound(TSystemSound::Cancel);
     destinations_.Close();

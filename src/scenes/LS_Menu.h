@@ -26,6 +26,7 @@ class TLcfgPartyInfo;
 class TLcfgPlayer;
 class TLcfgPlayerItem;
 class TLcfgTeleport;
+class TLcfgTeleportItem;
 class TLcfItemItem;
 class TLcfSkillItem;
 class TLcfSaveFileScene;
@@ -70,7 +71,7 @@ struct TMenuLinks {
   // The party walker takes the new leader's look.
   std::function<void()> refreshPartyWalker = [] {};
   // The field takes the party there when it comes back (teleport and escape skills).
-  std::function<void(int32_t mapId, int32_t x, int32_t y)> teleportParty = [](int32_t, int32_t, int32_t) {};
+  std::function<void(const TLcfgTeleportItem& place)> goTo = [](const TLcfgTeleportItem&) {};
   // The map name the destination list shows.
   std::function<std::string(int32_t mapId)> mapName = [](int32_t) { return std::string(); };
 };

@@ -138,9 +138,7 @@ void TLcfBattleStatusWindow::Highlight() {
   if (cursor_ != highlightSlot_ || ++highlightFrames_ >= kHighlightPeriod) {
     highlightSlot_ = cursor_;
     highlightFrames_ = 0;
-    hero->FlashRed = hero->FlashGreen = hero->FlashBlue = 31;
-    hero->FlashLevel = kHighlightLevel;
-    hero->FlashFrames = kHighlightFrames;
+    hero->StartColourFlash(31, 31, 31, kHighlightLevel, kHighlightFrames);
   }
 }
 

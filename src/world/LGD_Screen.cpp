@@ -5,6 +5,7 @@
 #include <random>
 
 #include "files/LD_DataBase.h"
+#include "graphics/Shake.h"
 #include "world/LGD_Character.h"
 #include "world/LGD_Map.h"
 #include "world/LGD_Party.h"
@@ -287,17 +288,7 @@ void TLcfgScreen::UpdateFlash() {
 }
 
 void TLcfgScreen::UpdateShake() {
-  if (ShakeFrames <= 0) {
-    ShakeX = ShakeY = 0;
-    return;
-  }
-  const int64_t angle = (int64_t{ShakeSpeed} + 2) * ShakeFrames * 4 % 256;
-  const auto target = static_cast<int64_t>(std::trunc(Sin256(static_cast<int32_t>(angle)) * (2.0 * ShakePower + 1)));
-  // Games give power and speed 1 to 9; a step below 1 would never move the offset and
-  // one from a wild value must not overflow.
-  const int64_t step = std::max<int64_t>(int64_t{ShakePower} * ShakeSpeed / 4 + 1, 1);
-  const int64_t moved = std::clamp(target, ShakeX - step, ShakeX + step);
-  ShakeX = static_cast<int32_t>(std::clamp<int64_t>(moved, -kMaxShakeOffset, kMaxShakeOffset));
+  ShakeX = NextShakeOffset(ShakePower, ShakeSpeed, ShakeFrames, ShakeX);
   ShakeY = 0;
 }
 

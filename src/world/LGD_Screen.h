@@ -50,6 +50,20 @@ class TLcfgScreen : public TTableRecord<TLcfgScreen, TCatalogBaseItem> {
   void LoadFromStream(TStream& stream) override;
 
   void SetTint(int32_t red, int32_t green, int32_t blue, int32_t gray, int32_t frames);
+  // The whole tint, target, current and frames left, to put back later.
+  struct TTintState {
+    int32_t red = 100, green = 100, blue = 100, gray = 100;
+    double currentRed = 100, currentGreen = 100, currentBlue = 100, currentGray = 100;
+    int32_t frames = 0;
+  };
+  TTintState SavedTint() const {
+    return {TintRed, TintGreen, TintBlue, TintGray, CurrentRed, CurrentGreen, CurrentBlue, CurrentGray, TintFrames};
+  }
+  void RestoreTint(const TTintState& tint) {
+    TintRed = tint.red, TintGreen = tint.green, TintBlue = tint.blue, TintGray = tint.gray;
+    CurrentRed = tint.currentRed, CurrentGreen = tint.currentGreen, CurrentBlue = tint.currentBlue;
+    CurrentGray = tint.currentGray, TintFrames = tint.frames;
+  }
   void StartFlash(int32_t red, int32_t green, int32_t blue, int32_t level, int32_t frames, int32_t mode);
   void StopFlash();
   void StartShake(int32_t power, int32_t speed, int32_t frames, int32_t mode);

@@ -1,4 +1,8 @@
 #include "world/LGD_Teleport.h"
+
+#include "files/LD_MapTree.h"
+#include "world/LGD_Party.h"
+#include "world/LGD_World.h"
 #include "files/LD_TableRecordMembers.h"
 
 const TFieldTable<TLcfgTeleportItem>& TLcfgTeleportItem::Fields() {
@@ -54,4 +58,16 @@ void TLcfgTeleport::SetEscapePoint(int32_t mapId, int32_t x, int32_t y, bool set
 
 void TLcfgTeleport::RemoveDestination(int32_t mapId) {
   if (mapId != kEscapePoint) Remove(mapId);
+}
+
+TTeleportArrival TLcfgTeleport::Go(const TLcfgTeleportItem& place, TWorld& world) {
+  TLcfgParty& party = world.Party();
+  party.LeaveVehicleAtOnce();
+  party.Direction = party.Facing = dirDown;
+  TTeleportArrival arrival{place.DestMapId, place.DestX, place.DestY};
+  const TLcfMapTreeItem* entry = world.MapTree().Find(place.DestMapId);
+  if (entry && entry->Kind == mtArea) arrival.mapId = entry->ParentId;
+  if (place.SetsSwitch) world.hooks.setSwitch(place.SwitchToSet, true);
+  world.hooks.refreshPages();
+  return arrival;
 }

@@ -6,6 +6,13 @@
 
 #include "files/LD_Fields.h"
 
+class TWorld;
+
+// Where `Go` sends the party: the map (an area's own map), column and row.
+struct TTeleportArrival {
+  int32_t mapId = 0, x = 0, y = 0;
+};
+
 class TLcfgTeleportItem : public TTableRecord<TLcfgTeleportItem> {
  public:
   explicit TLcfgTeleportItem(int32_t index = 0) : TTableRecord(index) { Clear(); }
@@ -37,4 +44,8 @@ class TLcfgTeleport : public TCatalogOf<TLcfgTeleportItem> {
   void SetEscapePoint(int32_t mapId, int32_t x, int32_t y, bool setsSwitch, int32_t switchId);
   // Removes the destination of this map when there is one; the escape point stays.
   void RemoveDestination(int32_t mapId);
+  // The menu's teleport and escape: the party leaves any vehicle at once and faces down,
+  // the place's switch is turned on and the events choose their pages again; the answer
+  // is where the field is to take the party (an area names its parent map).
+  static TTeleportArrival Go(const TLcfgTeleportItem& place, TWorld& world);
 };

@@ -1,16 +1,22 @@
 // Drawing the battlers: the order back to front, what blinking, collapsing and missing
 // pictures draw, and golden pictures of placed parties and troops, a back attack, a hero
-// striking with a weapon (with a number popping up) and a collapsing monster.
+// striking with a weapon (with a number popping up) and a collapsing monster. Battle
+// animations on a side: how a run steps (its end, sounds, flashes, shakes, the monster
+// side's pause) and golden pictures of a target flash fading, a target shake and a
+// screen shake.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "battle/LGD_BattleAnimation.h"
 #include "battle/LGD_BattlePlacement.h"
 #include "battle/LGD_BattlerDrawing.h"
 #include "battle/PresentationFixture.h"
+#include "files/LD_Animation.h"
 #include "gamegfx/SystemGraphicFixture.h"
+#include "graphics/Shake.h"
 
 namespace presentation {
 namespace {
@@ -131,6 +137,16 @@ TVesperImage GolemPicture() {
   return image;
 }
 
+// Five 96 x 96 cells: a slash that grows from a short stroke to a long one.
+TVesperImage SlashSheet() {
+  TVesperImage image = NewImage(480, 96, {250, 240, 120, 0});
+  for (int cell = 0; cell < 5; ++cell) {
+    const int length = 16 + 14 * cell;
+    for (int t = 0; t < length; ++t) Fill(image, 96 * cell + 48 - length / 2 + t, 48 + length / 2 - t, 4, 4, kCloth);
+  }
+  return image;
+}
+
 class BattlerDrawingTest : public PresentationFixture {
  protected:
   BattlerDrawingTest()
@@ -156,6 +172,7 @@ class BattlerDrawingTest : public PresentationFixture {
     Write(kMonsterFolder, "Slime", SlimePicture());
     Write(kMonsterFolder, "Bat", BatPicture());
     Write(kMonsterFolder, "Golem", GolemPicture());
+    Write(kBattleFolder, "Slash", SlashSheet());
     MakeTroop();
     services_.loadPicture = [this](TVesperSheet& sheet, const std::string& file, int32_t hue, bool mirrored) {
       sheet.sizeFromImage = true;
@@ -218,8 +235,63 @@ class BattlerDrawingTest : public PresentationFixture {
     return board;
   }
 
+  // An animation of `frames` frames on the slash sheet, cell f in frame f (mod 5), with
+  // one timing at frame `at`.
+  TLcfAnimationItem& Animation(int32_t frames, int32_t at, uint8_t flashScope, int32_t shake) {
+    animation_.SheetFile = "Slash";
+    animation_.Position = 1;
+    for (int32_t f = 0; f < frames; ++f) {
+      TLcfAnimationCellItem& cell = animation_.Frames.Append().Cells.Append();
+      cell.Visible = 1;
+      cell.CellIndex = f % 5;
+      cell.Zoom = cell.Red = cell.Green = cell.Blue = cell.Saturation = 100;
+    }
+    TLcfAnimationTimingItem& timing = animation_.Timings.Append();
+    timing.Frame = at;
+    timing.Sound.Name = "(OFF)";
+    timing.FlashScope = flashScope;
+    timing.FlashRed = 31;
+    timing.FlashGreen = 8;
+    timing.FlashBlue = 8;
+    timing.FlashStrength = 31;
+    timing.Shake = shake;
+    return animation_;
+  }
+
+  // One battle frame of the monster side: the monsters' own step, then the animation's;
+  // a screen shake runs as the screen runs it.
+  void StepMonsterSide(TBattleAnimationPlayer& player) {
+    for (int32_t i = 0; i < troop.Count(); ++i) troop.ItemAt(i)->StepFrame();
+    if (screenShakeFrames_ > 0) --screenShakeFrames_;
+    view_.shakeX = NextShakeOffset(TBattleAnimationPlayer::kShakePower, TBattleAnimationPlayer::kShakeSpeed,
+                                   screenShakeFrames_, view_.shakeX);
+    TBattleAnimationPlayer::TEffects effects;
+    effects.screenShake = [this] { screenShakeFrames_ = TBattleAnimationPlayer::kShakeFrames; };
+    effects.monsterAttackSound = [this] { ++monsterAttackSounds_; };
+    effects.screenFlash = [this](const TLcfAnimationGraphic::TFlash& flash) { screenFlashes_.push_back(flash.strength); };
+    player.Step(Monsters(), effects);
+  }
+
+  std::vector<TLcfgUnitItem*> Monsters() {
+    std::vector<TLcfgUnitItem*> side;
+    for (int32_t i = 0; i < troop.Count(); ++i) side.push_back(troop.ItemAt(i));
+    return side;
+  }
+
+  TVesperBoard DrawWithAnimation(TBattleAnimationPlayer& player) {
+    TVesperBoard board = Backdrop();
+    for (const TOrder& order : BattlerOrder(troop, party)) drawing.DrawBattler(board, order, view_);
+    player.Draw(board, Monsters());
+    return board;
+  }
+
   std::filesystem::path folder_;
   TAssetFinder assets_;
+  TLcfAnimationItem animation_;
+  TBattleView view_;
+  int32_t screenShakeFrames_ = 0;
+  int32_t monsterAttackSounds_ = 0;
+  std::vector<int32_t> screenFlashes_;
   TPlacementSituation situation_;
   TMonsterServices services_;
   TLcfgMonster troop{world, services_};
@@ -310,6 +382,26 @@ TEST_F(BattlerDrawingTest, GoldenHeroMidStrikeWithAPopup) {
   fixture::ExpectGolden(DrawAll(), "battle_strike");
 }
 
+TEST_F(BattlerDrawingTest, AWeaponChangedInBattleShowsFromTheNextStrike) {
+  Place(bcNone);
+  Data(herotest::kSword).WeaponAnimationId = 0;
+  Data(kSpear).WeaponAnimationId = 1;
+  TLcfgPlayerItem& hero = Hero(kSet);  // the hero of the set the weapons' data is for
+  hero.Equipment[0] = herotest::kSword;
+  hero.Motion = hmFirstHand;
+  hero.PoseFrame = 2;
+  const TVesperBoard sword = DrawAll();
+  const auto same = [&sword](const TVesperBoard& board) {
+    return std::equal(board.Pixels(), board.Pixels() + 320 * 240, sword.Pixels());
+  };
+  hero.Equipment[0] = static_cast<uint16_t>(kSpear);  // a battle event's equipment command
+  EXPECT_TRUE(same(DrawAll()));                        // the strike under way keeps its sword
+  hero.Motion = hmRest;
+  DrawAll();
+  hero.Motion = hmFirstHand;
+  EXPECT_FALSE(same(DrawAll()));  // the next strike shows the spear
+}
+
 TEST_F(BattlerDrawingTest, GoldenCollapsingMonster) {
   Place(bcNone);
   TLcfgMonsterItem& golem = *troop.ItemAt(0);
@@ -321,6 +413,104 @@ TEST_F(BattlerDrawingTest, GoldenCollapsingMonster) {
   Hero(3).AddCondition(herotest::kDeath);
   Hero(3).Motion = hmDead;
   fixture::ExpectGolden(DrawAll(), "battle_collapse");
+}
+
+TEST_F(BattlerDrawingTest, AnimationRunsTwoStepsAFrameWithTheTimingTablesEffects) {
+  Place(bcNone);
+  // Ten frames, a screen flash of strength 12 at frame 2: it fades 14, 12, 10, 8, 6, 4
+  // over frames 1 to 6 and every other step sets strength 0.
+  TLcfAnimationItem& animation = Animation(10, 2, 2, 0);
+  animation.Timings.ItemAt(0)->FlashStrength = 12;
+  TBattleAnimationPlayer player(assets_, TBattleAnimationPlayer::TSide::Monsters);
+  player.Start(&animation, 7, 1, false);
+  int32_t steps = 0;
+  while (player.Playing()) {
+    StepMonsterSide(player);
+    ++steps;
+  }
+  EXPECT_EQ(steps, 20);
+  const std::vector<int32_t> expected = {0, 14, 14, 12, 12, 10, 10, 8, 8, 6, 6, 4, 4, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(screenFlashes_, expected);
+  EXPECT_EQ(monsterAttackSounds_, 0);
+
+  // The monster side without an animation: the monster-attack sound once, 20 steps.
+  player.Start(nullptr, 0, 1, false);
+  for (steps = 0; player.Playing(); ++steps) StepMonsterSide(player);
+  EXPECT_EQ(steps, 20);
+  EXPECT_EQ(monsterAttackSounds_, 1);
+  // The party side without one is over at its first step; a missing record never starts.
+  TBattleAnimationPlayer partySide(assets_, TBattleAnimationPlayer::TSide::Party);
+  partySide.Start(nullptr, 0, 0, false);
+  EXPECT_TRUE(partySide.Playing());
+  partySide.Step({}, {});
+  EXPECT_FALSE(partySide.Playing());
+  partySide.Start(nullptr, 9, 0, false);
+  EXPECT_FALSE(partySide.Playing());
+}
+
+TEST_F(BattlerDrawingTest, AnimationFlashesAndShakesItsTargetOrTheWholeSide) {
+  Place(bcNone);
+  TBattleAnimationPlayer player(assets_, TBattleAnimationPlayer::TSide::Monsters);
+  TLcfgMonsterItem& golem = *troop.ItemAt(0);
+  TLcfgMonsterItem& slime = *troop.ItemAt(1);
+  player.Start(&Animation(8, 1, 1, 1), 3, 1, false);
+  StepMonsterSide(player);  // count 1: frame 0, strength min(31, 31 x 7 / 6)
+  EXPECT_EQ(slime.FlashLevel, 31);
+  EXPECT_EQ(slime.FlashRed, 31);
+  EXPECT_EQ(slime.FlashGreen, 8);
+  EXPECT_EQ(slime.ShakeFrames, TBattleAnimationPlayer::kShakeFrames);
+  EXPECT_EQ(golem.FlashLevel, 0);
+  EXPECT_EQ(golem.ShakeFrames, 0);
+  while (player.Playing()) StepMonsterSide(player);
+  // The last frames carry no flash, and a flash set for one frame is gone a step later.
+  EXPECT_EQ(slime.FlashLevel, 0);
+  slime.StepFrame();
+  EXPECT_EQ(slime.FlashLevel, 0);
+  // Every battler of the side with target -1; nobody with a sound-only run (-2).
+  player.Start(&animation_, 3, -1, false);
+  StepMonsterSide(player);
+  EXPECT_GT(golem.FlashLevel, 0);
+  EXPECT_GT(slime.FlashLevel, 0);
+  for (int32_t i = 0; i < 40; ++i) StepMonsterSide(player);
+  player.Start(&animation_, 3, -2, false);
+  StepMonsterSide(player);
+  EXPECT_EQ(golem.FlashLevel, 0);
+  EXPECT_EQ(golem.ShakeFrames, 0);
+}
+
+TEST_F(BattlerDrawingTest, GoldenTargetFlashFading) {
+  Place(bcNone);
+  TBattleAnimationPlayer player(assets_, TBattleAnimationPlayer::TSide::Monsters);
+  player.Start(&Animation(8, 2, 1, 0), 3, 1, false);
+  // Frame 1 (counts 2, 3) at 31, frame 3 (6, 7) at 25, frame 5 (10, 11) at 15.
+  const std::pair<int32_t, int32_t> points[] = {{3, 31}, {7, 25}, {11, 15}};
+  int32_t count = 0;
+  for (const auto& [at, strength] : points) {
+    while (count < at) {
+      StepMonsterSide(player);
+      ++count;
+    }
+    EXPECT_EQ(troop.ItemAt(1)->FlashLevel, strength);
+    fixture::ExpectGolden(DrawWithAnimation(player), "battle_target_flash_" + std::to_string(strength));
+  }
+}
+
+TEST_F(BattlerDrawingTest, GoldenTargetAndScreenShakes) {
+  Place(bcNone);
+  TBattleAnimationPlayer player(assets_, TBattleAnimationPlayer::TSide::Monsters);
+  player.Start(&Animation(8, 1, 0, 1), 3, 1, false);
+  for (int32_t i = 0; i < 9; ++i) StepMonsterSide(player);
+  EXPECT_NE(troop.ItemAt(1)->ShakeX, 0);
+  EXPECT_EQ(view_.shakeX, 0);
+  fixture::ExpectGolden(DrawWithAnimation(player), "battle_target_shake");
+
+  animation_ = TLcfAnimationItem();
+  troop.ItemAt(1)->StartShake(0, 0, 0);
+  troop.ItemAt(1)->StepFrame();
+  player.Start(&Animation(8, 1, 0, 2), 3, 1, false);
+  for (int32_t i = 0; i < 9; ++i) StepMonsterSide(player);
+  EXPECT_NE(view_.shakeX, 0);
+  fixture::ExpectGolden(DrawWithAnimation(player), "battle_screen_shake");
 }
 
 }  // namespace

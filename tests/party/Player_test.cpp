@@ -470,6 +470,43 @@ TEST_F(PlayerTest, AStrikingHandCountsOnlyItsWeapon) {
   hero.StrikingHand = -1;
 }
 
+// A two-weapon hero's ignore-evasion, attack-twice and SP cost are the striking hand's,
+// or, between strikes, the hand its motion chose last.
+TEST_F(PlayerTest, TwoWeaponFlagsComeFromTheHandInUse) {
+  dataBase.Items.Find(kGreatAxe)->TwoHanded = 0;
+  TLcfItemItem& sword = *dataBase.Items.Find(kSword);
+  TLcfItemItem& axe = *dataBase.Items.Find(kGreatAxe);
+  sword.IgnoreEvasion = 1;
+  sword.SpCost = 3;
+  axe.AttackTwice = 1;
+  axe.SpCost = 5;
+  TLcfgPlayerItem& hero = Hero(1);
+  hero.TwoWeapons = 1;
+  for (int32_t item : {kSword, kGreatAxe}) party.AddItem(item, 1);
+  hero.Equip(0, kSword);
+  hero.Equip(1, kGreatAxe);
+  struct Case {
+    int32_t strikingHand, motionHand;
+    bool ignoresEvasion, attacksTwice;
+    int32_t spCost;
+  };
+  for (const Case c : {Case{0, 1, true, false, 3}, Case{1, 0, false, true, 5}, Case{-1, 0, true, false, 3},
+                       Case{-1, 1, false, true, 5}}) {
+    hero.StrikingHand = c.strikingHand;
+    hero.Hand = c.motionHand;
+    EXPECT_EQ(hero.IgnoresEvasion(), c.ignoresEvasion) << c.strikingHand << " " << c.motionHand;
+    EXPECT_EQ(hero.AttacksTwice(), c.attacksTwice) << c.strikingHand << " " << c.motionHand;
+    EXPECT_EQ(hero.WeaponSpCost(), c.spCost) << c.strikingHand << " " << c.motionHand;
+  }
+  // A shield in the second hand lends no weapon flags.
+  hero.Equip(1, 0);
+  hero.StrikingHand = 1;
+  EXPECT_FALSE(hero.AttacksTwice());
+  EXPECT_EQ(hero.WeaponSpCost(), 0);
+  hero.StrikingHand = -1;
+  hero.Hand = 0;
+}
+
 TEST_F(PlayerTest, HeroItemUseFollowsPermissionAndScene) {
   TLcfItemItem& potion = *dataBase.Items.Find(kPotion);
   SetBlock(potion.HeroSet, potion.HeroSetCount, {0, 1});  // only hero 2 by the set

@@ -13,6 +13,7 @@
 #include "party/LGD_Player.h"
 #include "platform/Keys.h"
 #include "scenes/LS_Field.h"
+#include "world/LGD_Screen.h"
 #include "scenes/BattleDataBase.h"
 #include "support/HeadlessFixture.h"
 
@@ -105,6 +106,31 @@ TEST_F(BattleSceneTest, GaugesGrowByTheShareOfAgility) {
   EXPECT_EQ(hero.Gauge - heroBefore, 765);
   EXPECT_EQ(monster.Gauge - monsterBefore, 1515);
   EXPECT_EQ(Battle().EscapeChance(), 0);  // the monsters are twice as quick
+}
+
+// A night tint of the map would darken the battle: the battle starts untinted and hands
+// the map its tint back, so the night is still night afterwards. Erasing and showing the
+// screen from a battle event runs over the battle's picture, not the map's.
+TEST_F(BattleSceneTest, TheBattleIsUntintedAndTheMapGetsItsTintBack) {
+  TLcfgScreen& screen = game.Field().World().Screen();
+  screen.SetTint(40, 40, 80, 100, 0);
+  Begin(kPair);
+  Battle().Update();
+  EXPECT_EQ(screen.Tint(0), 100);
+  EXPECT_EQ(screen.Tint(2), 100);
+  int32_t frames = 0;
+  draw.hooks.frameEnded = [&](uint64_t) { ++frames; };
+  TFieldSystemCommands& commands = game.Field().SystemCommands();
+  commands.EraseScreen(ttFade);
+  EXPECT_GT(frames, 0);
+  EXPECT_EQ(system.SceneIndex, kSceneBattle);
+  commands.ShowScreen(ttFade);
+  PressDecisionEveryOtherFrame();
+  FightOut();
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  EXPECT_EQ(screen.Tint(0), 40);
+  EXPECT_EQ(screen.Tint(2), 80);
+  EXPECT_EQ(screen.TintRed, 40);
 }
 
 TEST_F(BattleSceneTest, AVictoryPaysTheLivingOnly) {

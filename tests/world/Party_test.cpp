@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/VesperSheet.h"
+#include "world/LGD_Teleport.h"
 #include "world/WorldFixture.h"
 
 namespace {
@@ -115,6 +116,46 @@ TEST_F(PartyTest, BoardsAndLeavesTheBoat) {
   EXPECT_EQ(Party().Y, 1);
   EXPECT_EQ(boat.X, 4);
   EXPECT_EQ(boat.Facing, dirLeft);
+}
+
+// The menu's teleport from a boat: off the boat at once, facing down, the place's switch
+// on and the pages chosen again; an area destination names its parent map.
+TEST_F(PartyTest, TeleportDestinationTakesThePartyOffTheBoat) {
+  MakeMap(10, 10, lkNone, 2, 2);
+  for (int32_t x = 3; x < 10; ++x) SetLower(x, 2, kWater);
+  TLcfgShip& boat = *world_.Vehicle(vkBoat);
+  boat.MapId = 1;
+  boat.X = 3;
+  boat.Y = 2;
+  Party().Direction = Party().Facing = dirRight;
+  ASSERT_TRUE(Party().BoardOrLeave());
+  RunFrames(10);
+  ASSERT_TRUE(Party().InVehicle);
+  std::vector<std::pair<int32_t, bool>> switches;
+  int32_t refreshes = 0;
+  world_.hooks.setSwitch = [&](int32_t id, bool on) { switches.emplace_back(id, on); };
+  world_.hooks.refreshPages = [&] { ++refreshes; };
+  TLcfMapTreeItem& area = mapTree_.GetOrCreate(7);
+  area.Kind = mtArea;
+  area.ParentId = 4;
+  mapTree_.GetOrCreate(5).Kind = mtMap;
+  TLcfgTeleport places;
+  places.SetDestination(7, 11, 12, true, 30);
+  places.SetDestination(5, 1, 2, false, 31);
+  const TTeleportArrival toArea = TLcfgTeleport::Go(*places.Find(7), world_);
+  EXPECT_EQ(toArea.mapId, 4);
+  EXPECT_EQ(toArea.x, 11);
+  EXPECT_EQ(toArea.y, 12);
+  EXPECT_FALSE(Party().InVehicle);
+  EXPECT_FALSE(Party().Boarded);
+  EXPECT_EQ(Party().Vehicle, vkNone);
+  EXPECT_EQ(Party().Direction, dirDown);
+  EXPECT_EQ(Party().Facing, dirDown);
+  EXPECT_EQ(boat.Facing, dirLeft);
+  EXPECT_EQ(switches, (std::vector<std::pair<int32_t, bool>>{{30, true}}));
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(TLcfgTeleport::Go(*places.Find(5), world_).mapId, 5);
+  EXPECT_EQ(switches.size(), 1u);  // no switch set for this one
 }
 
 TEST_F(PartyTest, AirshipRisesFliesAndLands) {
