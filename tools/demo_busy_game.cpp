@@ -1,5 +1,6 @@
 #include "tools/demo_busy_game.h"
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -37,16 +38,26 @@ class PlacePicker {
   PlacePicker(const TBusyGameShape& shape) : shape_(shape), taken_(static_cast<size_t>(shape.width) * shape.height), random_(shape.seed) {
     Take(shape.width / 2, shape.height / 2);
   }
-  std::pair<int32_t, int32_t> Next() {
-    std::uniform_int_distribution<int32_t> x(0, shape_.width - 1), y(0, shape_.height - 1);
+  std::pair<int32_t, int32_t> Next() { return NextWithin(0, 0, shape_.width, shape_.height); }
+  // A free place in the area around the party's start that one screen shows.
+  std::pair<int32_t, int32_t> NextInCrowd() {
+    const int32_t w = std::min(kCrowdWidth, shape_.width), h = std::min(kCrowdHeight, shape_.height);
+    return NextWithin((shape_.width - w) / 2, (shape_.height - h) / 2, w, h);
+  }
+  uint32_t Draw(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
+
+  static constexpr int32_t kCrowdWidth = 20, kCrowdHeight = 15, kCrowdPlaces = kCrowdWidth * kCrowdHeight;
+
+ private:
+
+  std::pair<int32_t, int32_t> NextWithin(int32_t left, int32_t top, int32_t w, int32_t h) {
+    std::uniform_int_distribution<int32_t> x(left, left + w - 1), y(top, top + h - 1);
     for (;;) {
       const int32_t px = x(random_), py = y(random_);
       if (Take(px, py)) return {px, py};
     }
   }
-  uint32_t Draw(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
 
- private:
   bool Take(int32_t x, int32_t y) {
     auto cell = taken_.begin() + static_cast<std::ptrdiff_t>(y) * shape_.width + x;
     if (*cell) return false;
@@ -60,10 +71,10 @@ class PlacePicker {
 };
 
 TLcfEventPageItem& AddEventPage(TLcfMap& map, PlacePicker& places, const std::string& name, uint8_t trigger,
-                                uint8_t layer) {
+                                uint8_t layer, bool inCrowd = false) {
   auto& event = map.Events.Append();
   event.Name = name;
-  std::tie(event.X, event.Y) = places.Next();
+  std::tie(event.X, event.Y) = inCrowd ? places.NextInCrowd() : places.Next();
   auto& page = event.Pages.GetOrCreate(1);
   page.Trigger = trigger;
   page.Layer = layer;
@@ -79,8 +90,10 @@ TLcfMap BuildBusyMap(const TBusyGameShape& shape) {
   map.Events.Clear();
   MapLayout(shape.width, shape.height, tiles::kGrass).Finish(map, false, false);
   PlacePicker places(shape);
+  // At most half of the screen's places, so that a free one is always found.
+  const int32_t crowd = std::min(shape.crowd, PlacePicker::kCrowdPlaces / 2);
   for (int32_t i = 0; i < shape.walkers; ++i) {
-    auto& page = AddEventPage(map, places, "Walker " + std::to_string(i + 1), kActionKey, kSameAsHero);
+    auto& page = AddEventPage(map, places, "Walker " + std::to_string(i + 1), kActionKey, kSameAsHero, i < crowd);
     page.GraphicName = "People";
     page.GraphicIndex = static_cast<int32_t>(places.Draw(8));
     page.MoveType = kRandomWalk;

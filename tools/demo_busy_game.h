@@ -21,6 +21,9 @@ struct TBusyGameShape {
   int32_t parallelCommonEvents = 30;
   // Lines of each parallel script before its end line: additions to its variable.
   int32_t parallelLines = 1;
+  // The first walkers of this many stand within a screen around the party's start (a
+  // crowded square); the rest of the events spread over the whole map.
+  int32_t crowd = 0;
   uint32_t seed = 1;
 
   int32_t EventCount() const { return walkers + touchEvents + parallelEvents; }

@@ -10,7 +10,7 @@ namespace {
 
 // One line per command; each command lives in its own cmd_*.cpp.
 const ToolCommand kCommands[] = {
-    {"make-demo", "[--language fr|ru|zh] DIR", "write the demo game into DIR (in English, or that language)", RunMakeDemo},
+    {"make-demo", "[--language fr|ru|zh | --big] DIR", "write the demo game into DIR (in English, or that language; or the big game)", RunMakeDemo},
     {"dump", "[--encoding CP] FILE", "print a project or save file as JSON", RunDump},
     {"resave", "IN OUT", "load a project file and write it again", RunResave},
     {"pack", "[--encoding CP] FILE.json OUT", "write the JSON dump of a database, map tree or map back as the file", RunPack},

@@ -324,6 +324,7 @@ TMidiPlayer::TMidiPlayer(const TMidiPlatform& platform)
   scaledTempo_ = ScaleTempo(tempoMicros_, tempoPercent_);
   messageSink_ = std::make_unique<TMidiMessageSink>(platform.mainThread);
   timerId_ = platform.timers.StartPeriodic(std::max<uint32_t>(platform.timerPeriodMs, 1), [this] { Tick(); });
+  timerId_->Hold(true);  // asleep until a song plays
 }
 
 TMidiPlayer::~TMidiPlayer() {
@@ -381,6 +382,7 @@ void TMidiPlayer::Play() {
   playing_ = true;
   reachedEnd_ = false;
   startTime_ = clock_.Milliseconds();
+  timerId_->Hold(false);
 }
 
 void TMidiPlayer::Stop() {
@@ -392,6 +394,7 @@ void TMidiPlayer::StopLocked() {
   if (!playing_) return;
   playing_ = reachedEnd_ = false;
   SendToEachChannel({{64, 0}, {123, 0}});  // sustain off, all notes off
+  timerId_->Hold(true);  // the step does nothing without a song playing
 }
 
 void TMidiPlayer::FadeIn(uint32_t milliseconds) { StartFade(milliseconds, /*in=*/true); }

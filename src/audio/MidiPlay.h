@@ -122,7 +122,8 @@ class TMidiMessageSink;
 class TMidiPlayer {
  public:
   // Opens the output (EMidiError with its text, std::bad_alloc for out of memory) and
-  // starts the timer, which runs until destruction, also while nothing plays.
+  // starts the timer, which runs until destruction; it is held (asleep on a timer thread)
+  // while no song plays.
   explicit TMidiPlayer(const TMidiPlatform& platform);
   ~TMidiPlayer();
   TMidiPlayer(const TMidiPlayer&) = delete;

@@ -75,6 +75,20 @@ void ReadField(TStream& stream, const TCatalogVarData& var, int64_t length) {
   }
 }
 
+// A field that holds no chunks of its own reads at most its chunk's bytes by itself (a
+// number checks each byte against the chunk's end), so it is read without confining the
+// stream to the chunk: the same bytes and the same errors, without the limit's cost on
+// every field of every record.
+bool IsLeafKind(TVarKind kind) { return kind != vdList && kind != vdRecord; }
+
+void ReadLeafChunk(TStream& stream, const TCatalogVarData& var, int64_t length) {
+  if (stream.AtNestingLimit()) throw ELcfReadError();
+  const int64_t end = stream.Position() + length;
+  if (var.Kind == vdInteger) var.StoreInteger(ReadNumberBefore(stream, end));
+  else ReadField(stream, var, length);
+  stream.MoveTo(end);
+}
+
 [[noreturn]] void ThrowWrongKind() { throw std::logic_error("field described with a kind its data cannot hold"); }
 
 }  // namespace
@@ -177,7 +191,8 @@ void TCatalogBaseItem::LoadFromStream(TStream& stream) {
     const int64_t length = ReadLength(stream);
     TCatalogVarData var;
     DescribeField(id, var, true);
-    ReadChunkBody(stream, length, [&] { ReadField(stream, var, length); });
+    if (IsLeafKind(var.Kind)) ReadLeafChunk(stream, var, length);
+    else ReadChunkBody(stream, length, [&] { ReadField(stream, var, length); });
   }
 }
 

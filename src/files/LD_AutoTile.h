@@ -18,6 +18,16 @@ inline constexpr int32_t kBlendKindCount = 18;      // water, animated tiles and
 inline constexpr int32_t kFirstPlainId = 5000;       // ids from here on are plain tiles
 inline constexpr int32_t kFirstAutoTileKind = 6;     // kinds 0-2 water, 3-5 animated
 
+// How tile ids fall into kinds.
+namespace shape_ids {
+inline constexpr int32_t kFirstAnimatedId = 3000;
+inline constexpr int32_t kFirstAutoTileId = 4000;
+inline constexpr int32_t kWaterIdsPerKind = 1000;
+inline constexpr int32_t kIdsPerKind = 50;
+inline constexpr int32_t kFirstAnimatedKind = 3;
+inline constexpr int32_t kPlainKindOffset = 4982;
+}  // namespace shape_ids
+
 enum TNeighbourBit : uint8_t {
   nbNorthWest = 0x01,
   nbNorthEast = 0x02,
@@ -53,16 +63,39 @@ constexpr uint8_t CanonicalMask(uint8_t mask) {
   return canonical;
 }
 
+namespace shape_ids {
+// Every canonical mask back to its shape; built once from kShapeMasks.
+constexpr std::array<uint8_t, 256> MakeShapeOfCanonical() {
+  std::array<uint8_t, 256> shapes{};
+  for (int32_t shape = kMaskedShapeCount - 1; shape >= 0; --shape) {
+    shapes[kShapeMasks[static_cast<size_t>(shape)]] = static_cast<uint8_t>(shape);
+  }
+  return shapes;
+}
+inline constexpr std::array<uint8_t, 256> kShapeOfCanonical = MakeShapeOfCanonical();
+}  // namespace shape_ids
+
 // The shape (0 to 46) whose mask is the canonical form of `mask`.
-uint8_t ShapeOfMask(uint8_t mask);
+inline constexpr uint8_t ShapeOfMask(uint8_t mask) { return shape_ids::kShapeOfCanonical[CanonicalMask(mask)]; }
 
 // Kinds as the shape painter sees tile ids: -1 for -1 (outside the layer), 0 to 2 the
 // waters, 3 to 5 the animated tiles, 6 to 17 the autotiles; every id of 5000 and above
 // is a kind of its own (id - 4982). Ids between the ranges fall into the kinds below
-// them as their arithmetic gives.
-int32_t ShapeKind(int32_t id);
+// them as their arithmetic gives. Inline: painting a large map asks millions of times.
+inline constexpr int32_t ShapeKind(int32_t id) {
+  if (id < 0) return -1;
+  if (id < shape_ids::kFirstAnimatedId) return id / shape_ids::kWaterIdsPerKind;
+  if (id < shape_ids::kFirstAutoTileId) return (id - shape_ids::kFirstAnimatedId) / shape_ids::kIdsPerKind + shape_ids::kFirstAnimatedKind;
+  if (id < kFirstPlainId) return (id - shape_ids::kFirstAutoTileId) / shape_ids::kIdsPerKind + kFirstAutoTileKind;
+  return id - shape_ids::kPlainKindOffset;
+}
 // The first id of a kind: water and autotiles add their shape to it.
-int32_t ShapeKindBase(int32_t kind);
+inline constexpr int32_t ShapeKindBase(int32_t kind) {
+  if (kind < shape_ids::kFirstAnimatedKind) return shape_ids::kWaterIdsPerKind * kind;
+  if (kind < kFirstAutoTileKind) return shape_ids::kIdsPerKind * (kind - shape_ids::kFirstAnimatedKind) + shape_ids::kFirstAnimatedId;
+  if (kind < kBlendKindCount) return shape_ids::kIdsPerKind * (kind - kFirstAutoTileKind) + shape_ids::kFirstAutoTileId;
+  return kind + shape_ids::kPlainKindOffset;
+}
 
 // For kinds 0 to 17, the autotile kind a kind blends with (-1 for none); kinds 0 to 5
 // hold 0. The tile set graphic fills it from its sheet.

@@ -72,6 +72,106 @@ int32_t WaterEdge(int32_t kind, uint8_t mask, uint8_t shallow, uint8_t deep) {
   return edge;
 }
 
+// The tile a cell of `id` gets: the neighbour bits in `mask` worked out afresh from the
+// kinds of its neighbours (in the order of kNeighbours), the others kept from the shape
+// `id` has. -1 for an id that is no tile id.
+int32_t ShapedTile(int32_t id, uint8_t mask, const std::array<int32_t, 8>& neighbourKinds, const TEquivalentKinds& kinds) {
+  if (id < 0 || id > std::numeric_limits<uint16_t>::max()) return -1;
+  if (id < kFirstPlainId && id % kAutoTileShapeCount == kAloneShape) id -= kAloneShape;
+  const int32_t kind = ShapeKind(id);
+  const uint8_t old = id < kFirstPlainId ? kShapeMasks[static_cast<size_t>(id % kAutoTileShapeCount)] : 0;
+  uint8_t differing = 0;
+  uint8_t shallow = 0;
+  uint8_t deep = 0;
+  // Only water looks at the neighbours outside the mask.
+  const bool water = kind < kWaterKindCount;
+  for (size_t i = 0; i < kNeighbours.size(); ++i) {
+    const uint8_t bit = kNeighbours[i].bit;
+    if (!water && (mask & bit) == 0) continue;
+    const int32_t neighbourKind = neighbourKinds[i];
+    if (Differs(kind, neighbourKind, kinds)) differing |= bit;
+    if (neighbourKind < kDeepWaterKind) shallow |= bit;
+    if (neighbourKind == kDeepWaterKind) deep |= bit;
+  }
+  const uint8_t m = static_cast<uint8_t>((differing & mask) | (old & ~mask));
+  int32_t tile = ShapeKindBase(kind);
+  if (tile < kFirstPlainId) tile += ShapeOfMask(m);
+  if (water) tile += kEdgeStep * WaterEdge(kind, m, shallow, deep);
+  return tile;
+}
+
+// Paints the generator's lower layer exactly as TLcfMapLayer::PaintTile would, cell by
+// cell in the same order, but faster: the kinds of all cells are kept in a grid of their
+// own, so a cell two or more cells inside the layer is reshaped with its neighbours
+// without a kind worked out twice. Generating a large map paints every cell once or
+// twice, and that was nearly all of its time. Cells near the edges take PaintTile itself.
+class TShapePainter {
+ public:
+  TShapePainter(TLcfMapLayer& layer, const TEquivalentKinds& kinds)
+      : layer_(layer), kinds_(kinds), width_(layer.Width()), height_(layer.Height()),
+        cellKinds_(layer.Tiles().size()) {
+    const auto tiles = layer_.Tiles();
+    for (size_t i = 0; i < tiles.size(); ++i) cellKinds_[i] = ShapeKind(tiles[i]);
+  }
+
+  void Paint(int32_t x, int32_t y, uint16_t id) {
+    if (x >= 2 && y >= 2 && x < width_ - 2 && y < height_ - 2) return PaintInside(x, y, id);
+    layer_.PaintTile(x, y, id, kinds_);
+    // Only the painted cell changes kind (the generator paints none outside the layer).
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) cellKinds_[Cell(x, y)] = ShapeKind(layer_.Tiles()[Cell(x, y)]);
+  }
+
+  // What painting every cell with `id` in row order does to a layer that holds `id` in
+  // every cell: no cell changes kind, so each one ends with the tile its own painting
+  // gives it among neighbours of that one kind (a later neighbour's reshaping keeps it).
+  void PaintAllOver(uint16_t id) {
+    const int32_t kind = ShapeKind(id);
+    std::array<int32_t, 8> same;
+    same.fill(kind);
+    const int32_t inner = ShapedTile(id, 0xFF, same, kinds_);
+    for (int32_t y = 0; y < height_; ++y) {
+      for (int32_t x = 0; x < width_; ++x) {
+        const bool edge = x == 0 || y == 0 || x == width_ - 1 || y == height_ - 1;
+        const int32_t tile = edge ? EdgeTile(x, y, id) : inner;
+        if (tile >= 0) layer_.Tiles()[Cell(x, y)] = static_cast<uint16_t>(tile);
+      }
+    }
+  }
+
+ private:
+  size_t Cell(int32_t x, int32_t y) const { return static_cast<size_t>(int64_t{y} * width_ + x); }
+
+  int32_t EdgeTile(int32_t x, int32_t y, uint16_t id) const {
+    std::array<int32_t, 8> neighbourKinds;
+    for (size_t i = 0; i < kNeighbours.size(); ++i) {
+      neighbourKinds[i] = ShapeKind(layer_.TileAt(x + kNeighbours[i].dx, y + kNeighbours[i].dy));
+    }
+    return ShapedTile(id, 0xFF, neighbourKinds, kinds_);
+  }
+
+  // PaintTile's steps: the cell itself with all its neighbours looked at, then each
+  // neighbour with the bits towards the cell.
+  void PaintInside(int32_t x, int32_t y, uint16_t id) {
+    const auto tiles = layer_.Tiles();
+    const auto reshape = [&](int32_t cx, int32_t cy, uint8_t mask, int32_t cellId) {
+      std::array<int32_t, 8> neighbourKinds;
+      for (size_t i = 0; i < kNeighbours.size(); ++i) {
+        neighbourKinds[i] = cellKinds_[Cell(cx + kNeighbours[i].dx, cy + kNeighbours[i].dy)];
+      }
+      const int32_t tile = ShapedTile(cellId, mask, neighbourKinds, kinds_);
+      if (tile >= 0) tiles[Cell(cx, cy)] = static_cast<uint16_t>(tile);
+    };
+    reshape(x, y, 0xFF, id);
+    cellKinds_[Cell(x, y)] = ShapeKind(tiles[Cell(x, y)]);
+    for (const TNeighbour& n : kNeighbours) reshape(x + n.dx, y + n.dy, n.towardsMiddle, tiles[Cell(x + n.dx, y + n.dy)]);
+  }
+
+  TLcfMapLayer& layer_;
+  const TEquivalentKinds& kinds_;
+  int32_t width_, height_;
+  std::vector<int32_t> cellKinds_;
+};
+
 // --- The generator ---------------------------------------------------------------------------
 
 struct TPoint {
@@ -171,7 +271,7 @@ class TLayoutGenerator {
   void OpenAroundAnchors();
   void VaryFloor();
   void PaintWallFaces();
-  void Paint(int32_t x, int32_t y, uint16_t id) { layer_.PaintTile(x, y, id, settings_.EquivalentKinds); }
+  void Paint(int32_t x, int32_t y, uint16_t id) { painter_->Paint(x, y, id); }
 
   TLcfMapLayer& layer_;
   const TMapGeneratorSettings& settings_;
@@ -187,6 +287,7 @@ class TLayoutGenerator {
   // "no label" value.
   std::vector<int32_t> labels_;
   std::vector<TPoint> anchors_;
+  TShapePainter* painter_ = nullptr;  // while the lower layer is painted
 };
 
 // An event on the outermost column or row anchors one cell further in.
@@ -264,7 +365,9 @@ void TLayoutGenerator::GenerateLower() {
   const uint16_t wall = Tile(gtWall);
   std::fill(layer_.Tiles().begin(), layer_.Tiles().end(), wall);
   Carve();
-  ForEachCell([&](int32_t x, int32_t y) { Paint(x, y, wall); });
+  TShapePainter painter(layer_, settings_.EquivalentKinds);
+  painter_ = &painter;
+  painter.PaintAllOver(wall);
   if (settings_.WidePassages > 0) Widen();
   OpenAroundAnchors();
   if (settings_.ClosedBorder) MarkBorder(0);
@@ -505,24 +608,11 @@ void TLcfMapLayer::PaintTile(int32_t x, int32_t y, int32_t id, const TEquivalent
 }
 
 void TLcfMapLayer::RefreshShape(int32_t x, int32_t y, uint8_t mask, int32_t id, const TEquivalentKinds& kinds) {
-  if (!Inside(x, y) || id < 0 || id > std::numeric_limits<uint16_t>::max()) return;
-  if (id < kFirstPlainId && id % kAutoTileShapeCount == kAloneShape) id -= kAloneShape;
-  const int32_t kind = ShapeKind(id);
-  const uint8_t old = id < kFirstPlainId ? kShapeMasks[static_cast<size_t>(id % kAutoTileShapeCount)] : 0;
-  uint8_t differing = 0;
-  uint8_t shallow = 0;
-  uint8_t deep = 0;
-  for (const TNeighbour& n : kNeighbours) {
-    const int32_t neighbourKind = ShapeKind(TileAt(x + n.dx, y + n.dy));
-    if (Differs(kind, neighbourKind, kinds)) differing |= n.bit;
-    if (neighbourKind < kDeepWaterKind) shallow |= n.bit;
-    if (neighbourKind == kDeepWaterKind) deep |= n.bit;
-  }
-  const uint8_t m = static_cast<uint8_t>((differing & mask) | (old & ~mask));
-  int32_t tile = ShapeKindBase(kind);
-  if (tile < kFirstPlainId) tile += ShapeOfMask(m);
-  if (kind < kWaterKindCount) tile += kEdgeStep * WaterEdge(kind, m, shallow, deep);
-  if (TileAt(x, y) != tile) SetTile(x, y, static_cast<uint16_t>(tile));
+  if (!Inside(x, y)) return;
+  std::array<int32_t, 8> neighbourKinds;
+  for (size_t i = 0; i < kNeighbours.size(); ++i) neighbourKinds[i] = ShapeKind(TileAt(x + kNeighbours[i].dx, y + kNeighbours[i].dy));
+  const int32_t tile = ShapedTile(id, mask, neighbourKinds, kinds);
+  if (tile >= 0 && TileAt(x, y) != tile) SetTile(x, y, static_cast<uint16_t>(tile));
 }
 
 void TLcfMapLayer::GenerateLayers(bool upper, const TMapGeneratorSettings& settings,

@@ -68,11 +68,6 @@ int64_t TStream::RemainingToEnd() const {
   return std::max<int64_t>(0, std::min(limit_, Size()) - Position());
 }
 
-void TStream::UpdateReadEnd() {
-  const int64_t toLimit = std::max<int64_t>(0, limit_ - basePos_);
-  readEnd_ = base_ + std::min<int64_t>(dataEnd_ - base_, toLimit);
-}
-
 uint8_t TStream::ReadByteSlow() {
   if (Position() >= limit_ || !Refill()) throw EStreamReadError();
   UpdateReadEnd();

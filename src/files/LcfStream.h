@@ -6,6 +6,7 @@
 // compare and an increment, and the window's end is already clamped to the end of the
 // chunk being read, so a body can never read into its neighbours.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
@@ -69,6 +70,9 @@ class TStream {
     SetPosition(position);
   }
 
+  // Whether a chunk opened now would nest deeper than kMaxNesting.
+  bool AtNestingLimit() const { return nesting_ >= kMaxNesting; }
+
   uint8_t ReadByte() {
     if (cur_ < readEnd_) [[likely]]
       return *cur_++;
@@ -97,7 +101,10 @@ class TStream {
   // Moves to a position already checked against Size().
   virtual void Seek(int64_t position) = 0;
   // Call after changing the window or its readable end.
-  void UpdateReadEnd();
+  void UpdateReadEnd() {
+    const int64_t toLimit = limit_ > basePos_ ? limit_ - basePos_ : 0;
+    readEnd_ = base_ + std::min<int64_t>(dataEnd_ - base_, toLimit);
+  }
 
   // The window: the stream's bytes from basePos_ on sit at base_; those before
   // dataEnd_ are readable and those before writeEnd_ writable.
@@ -219,6 +226,20 @@ inline int32_t ReadNumber(TStream& stream) {
   uint32_t value = 0;
   uint8_t byte;
   do {
+    byte = stream.ReadByte();
+    if (value > 0x01FFFFFFu) ThrowNumberOverflow();
+    value = (value << 7) | (byte & 0x7Fu);
+  } while (byte & 0x80u);
+  return static_cast<int32_t>(value);
+}
+
+// ReadNumber for a number that must end before position `end`: one running past it is a
+// short read, as it would be with the stream confined to `end` by a TReadLimit.
+inline int32_t ReadNumberBefore(TStream& stream, int64_t end) {
+  uint32_t value = 0;
+  uint8_t byte;
+  do {
+    if (stream.Position() >= end) throw EStreamReadError();
     byte = stream.ReadByte();
     if (value > 0x01FFFFFFu) ThrowNumberOverflow();
     value = (value << 7) | (byte & 0x7Fu);

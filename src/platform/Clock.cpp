@@ -37,13 +37,27 @@ class ThreadTimer final : public TimerHandle {
     thread_.join();
   }
 
+  void Hold(bool held) override {
+    {
+      std::lock_guard lock(mutex_);
+      held_ = held;
+    }
+    wake_.notify_all();
+  }
+
  private:
   void Run(uint32_t periodMs) {
     auto period = std::chrono::milliseconds(periodMs);
     auto next = std::chrono::steady_clock::now() + period;
     std::unique_lock lock(mutex_);
     while (!stop_) {
-      if (wake_.wait_until(lock, next, [this] { return stop_; })) break;
+      if (held_) {
+        // Asleep until released or stopped: an idle timer costs no wake-ups.
+        wake_.wait(lock, [this] { return stop_ || !held_; });
+        next = std::chrono::steady_clock::now() + period;
+        continue;
+      }
+      if (wake_.wait_until(lock, next, [this] { return stop_ || held_; })) continue;
       lock.unlock();
       tick_();
       lock.lock();
@@ -57,6 +71,7 @@ class ThreadTimer final : public TimerHandle {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;
+  bool held_ = false;
   std::thread thread_;
 };
 

@@ -24,6 +24,11 @@ class Clock {
 class TimerHandle {
  public:
   virtual ~TimerHandle() = default;
+  // While held the timer calls no tick, and a timer on a thread of its own sleeps until
+  // released; released, it starts a fresh period. Never waits for a tick in progress, so
+  // a tick may call it, and so may a thread holding a lock that the tick takes. Timers
+  // that cost nothing while idle (the simulated clock's) keep ticking.
+  virtual void Hold(bool held) { (void)held; }
 };
 
 class Timers {

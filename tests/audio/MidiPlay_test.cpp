@@ -500,6 +500,43 @@ TEST_F(MidiPlayerTest, SystemExclusiveMessagesHoldBackTheEventsAfterThem) {
   EXPECT_EQ(recorded_.back().bytes, (Bytes{0x90, 60, 1}));
 }
 
+// ---- The timer sleeps while no song plays ----
+
+// Timers whose handle tells whether it is held.
+class HoldNotingTimers final : public platform::Timers {
+ public:
+  class Handle final : public platform::TimerHandle {
+   public:
+    explicit Handle(bool& held) : held_(held) {}
+    void Hold(bool held) override { held_ = held; }
+
+   private:
+    bool& held_;
+  };
+  std::unique_ptr<platform::TimerHandle> StartPeriodic(uint32_t, std::function<void()>) override {
+    return std::make_unique<Handle>(held);
+  }
+  bool held = false;
+};
+
+TEST(MidiPlayerTimer, IsHeldExceptWhileASongPlays) {
+  platform::SimulatedClock clock;
+  platform::RecordingMidiOut out(clock);
+  platform::MainThreadQueue queue;
+  HoldNotingTimers timers;
+  TMidiPlayer player({out, clock, timers, queue});
+  EXPECT_TRUE(timers.held);
+  player.LoadFromBytes(OneTrackFile(Track().At(0, {0x90, 60, 1}).End(96)), "song.mid");
+  EXPECT_TRUE(timers.held);
+  player.Play();
+  EXPECT_FALSE(timers.held);
+  player.Stop();
+  EXPECT_TRUE(timers.held);
+  player.Play();
+  player.LoadFromBytes(OneTrackFile(Track().At(0, {0x90, 62, 1}).End(96)), "other.mid");  // a new song stops the old
+  EXPECT_TRUE(timers.held);
+}
+
 // ---- The hand-off between the timer thread and the main thread ----
 
 // Notes on which thread system-exclusive messages are sent.

@@ -502,3 +502,80 @@ TEST(GeneratorHardeningTest, HugeRoomsAndHugeMapsAreBounded) {
 }
 
 }  // namespace
+
+// --- Recorded layouts ------------------------------------------------------------------------
+
+// Layouts recorded from the cell-by-cell painter, before painting was made fast: the same
+// draws must keep giving the same tiles, shapes and water edges, in every mode, with
+// waters, animated tiles, blending autotiles and plain tiles for wall and floor, on
+// plain and looping layers. A digest per case (FNV-1a over both layers).
+namespace {
+
+struct TRecordedLayout {
+  int32_t mode;
+  std::array<uint16_t, 6> tiles;  // wall, face, upper face, floor, variant A, variant B
+  bool loop, tallWalls, wide, closed;
+  uint64_t digest;
+};
+
+uint64_t LayoutDigest(const TRecordedLayout& c, uint32_t seed) {
+  TLcfMap map;
+  map.Index = 5;
+  map.SetSize(67, 53);
+  map.GenerateOnLoad = 1;
+  map.GeneratorMode = c.mode;
+  map.TallWalls = c.tallWalls ? 1 : 0;
+  map.WidePassages = c.wide ? 1 : 0;
+  map.ClosedBorder = c.closed ? 1 : 0;
+  map.GeneratorCellWidth = 5;
+  map.GeneratorCellHeight = 4;
+  std::copy(c.tiles.begin(), c.tiles.end(), map.GeneratorTiles.begin());
+  // Looping layers read their neighbours across the edges.
+  map.LoopKind = c.loop ? lkBoth : lkNone;
+  map.ApplyLoopKind();
+  for (int32_t i = 6; i < 18; ++i) map.GeneratorTiles[static_cast<size_t>(i)] = static_cast<uint16_t>(10000 + i);
+  for (int32_t i = 0; i < 9; ++i) {
+    TLcfEventItem& event = map.Events.Append();
+    event.X = (i * 29) % 67;
+    event.Y = (i * 17) % 53;
+  }
+  TEquivalentKinds kinds = kNoBlendingKinds;
+  kinds[8] = 9;  // autotile 4100 blends with 4150
+  map.GenerateLayout(TLcfMapStartPosition(), 33, 26, kinds, Seeded(seed));
+  uint64_t hash = 14695981039346656037ull;
+  for (const TLcfMapLayer* layer : {&map.LowerLayer, &map.UpperLayer}) {
+    for (const uint16_t tile : layer->Tiles()) {
+      hash = (hash ^ (tile & 0xFF)) * 1099511628211ull;
+      hash = (hash ^ (tile >> 8)) * 1099511628211ull;
+    }
+  }
+  return hash;
+}
+
+}  // namespace
+
+TEST(GeneratorRecordedTest, LayoutsStayAsRecorded) {
+  constexpr std::array<uint16_t, 6> kAutoTiles{4000, 4050, 4100, 4150, 4200, 4250};
+  constexpr std::array<uint16_t, 6> kWaters{2000, 1000, 3000, 0, 4150, 5010};
+  constexpr std::array<uint16_t, 6> kDeepFloor{4000, 3050, 3100, 2000, 1049, 5020};
+  constexpr std::array<uint16_t, 6> kPlain{5001, 5002, 5003, 5004, 5005, 5006};
+  const std::vector<TRecordedLayout> cases = {
+      {0, kAutoTiles, false, false, false, false, 200131047443168922ull},
+      {1, kAutoTiles, false, true, false, true, 5811675345232942761ull},
+      {2, kAutoTiles, true, false, true, false, 9937625309764052535ull},
+      {3, kAutoTiles, false, false, false, true, 8591244974025925008ull},
+      {0, kWaters, true, true, false, false, 5774629922011417686ull},
+      {1, kWaters, false, false, true, false, 13754203760968228134ull},
+      {2, kWaters, false, true, false, true, 4816181708233519032ull},
+      {3, kWaters, true, false, false, false, 10327560416867209323ull},
+      {0, kDeepFloor, false, false, true, true, 2851626190407333058ull},
+      {1, kDeepFloor, true, true, false, false, 18370329786789255974ull},
+      {2, kDeepFloor, false, false, false, false, 2959152898262121420ull},
+      {3, kDeepFloor, false, true, true, false, 17352046987310724608ull},
+      {1, kPlain, false, false, false, false, 18233016948861596706ull},
+      {3, kPlain, true, true, true, true, 11456687769841895315ull},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(LayoutDigest(cases[i], static_cast<uint32_t>(i + 7)), cases[i].digest) << "case " << i;
+  }
+}
