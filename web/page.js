@@ -204,6 +204,14 @@ async function play(id, files) {
   if (!audio) audio = makeAudio();
   const module = await createYarrow({
     thisProgram: '/player/yarrow',
+    // The environment is read when the runtime starts, before anything else runs.
+    preRun: [
+      (module) => {
+        module.ENV.HOME = '/persist';
+        module.ENV.XDG_DOCUMENTS_DIR = '/persist/saves';
+        module.ENV.XDG_CONFIG_HOME = '/persist/config/' + id;
+      },
+    ],
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     yarrowEvents: run.events,
@@ -239,13 +247,24 @@ async function play(id, files) {
   await new Promise((resolve) => FS.syncfs(true, (error) => (error && console.error('IndexedDB:', error), resolve())));
   FS.mkdirTree('/persist/saves');
   FS.mkdirTree('/persist/config/' + id);
-  module.ENV.HOME = '/persist';
-  module.ENV.XDG_DOCUMENTS_DIR = '/persist/saves';
-  module.ENV.XDG_CONFIG_HOME = '/persist/config/' + id;
-  const written = (path) => path.startsWith('/persist') && syncSaves(run);
-  FS.trackingDelegate.onCloseFile = written;
-  FS.trackingDelegate.onMovePath = (from, to) => written(to);
-  FS.trackingDelegate.onDeletePath = written;
+  // Every change under /persist (a file closed, renamed or removed) goes to IndexedDB.
+  const written = (path) => typeof path === 'string' && path.startsWith('/persist') && syncSaves(run);
+  const [close, rename, unlink] = [FS.close, FS.rename, FS.unlink];
+  FS.close = (stream) => {
+    const result = close(stream);
+    if (stream && stream.path && (stream.flags & 3) !== 0) written(stream.path);
+    return result;
+  };
+  FS.rename = (from, to) => {
+    const result = rename(from, to);
+    written(FS.lookupPath(to).path);
+    return result;
+  };
+  FS.unlink = (path) => {
+    const result = unlink(path);
+    written(path);
+    return result;
+  };
   if (run !== current) return;
   run.running = true;
   yarrowPage.game = id;
