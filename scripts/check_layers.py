@@ -3,7 +3,9 @@
 
 1. Only the platform layer (src/platform/, and its own tests in tests/platform/) may
    include the system's libraries and POSIX headers: SDL, FluidSynth, mpg123, FFmpeg,
-   FreeType, iconv, uchardet, unistd.h, fcntl.h, sys/..., dirent.h, pthread.h and the like.
+   FreeType, iconv, uchardet, emscripten, unistd.h, fcntl.h, sys/..., dirent.h, pthread.h
+   and the like. Nothing outside it knows about the web build: no include of
+   platform/web/ and no test of __EMSCRIPTEN__.
 2. A folder of src/ includes only its own headers and those of the libraries its
    library depends on, directly or through others, as the yarrow_subsystem(... DEPS ...)
    line of its CMakeLists.txt says.
@@ -37,11 +39,15 @@ PLATFORM_ONLY_HEADERS = [
     ("uchardet", re.compile(r"^uchardet/")),
     ("libarchive", re.compile(r"^archive(_entry)?\.h$")),
     ("X11", re.compile(r"^X11/")),
+    ("emscripten", re.compile(r"^emscripten(\.h$|/)")),
+    ("web build", re.compile(r"^platform/web/")),
     ("POSIX", re.compile(
         r"^(unistd|fcntl|dirent|pthread|poll|dlfcn|termios|sched|semaphore|spawn|netdb|pwd|grp|glob|"
         r"fnmatch|libgen|strings|syslog|utime|wordexp|aio|mqueue|regex|langinfo|ftw|nl_types|utmpx|"
         r"sys/[^/]+|netinet/[^/]+|arpa/[^/]+|net/[^/]+|linux/.+|asm/.+|bits/.+)\.h$")),
 ]
+
+WEB_MACRO = re.compile(r"\b__EMSCRIPTEN__\b")
 
 SUBSYSTEM_CALL = re.compile(r"\byarrow_subsystem\s*\(")
 KEYWORDS = {"DEPS", "PRIVATE_DEPS", "EXCLUDE"}
@@ -170,7 +176,11 @@ def faults(root):
     for relative, path in code_files(root):
         in_platform = relative.startswith(PLATFORM_FOLDERS)
         folder = relative.split("/")[1] if relative.startswith("src/") else None
-        for line, header in includes(read(path)):
+        text = read(path)
+        if not in_platform and WEB_MACRO.search(text):
+            line = text.count("\n", 0, WEB_MACRO.search(text).start()) + 1
+            yield f"{relative}:{line}: tests __EMSCRIPTEN__: only the platform layer may know about the web build"
+        for line, header in includes(text):
             kind = platform_header(header)
             if kind and not in_platform:
                 yield f"{relative}:{line}: includes <{header}>: only the platform layer may use {kind} headers"

@@ -56,7 +56,20 @@ class TConverter {
   iconv_t cd_;
 };
 
-std::string IconvName(int codePage) { return codePage == kUtf8CodePage ? "UTF-8" : "CP" + std::to_string(codePage); }
+// Some C libraries (the web build's) know a code page only by another name.
+const std::map<int, std::string> kOtherIconvNames = {{932, "SHIFT_JIS"}, {936, "GBK"}, {874, "TIS-620"}};
+
+std::string IconvName(int codePage) {
+  if (codePage == kUtf8CodePage) return "UTF-8";
+  thread_local std::map<int, std::string> names;
+  auto known = names.find(codePage);
+  if (known != names.end()) return known->second;
+  std::string name = "CP" + std::to_string(codePage);
+  const iconv_t probe = iconv_open("UTF-8", name.c_str());
+  if (probe != kNoDescriptor) iconv_close(probe);
+  else if (auto other = kOtherIconvNames.find(codePage); other != kOtherIconvNames.end()) name = other->second;
+  return names[codePage] = name;
+}
 
 // One converter per thread, code page and direction, opened when first needed.
 TConverter& ConverterFor(const std::string& to, const std::string& from) {

@@ -47,7 +47,12 @@ ProgramResult RunProgram(const std::string& program, const std::string& args) {
   return result;
 }
 
-std::string PlayerPath() { return (ProjectBinaryDir() / "yarrow").string(); }
+// YARROW_PLAYER runs the same tests against another build of the player (the web
+// build's node program).
+std::string PlayerPath() {
+  if (const char* other = std::getenv("YARROW_PLAYER"); other && *other) return other;
+  return (ProjectBinaryDir() / "yarrow").string();
+}
 std::string ToolPath() { return (ProjectBinaryDir() / "yarrow-tool").string(); }
 
 namespace {
