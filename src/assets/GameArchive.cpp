@@ -288,7 +288,7 @@ std::string ArchiveCacheName(const std::string& archivePath) {
   const auto size = fs::file_size(canonical, ec);
   if (!ec) key += "\n" + std::to_string(size);
   const auto changed = fs::last_write_time(canonical, ec);
-  if (!ec) key += "\n" + std::to_string(changed.time_since_epoch().count());
+  if (!ec) key += "\n" + std::to_string(static_cast<long long>(changed.time_since_epoch().count()));
   return HashedFolderName(canonical.stem().string(), key);
 }
 
