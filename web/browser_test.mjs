@@ -194,7 +194,7 @@ async function load() {
   await waitFor('the player to start', 'window.yarrowPage && window.yarrowPage.running', 60_000);
   return start;
 }
-const saveFiles = `(() => { try { return JSON.stringify(window.yarrowFiles('/persist/saves')); } catch (e) { return '[]'; } })()`;
+const saveFiles = `(() => { try { return JSON.stringify(window.yarrowFiles('/persist/data')); } catch (e) { return '[]'; } })()`;
 
 const figures = {};
 let failure = null;

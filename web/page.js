@@ -207,8 +207,10 @@ async function play(id, files) {
     // The environment is read when the runtime starts, before anything else runs.
     preRun: [
       (module) => {
+        // The page's games cannot be written where they lie (the player's own file is
+        // read-only), so their saves go to the data folder, kept in IndexedDB.
         module.ENV.HOME = '/persist';
-        module.ENV.XDG_DOCUMENTS_DIR = '/persist/saves';
+        module.ENV.XDG_DATA_HOME = '/persist/data';
         module.ENV.XDG_CONFIG_HOME = '/persist/config/' + id;
       },
     ],
@@ -245,7 +247,7 @@ async function play(id, files) {
   FS.mkdirTree('/persist');
   FS.mount(module.IDBFS, {}, '/persist');
   await new Promise((resolve) => FS.syncfs(true, (error) => (error && console.error('IndexedDB:', error), resolve())));
-  FS.mkdirTree('/persist/saves');
+  FS.mkdirTree('/persist/data');
   FS.mkdirTree('/persist/config/' + id);
   // Every change under /persist (a file closed, renamed or removed) goes to IndexedDB.
   const written = (path) => typeof path === 'string' && path.startsWith('/persist') && syncSaves(run);
