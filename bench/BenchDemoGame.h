@@ -14,23 +14,32 @@
 
 namespace bench {
 
+// A fresh folder named after the benchmark, removed when it goes.
+class TBenchFolder {
+ public:
+  explicit TBenchFolder(const std::string& name)
+      : path_(std::filesystem::temp_directory_path() /
+              ("yarrow-bench-" + name + "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
+    std::filesystem::create_directories(path_);
+  }
+  TBenchFolder(const TBenchFolder&) = delete;
+  TBenchFolder& operator=(const TBenchFolder&) = delete;
+  ~TBenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // The demo game in a fresh folder named after the benchmark, removed at exit.
 inline const std::filesystem::path& DemoGame(const std::string& name) {
-  struct TFolder {
-    std::filesystem::path path;
-    explicit TFolder(const std::string& n)
-        : path(std::filesystem::temp_directory_path() /
-               ("yarrow-bench-" + n + "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
-      WriteDemoGame(path);
-      WriteDemoAssets(path);
-    }
-    ~TFolder() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const TFolder folder(name);
-  return folder.path;
+  static const TBenchFolder folder(name);
+  static const bool written = (WriteDemoGame(folder.Path()), WriteDemoAssets(folder.Path()), true);
+  (void)written;
+  return folder.Path();
 }
 
 inline double MillisecondsSince(std::chrono::steady_clock::time_point t) {

@@ -54,9 +54,7 @@ class TBattleBench {
     TLcfBattleScene& battle = game_.game.Battle();
     HoldGauges();
     if (battle.Started() && !battle.AnimationPlaying()) battle.ShowBattleAnimation(kAnimation, -1, false);
-    ++game_.system.FrameCounter;
-    game_.input.Poll();
-    battle.Update();
+    battle.RunFrame();
   }
   void Draw() { game_.game.Battle().Draw(); }
 

@@ -43,33 +43,13 @@ constexpr int32_t kFrames = 600;
 constexpr int32_t kWarmUpFrames = 60;
 constexpr int32_t kPartySize = 4;
 
-// A fresh folder for the program's run, removed at exit.
-class TTempFolder {
- public:
-  explicit TTempFolder(const std::string& name)
-      : path_(fs::temp_directory_path() /
-              ("yarrow-bench-" + name + "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
-    fs::create_directories(path_);
-  }
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-  ~TTempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 const TBigGameShape& Shape() {
   static const TBigGameShape shape;
   return shape;
 }
 
 const fs::path& BigGame() {
-  static const TTempFolder folder("big-game");
+  static const bench::TBenchFolder folder("big-game");
   static const bool written = (demo::big::WriteBigGame(folder.Path(), Shape()), true);
   (void)written;
   return folder.Path();
@@ -101,9 +81,7 @@ class TBigGameBench {
     Draw();
   }
   void Update() {
-    ++game_.saveData.System().FrameCounter;
-    game_.input.Poll();
-    field_->Update();
+    field_->RunFrame();
   }
   void Draw() { field_->Draw(); }
 
@@ -111,7 +89,7 @@ class TBigGameBench {
   size_t EventCount() const { return field_->World().Map().Events.size(); }
 
  private:
-  TTempFolder saves_;
+  bench::TBenchFolder saves_;
   THeadlessRuntime game_;
   TLcfFieldScene* field_ = nullptr;
 };
@@ -190,9 +168,7 @@ void BM_BigGameBattleFrame(benchmark::State& state) {
   };
   const auto update = [&] {
     holdGauges();
-    ++game.system.FrameCounter;
-    game.input.Poll();
-    battle.Update();
+    battle.RunFrame();
   };
   for (int32_t i = 0; i < kWarmUpFrames; ++i) update();
   bench::TFrameTimes times;

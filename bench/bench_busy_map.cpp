@@ -36,19 +36,13 @@ constexpr int32_t kWarmUpFrames = 60;
 // A busy game written once per shape for the program's run, removed at exit.
 class TBusyGameFolder {
  public:
-  TBusyGameFolder(const std::string& name, const TBusyGameShape& shape)
-      : path_(fs::temp_directory_path() /
-              ("yarrow-bench-busy-" + name + "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
-    demo::busy::WriteBusyGame(path_, shape);
+  TBusyGameFolder(const std::string& name, const TBusyGameShape& shape) : folder_("busy-" + name) {
+    demo::busy::WriteBusyGame(folder_.Path(), shape);
   }
-  ~TBusyGameFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
+  const fs::path& Path() const { return folder_.Path(); }
 
  private:
-  fs::path path_;
+  bench::TBenchFolder folder_;
 };
 
 // The game as the player assembles it, headless, the party standing in the map's middle.
@@ -68,9 +62,7 @@ class TBusyMapBench {
   }
 
   void Update() {
-    ++game_.saveData.System().FrameCounter;
-    game_.input.Poll();
-    field_->Update();
+    field_->RunFrame();
   }
 
   // How many of the parallel map events and of the common events ran since the last call.

@@ -47,9 +47,7 @@ class TFieldBench {
   }
 
   void Update() {
-    ++game_.saveData.System().FrameCounter;
-    game_.input.Poll();
-    field_->Update();
+    field_->RunFrame();
   }
   void Draw() { field_->Draw(); }
 
