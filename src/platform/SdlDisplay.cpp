@@ -17,6 +17,7 @@
 #include "platform/LibraryMessages.h"
 #include "platform/SdlMessages.h"
 #include "platform/SdlX11.h"
+#include "platform/SidedKeys.h"
 
 namespace platform {
 namespace {
@@ -125,16 +126,6 @@ uint8_t KeyOf(const SDL_Keysym& key) {
   if (key.scancode < 0 || key.scancode >= SDL_NUM_SCANCODES) return 0;
   return ScancodeTable()[key.scancode];
 }
-
-// The games also ask for the side-less Shift, Ctrl and Alt: down while either side is.
-struct SidedModifier {
-  uint8_t left, right, either;
-};
-constexpr SidedModifier kSidedModifiers[] = {
-    {vk::LShift, vk::RShift, vk::Shift},
-    {vk::LControl, vk::RControl, vk::Control},
-    {vk::LMenu, vk::RMenu, vk::Menu},
-};
 
 struct MouseButtonKey {
   Uint8 button;
@@ -533,15 +524,7 @@ class SdlDisplay final : public Display {
     ShowCursor(!active);
   }
 
-  void SetKey(uint8_t key, bool down) {
-    if (key == 0) return;
-    input_.SetKey(key, down);
-    for (const SidedModifier& modifier : kSidedModifiers) {
-      if (key == modifier.left || key == modifier.right) {
-        input_.SetKey(modifier.either, input_.IsKeyDown(modifier.left) || input_.IsKeyDown(modifier.right));
-      }
-    }
-  }
+  void SetKey(uint8_t key, bool down) { SetSidedKey(input_, key, down); }
 
   void SetMouseButton(Uint8 button, bool down) {
     for (const MouseButtonKey& entry : kMouseButtonKeys) {

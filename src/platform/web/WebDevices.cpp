@@ -20,6 +20,7 @@
 #include "platform/InputState.h"
 #include "platform/Keys.h"
 #include "platform/ProgramDevices.h"
+#include "platform/SidedKeys.h"
 
 namespace platform {
 namespace {
@@ -53,16 +54,6 @@ EM_JS(void, PageShowMessage, (const char* caption, const char* text), {
 });
 EM_JS(int, PageAudioRate, (), { return Module.yarrowAudioRate || 0; });
 // clang-format on
-
-// The games also ask for the side-less Shift, Ctrl and Alt: down while either side is.
-struct SidedModifier {
-  uint8_t left, right, either;
-};
-constexpr SidedModifier kSidedModifiers[] = {
-    {vk::LShift, vk::RShift, vk::Shift},
-    {vk::LControl, vk::RControl, vk::Control},
-    {vk::LMenu, vk::RMenu, vk::Menu},
-};
 
 enum PageEvent { kKeyEvent = 1, kFocusEvent = 2, kCloseEvent = 3 };
 
@@ -117,15 +108,7 @@ class CanvasDisplay final : public Display {
   }
 
  private:
-  void SetKey(uint8_t key, bool down) {
-    if (key == 0) return;
-    input_.SetKey(key, down);
-    for (const SidedModifier& modifier : kSidedModifiers) {
-      if (key == modifier.left || key == modifier.right) {
-        input_.SetKey(modifier.either, input_.IsKeyDown(modifier.left) || input_.IsKeyDown(modifier.right));
-      }
-    }
-  }
+  void SetKey(uint8_t key, bool down) { SetSidedKey(input_, key, down); }
 
   void SetActive(bool active) {
     // Keys released while another window had the focus never reach the page.
