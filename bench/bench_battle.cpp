@@ -37,7 +37,7 @@ class TBattleBench {
     AddLargeTroop();
     game_.saveData.ResetAll();
     game_.game.MakeScenes({});
-    TLcfgPartyInfo& party = game_.game.Field().PartyInfo();
+    TLcfgPartyInfo& party = game_.game.Play().PartyInfo();
     for (int32_t id = 1; id <= kPartySize; ++id) {
       if (party.MemberCount < kPartySize) party.AddMember(id);
     }
@@ -77,7 +77,7 @@ class TBattleBench {
   void HoldGauges() {
     TLcfBattleScene& battle = game_.game.Battle();
     for (int32_t i = 0; i < battle.Troop().Count(); ++i) battle.Troop().ItemAt(i)->Gauge = 0;
-    TLcfgPartyInfo& party = game_.game.Field().PartyInfo();
+    TLcfgPartyInfo& party = game_.game.Play().PartyInfo();
     for (int32_t slot = 0; slot < kPartySize; ++slot) {
       if (TLcfgPlayerItem* hero = party.MemberAt(slot)) hero->Gauge = 0;
     }

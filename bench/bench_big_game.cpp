@@ -86,7 +86,7 @@ class TBigGameBench {
   void Draw() { field_->Draw(); }
 
   THeadlessRuntime& Game() { return game_; }
-  size_t EventCount() const { return field_->World().Map().Events.size(); }
+  size_t EventCount() const { return field_->Play().World().Map().Events.size(); }
 
  private:
   bench::TBenchFolder saves_;
@@ -151,7 +151,7 @@ BENCHMARK(BM_BigGameFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 void BM_BigGameBattleFrame(benchmark::State& state) {
   TBigGameBench bench;
   THeadlessRuntime& game = bench.Game();
-  TLcfgPartyInfo& party = game.game.Field().PartyInfo();
+  TLcfgPartyInfo& party = game.game.Play().PartyInfo();
   for (int32_t id = 1; id <= kPartySize; ++id) {
     if (party.MemberCount < kPartySize) party.AddMember(id);
   }

@@ -53,15 +53,15 @@ class TFieldBench {
 
   // Characters taking a step now, of the map's events.
   int32_t Stepping() const {
-    auto& events = field_->World().Map().Events;
+    auto& events = field_->Play().World().Map().Events;
     return static_cast<int32_t>(std::count_if(events.begin(), events.end(), [](const auto& e) { return e->IsMoving(); }));
   }
-  size_t EventCount() const { return field_->World().Map().Events.size(); }
+  size_t EventCount() const { return field_->Play().World().Map().Events.size(); }
 
   // The strongest rain and fifty moons, every fourth one plain, then zoomed and faded,
   // turning and waving in turn.
   void ShowEffects() {
-    TWorld& world = field_->World();
+    TWorld& world = field_->Play().World();
     world.Screen().SetWeather(wtRain, TLcfgScreen::kStrongest);
     for (int32_t n = 1; n <= 50; ++n) {
       TPictureLook look;

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t troop = FirstTroop(runtime.dataBase);
     if (troop > 0) {
       runtime.system.SceneIndex = kSceneBattle;
-      runtime.game.Field().PartyInfo().SetUpTestParty();
+      runtime.game.Play().PartyInfo().SetUpTestParty();
       TLcfBattleScene& battle = runtime.game.Battle();
       battle.BattleTest = true;
       battle.Setup.TroopId = troop;

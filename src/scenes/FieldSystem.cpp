@@ -13,8 +13,8 @@ constexpr double kGameOverFadeStep = 3;
 
 }  // namespace
 
-TFieldSystemCommands::TFieldSystemCommands(TGameContext& context, TLcfScene& field, TAssetFinder& assets)
-    : context_(context), field_(field), assets_(assets) {}
+TFieldSystemCommands::TFieldSystemCommands(TGameContext& context, TAssetFinder& assets)
+    : context_(context), assets_(assets) {}
 
 // The commands number the system musics from the battle music on: the title music is not
 // theirs to change.
@@ -66,17 +66,20 @@ void TFieldSystemCommands::PlayMovie(const std::string& name, int32_t x, int32_t
 
 // A battle event erases and shows the battle's own picture: drawing the map there would
 // put the field over the battle for the length of the transition.
-TLcfScene& TFieldSystemCommands::SceneOnScreen() {
-  return context_.system.SceneIndex == kSceneBattle && battleScene ? *battleScene : field_;
+TLcfScene* TFieldSystemCommands::SceneOnScreen() {
+  return context_.system.SceneIndex == kSceneBattle && battleScene ? battleScene : fieldScene;
 }
 
 void TFieldSystemCommands::EraseScreen(std::optional<uint8_t> type) {
-  if (context_.draw.Screen().brightness <= 0) return;
-  SceneOnScreen().EraseScreen(type.value_or(context_.system.Transition(TTransitionKind::TeleportErase)));
+  TLcfScene* scene = SceneOnScreen();
+  if (!scene || context_.draw.Screen().brightness <= 0) return;
+  scene->EraseScreen(type.value_or(context_.system.Transition(TTransitionKind::TeleportErase)));
 }
 
 void TFieldSystemCommands::ShowScreen(std::optional<uint8_t> type) {
-  SceneOnScreen().ShowScreen(type.value_or(context_.system.Transition(TTransitionKind::TeleportShow)));
+  if (TLcfScene* scene = SceneOnScreen()) {
+    scene->ShowScreen(type.value_or(context_.system.Transition(TTransitionKind::TeleportShow)));
+  }
 }
 
 void TFieldSystemCommands::OpenSaveScreen() {
@@ -110,8 +113,7 @@ void TFieldSystemCommands::SetEscapeAllowed(bool allowed) { context_.system.Esca
 void TFieldSystemCommands::GameOver() {
   TLcfgSystem& system = context_.system;
   system.PlaySystemMusic(TSystemMusicKind::GameOver);
-  TLcfScene& fading = SceneOnScreen();
-  fading.FadeOut(kGameOverFadeStep);
+  if (TLcfScene* fading = SceneOnScreen()) fading->FadeOut(kGameOverFadeStep);
   system.SceneIndex = kSceneGameOver;
 }
 

@@ -13,8 +13,8 @@ class TLcfScene;
 
 class TFieldSystemCommands : public TScripterSystem {
  public:
-  // All three must outlive the object; `field` erases, shows and fades the screen.
-  TFieldSystemCommands(TGameContext& context, TLcfScene& field, TAssetFinder& assets);
+  // Both must outlive the object.
+  TFieldSystemCommands(TGameContext& context, TAssetFinder& assets);
 
   void SetSystemMusic(int32_t slot, const TLcfMusic& music) override;
   void SetSystemSound(int32_t slot, const TLcfSound& sound) override;
@@ -54,12 +54,13 @@ class TFieldSystemCommands : public TScripterSystem {
   std::function<void(int32_t heroId, int32_t page, bool showCurrentName)> prepareNameInput = [](int32_t, int32_t, bool) {};
   // Hands the shop its kind, message set, goods and outcome; empty: no shop opens.
   std::function<void(int32_t kind, int32_t messageSet, std::vector<int32_t> goods, uint8_t* outcome)> prepareShop;
-  // Erases, shows and fades out for a game over while a battle is on; null: the field does.
+  // The scenes that erase, show and fade out the screen for a game over: the battle's
+  // while a battle is on, the map screen's otherwise; with neither, nothing is erased.
+  TLcfScene* fieldScene = nullptr;
   TLcfScene* battleScene = nullptr;
 
  private:
-  TLcfScene& SceneOnScreen();
+  TLcfScene* SceneOnScreen();
   TGameContext& context_;
-  TLcfScene& field_;
   TAssetFinder& assets_;
 };

@@ -14,6 +14,7 @@
 #include "scenes/LS_SaveFile.h"
 #include "scenes/LS_Title.h"
 #include "scenes/PlaceholderScenes.h"
+#include "scenes/PlayState.h"
 
 namespace fs = std::filesystem;
 
@@ -48,13 +49,15 @@ void TGameAssembly::LoadProject() {
 
 void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
   showLogo_ = flags.showLogo;
-  auto field = std::make_unique<TLcfFieldScene>(context, links.assets, links.gameFolder);
+  play_ = std::make_unique<TPlayState>(context, links.assets, links.gameFolder);
+  TPlayState& play = *play_;
+  play.testPlay = flags.testPlay;
+  play.Messages().testPlay = flags.testPlay;
+  if (flags.endScriptKeyHeld) play.endScriptKeyHeld = flags.endScriptKeyHeld;
+  if (flags.debugKeyHeld) play.debugKeyHeld = flags.debugKeyHeld;
+  play.reportScriptLimit = flags.reportScriptLimit;
+  auto field = std::make_unique<TLcfFieldScene>(context, play);
   field_ = field.get();
-  field_->testPlay = flags.testPlay;
-  field_->Messages().testPlay = flags.testPlay;
-  if (flags.endScriptKeyHeld) field_->endScriptKeyHeld = flags.endScriptKeyHeld;
-  if (flags.debugKeyHeld) field_->debugKeyHeld = flags.debugKeyHeld;
-  field_->reportScriptLimit = flags.reportScriptLimit;
   field_->PlugInto(saveData, !flags.recordsOnly);
   scenes_[kSceneField] = std::move(field);
   MakeSaveFileScene();
@@ -67,8 +70,7 @@ void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
   // The editor goes back to the battle while a troop is fighting.
   scenes_[kSceneDebug] = std::make_unique<TLcfDebugScene>(
       context, TDebugLinks{dataBase, [this] { return battle_->Troop().Count() > 0 && battle_->Started(); },
-                           [this] { TLcfgEvent(field_->World().Map()).RefreshPages(); }});
-  field_->SystemCommands().battleScene = battle_;
+                           [this] { TLcfgEvent(play_->World().Map()).RefreshPages(); }});
   battle_->runDebugScene = [this] {
     TLcfScene& debug = *scenes_[kSceneDebug];
     system.SceneIndex = kSceneDebug;
@@ -79,30 +81,30 @@ void TGameAssembly::MakeScenes(const TSceneFlags& flags) {
 void TGameAssembly::MakeSaveFileScene() {
   auto scene = std::make_unique<TLcfSaveFileScene>(context, TSaveFileLinks{dataBase, links.assets, saveData, *field_});
   saveFile_ = scene.get();
-  field_->SystemCommands().prepareSaveScreen = [this] { saveFile_->OpenForSaving(false); };
+  play_->SystemCommands().prepareSaveScreen = [this] { saveFile_->OpenForSaving(false); };
   scenes_[kSceneSaveFile] = std::move(scene);
 }
 
 void TGameAssembly::MakeMenuScene() {
+  TPlayState& play = *play_;
   TLcfFieldScene& field = *field_;
   TMenuLinks menuLinks{dataBase,
-                       field.PartyInfo(),
-                       field.Heroes(),
-                       field.Teleports(),
+                       play.PartyInfo(),
+                       play.Heroes(),
+                       play.Teleports(),
                        *saveFile_,
-                       [&field] { TLcfgEvent(field.World().Map()).RefreshPages(); },
-                       [&field] { field.World().Party().RefreshGraphic(); },
+                       [&play] { TLcfgEvent(play.World().Map()).RefreshPages(); },
+                       [&play] { play.World().Party().RefreshGraphic(); },
                        [&field](const TLcfgTeleportItem& place) { field.GoFromMenu(place); },
                        [this](int32_t mapId) {
                          const TLcfMapTreeItem* map = mapTree.Find(mapId);
                          return map ? map->Name : std::string();
                        }};
   scenes_[kSceneMenu] = std::make_unique<TLcfMenuScene>(context, menuLinks);
-  field.openMenu = [this] { system.SceneIndex = kSceneMenu; };
 }
 
 void TGameAssembly::MakeNameScene() {
-  TLcfgPlayer& heroes = field_->Heroes();
+  TLcfgPlayer& heroes = play_->Heroes();
   auto scene = std::make_unique<TLcfNameScene>(
       context, TNameLinks{dataBase, links.assets,
                           [&heroes](int32_t heroId) {
@@ -113,7 +115,7 @@ void TGameAssembly::MakeNameScene() {
                           [&heroes](int32_t heroId, const std::string& name) { heroes.Hero(heroId).SetName(name); },
                           links.loadPictures});
   TLcfNameScene& name = *scene;
-  field_->SystemCommands().prepareNameInput = [&name](int32_t heroId, int32_t page, bool showCurrentName) {
+  play_->SystemCommands().prepareNameInput = [&name](int32_t heroId, int32_t page, bool showCurrentName) {
     name.HeroId = heroId;
     name.Page = page;
     name.ShowCurrentName = showCurrentName;
@@ -122,19 +124,21 @@ void TGameAssembly::MakeNameScene() {
 }
 
 void TGameAssembly::MakeBattleScene() {
-  auto scene = std::make_unique<TLcfBattleScene>(context, TBattleLinks{dataBase, links.assets, *field_, links.loadPictures});
+  TLcfFieldScene& field = *field_;
+  auto scene = std::make_unique<TLcfBattleScene>(
+      context, TBattleLinks{dataBase, links.assets, *play_, links.loadPictures, [&field] { field.ReturningFromBattle = true; }});
   battle_ = scene.get();
   field_->prepareBattle = [this](const TBattleSetup& setup) { battle_->Setup = setup; };
   scenes_[kSceneBattle] = std::move(scene);
 }
 
 void TGameAssembly::MakeShopScene() {
-  TLcfFieldScene& field = *field_;
+  TPlayState& play = *play_;
   auto shop = std::make_unique<TLcfShopScene>(
-      context, TShopLinks{dataBase, field.PartyInfo(), field.Heroes(),
-                          [&field]() -> TLcfCharSetGraphic& { return field.World().Map().SheetCache(); }});
+      context, TShopLinks{dataBase, play.PartyInfo(), play.Heroes(),
+                          [&play]() -> TLcfCharSetGraphic& { return play.World().Map().SheetCache(); }});
   TLcfShopScene& scene = *shop;
-  field.SystemCommands().prepareShop = [&scene](int32_t kind, int32_t messageSet, std::vector<int32_t> goods,
+  play.SystemCommands().prepareShop = [&scene](int32_t kind, int32_t messageSet, std::vector<int32_t> goods,
                                                 uint8_t* outcome) {
     scene.ShopKind = kind;
     scene.MessageSet = messageSet;

@@ -22,6 +22,7 @@ class TAssetFinder;
 class TLcfBattleScene;
 class TLcfFieldScene;
 class TLcfSaveFileScene;
+class TPlayState;
 class TMultiInput;
 class TVesperDraw;
 namespace platform {
@@ -70,6 +71,8 @@ class TGameAssembly {
   bool HasScenes() const { return field_ != nullptr; }
 
   TLcfScene& Scene(int index) { return *scenes_.at(index); }
+  // The game being played, which every playing scene shares.
+  TPlayState& Play() { return *play_; }
   TLcfFieldScene& Field() { return *field_; }
   TLcfSaveFileScene& SaveFile() { return *saveFile_; }
   TLcfBattleScene& Battle() { return *battle_; }
@@ -91,6 +94,8 @@ class TGameAssembly {
   void MakeBattleScene();
   void MakeTitleScene(const TSceneFlags& flags);
 
+  // Made before the scenes and gone after them: every scene that plays holds on to it.
+  std::unique_ptr<TPlayState> play_;
   std::array<std::unique_ptr<TLcfScene>, kSceneCount> scenes_;
   TLcfFieldScene* field_ = nullptr;
   TLcfSaveFileScene* saveFile_ = nullptr;

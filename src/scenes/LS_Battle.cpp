@@ -10,7 +10,7 @@
 #include "interpreter/LGD_Scripter.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
-#include "scenes/LS_Field.h"
+#include "scenes/PlayState.h"
 #include "state/LcfgSystem.h"
 #include "state/Random.h"
 #include "world/LGD_Event.h"
@@ -146,21 +146,22 @@ class TLcfBattleScene::TScriptBattle : public TScripterBattle {
 TLcfBattleScene::TLcfBattleScene(TGameContext& context, const TBattleLinks& links)
     : TLcfScene(context),
       links_(links),
-      troop_(links.field.UnitWorld(), monsterServices_),
+      troop_(links.play.UnitWorld(), monsterServices_),
       monsterAnimation_(links.assets, TBattleAnimationPlayer::TSide::Monsters),
       partyAnimation_(links.assets, TBattleAnimationPlayer::TSide::Party),
       soundAnimation_(links.assets),
       windowServices_(context.system, links.dataBase),
-      windowData_{links.dataBase, links.field.PartyInfo(), links.field.Heroes()},
+      windowData_{links.dataBase, links.play.PartyInfo(), links.play.Heroes()},
       windowModel_(std::make_unique<TWindowModel>(*this)),
       motionHost_(std::make_unique<TMotionHost>(*this)),
       presenter_(std::make_unique<TPresenter>(*this)),
       scriptBattle_(std::make_unique<TScriptBattle>(*this)),
-      scripts_{links.field.World(), {}},
-      drawing_(links.assets, troop_, links.field.PartyInfo()) {
+      scripts_{links.play.World(), {}},
+      drawing_(links.assets, troop_, links.play.PartyInfo()) {
   windows_ = std::make_unique<TBattleWindows>(WindowContextOf(context, windowServices_), windowData_, *windowModel_);
-  for (auto& frame : terrainFrames_) frame = std::make_unique<TLcfgPanorama>(links.assets, links.field.World().Map());
+  for (auto& frame : terrainFrames_) frame = std::make_unique<TLcfgPanorama>(links.assets, links.play.World().Map());
   scripter_ = std::make_unique<TLcfgBattleScripter>(scripts_);
+  links.play.SystemCommands().battleScene = this;  // a battle event's erase and show use the battle's picture
   if (links_.loadPictures) {
     monsterServices_.loadPicture = [this](TVesperSheet& sheet, const std::string& file, int32_t hue, bool mirrored) {
       try {
@@ -178,7 +179,7 @@ TLcfBattleScene::TLcfBattleScene(TGameContext& context, const TBattleLinks& link
 
 TLcfBattleScene::~TLcfBattleScene() = default;
 
-TLcfgPartyInfo& TLcfBattleScene::Party() { return links_.field.PartyInfo(); }
+TLcfgPartyInfo& TLcfBattleScene::Party() { return links_.play.PartyInfo(); }
 
 TLcfgPlayerItem* TLcfBattleScene::Hero(int32_t slot) { return Party().MemberAt(slot); }
 
@@ -193,7 +194,7 @@ int32_t TLcfBattleScene::SlotOfHero(int32_t heroId) {
 // darken every backdrop. The map's tint is kept aside and put back when the battle ends,
 // so a night map is still night after each random battle.
 void TLcfBattleScene::ResetScreenEffects(bool battleStarts) {
-  TLcfgScreen& screen = links_.field.World().Screen();
+  TLcfgScreen& screen = links_.play.World().Screen();
   screen.StopFlash();
   screen.StopShake();
   if (battleStarts) {
@@ -254,7 +255,7 @@ void TLcfBattleScene::Start() {
   windows_->CloseAll();
   ClearMessages();
   // The battle's scripts reach what the field's do, and the battle itself.
-  scripts_.hooks = links_.field.Scripts().hooks;
+  scripts_.hooks = links_.play.Scripts().hooks;
   scripts_.hooks.battle = scriptBattle_.get();
   scripter_->Clear();
   drawing_.ForgetBattle();
@@ -269,9 +270,9 @@ void TLcfBattleScene::Start() {
   if (condition_ == bcBackAttack || condition_ == bcPincer) Setup.FirstStrike = false;
   PlaceBattlers();
   rules_ = std::make_unique<TBattleRules>(
-      links_.field.UnitWorld(), condition_,
+      links_.play.UnitWorld(), condition_,
       TBattleCueSink{[this](TBattleCue cue, const TLcfgUnitItem& battler) { Cue(cue, battler); }});
-  actions_ = std::make_unique<TBattleActions>(links_.field.UnitWorld(), *rules_, *presenter_);
+  actions_ = std::make_unique<TBattleActions>(links_.play.UnitWorld(), *rules_, *presenter_);
   Party().ResetTurns();
   for (TLcfgUnitItem* battler : PartyBattlers()) battler->OwnTurns = 0;
   troop_.ResetTurns();
@@ -426,13 +427,13 @@ void TLcfBattleScene::WaitForAnimations() {
 }
 
 void TLcfBattleScene::StepEffects() {
-  links_.field.World().Screen().Update();
+  links_.play.World().Screen().Update();
   troop_.StepFrame();
   for (int32_t slot = 0; slot < TLcfgPartyInfo::kMaxMembers; ++slot) {
     TLcfgPlayerItem* hero = Hero(slot);
     if (hero && hero->Present) StepHeroMotion(*hero, *motionHost_);
   }
-  TLcfgScreen& screen = links_.field.World().Screen();
+  TLcfgScreen& screen = links_.play.World().Screen();
   using TPlayer = TBattleAnimationPlayer;
   const TPlayer::TEffects effects{
       [this](const std::string& path, const TLcfSound& sound) {
@@ -459,10 +460,10 @@ void TLcfBattleScene::Frame() {
     }
     if (troopDown_ && --endCountdown_ <= 0) VictorySequence();
     CheckEndConditions();
-    if (!EventsRunning() && !links_.field.Messages().Shown() && !inputPaused_) UpdateWindows();
+    if (!EventsRunning() && !links_.play.Messages().Shown() && !inputPaused_) UpdateWindows();
   }
   if (!EventsRunning()) windows_->messages.Update();
-  links_.field.Messages().Update();
+  links_.play.Messages().Update();
   if (EventsRunning()) scripter_->RunBattle();
   if (eventCheckDue_ && !AnimationPlaying() && !eventsExecuting_) {
     eventCheckDue_ = false;
@@ -479,7 +480,7 @@ void TLcfBattleScene::Frame() {
     party.TickTimers();
     if ((running1 && party.TimerSeconds(0) <= 0) || (running2 && party.TimerSeconds(1) <= 0)) EndBattle(etTimer);
   }
-  if (links_.field.testPlay && runDebugScene && links_.field.debugKeyHeld()) runDebugScene();
+  if (links_.play.testPlay && runDebugScene && links_.play.debugKeyHeld()) runDebugScene();
   if (phase_ != phFighting || eventsExecuting_ || choosing_) return;
   switch (inputState_) {
     case isPartyCommand: HandlePartyCommand(); break;
@@ -574,7 +575,7 @@ void TLcfBattleScene::RunGauges() {
 // --- Battle events ----------------------------------------------------------------------------
 
 void TLcfBattleScene::RunBattleEvents(TLcfgUnitItem* battler, int32_t trigger) {
-  const bool messageShown = battleMessageShown_ || links_.field.Messages().Shown();
+  const bool messageShown = battleMessageShown_ || links_.play.Messages().Shown();
   if (trigger == evAfterAction && (EventsRunning() || scripter_->IsWaiting() || messageShown)) return;
   if (eventsExecuting_) return;
   CheckEndConditions();
@@ -585,7 +586,7 @@ void TLcfBattleScene::RunBattleEvents(TLcfgUnitItem* battler, int32_t trigger) {
   } clear{eventsExecuting_};
   const int32_t check = trigger == evBeforeAction ? bpTurns : trigger == evAfterAction ? bpStates : bpAll;
   for (;;) {
-    while (EventsRunning() || links_.field.Messages().Shown()) RunWholeFrame();
+    while (EventsRunning() || links_.play.Messages().Shown()) RunWholeFrame();
     if (context_.system.SceneIndex == kSceneGameOver) throw ELcfBattleEnd{};
     CheckEndConditions();
     if (!scripter_->TryStartBattlePage(check, battler)) break;
@@ -608,7 +609,7 @@ void TLcfBattleScene::ShowMessage(const std::string& text, int32_t minFrames, in
 }
 
 void TLcfBattleScene::ShowPoolAndWait() {
-  TFieldMessages& messages = links_.field.Messages();
+  TFieldMessages& messages = links_.play.Messages();
   TLcfMessagePool& pool = messages.Pool();
   TLcfMessageWindow& window = messages.Window();
   while (pool.Count() > 0 || window.Exists()) {
@@ -644,7 +645,7 @@ void TLcfBattleScene::VictorySequence() {
   const int32_t totalExp = static_cast<int32_t>(std::min<int64_t>(exp, kMaxExperience));
   const int32_t totalGold = static_cast<int32_t>(std::min<int64_t>(gold, TLcfgPartyInfo::kMaxGold));
   const TLcfVocabulary& terms = links_.dataBase.Terms;
-  TLcfMessagePool& pool = links_.field.Messages().Pool();
+  TLcfMessagePool& pool = links_.play.Messages().Pool();
   pool.Add(terms.Term(tmVictory) + "\\|");
   if (totalExp > 0) pool.Add(std::to_string(totalExp) + "\001" + terms.Term(tmExpReceived) + "\\.");
   if (totalGold > 0) {
@@ -667,7 +668,7 @@ void TLcfBattleScene::DefeatSequence() {
   context_.system.PlaySystemMusic(TSystemMusicKind::GameOver);
   BattleWait(60, 60);
   ClearMessages();
-  links_.field.Messages().Pool().Add(links_.dataBase.Terms.Term(tmDefeat));
+  links_.play.Messages().Pool().Add(links_.dataBase.Terms.Term(tmDefeat));
   ShowPoolAndWait();
   EndBattle(etDefeat);
 }
@@ -701,7 +702,7 @@ void TLcfBattleScene::EndBattle(int32_t type) {
   if (type == etVictory) party.CountVictory();
   if (type == etEscape) party.CountEscape();
   if (type == etDefeat) party.CountDefeat();
-  TLcfgEvent(links_.field.World().Map()).RefreshPages();
+  TLcfgEvent(links_.play.World().Map()).RefreshPages();
   system.SceneIndex = kSceneField;
   // Off the battle, armour no longer holds the conditions that last only a battle.
   const int32_t conditions = links_.dataBase.Conditions.Count();
@@ -713,12 +714,12 @@ void TLcfBattleScene::EndBattle(int32_t type) {
   }
   if (type == etDefeat && !Setup.EventBattle) {
     const TLcfBattle& rules = links_.dataBase.BattleSystem;
-    if (rules.DefeatTeleport) links_.field.RequestTeleport(rules.DefeatMapId, rules.DefeatX, rules.DefeatY, rules.DefeatDirection);
-    if (rules.DefeatCommonEvent > 0) CallCommonEventById(links_.field.Interpreter(), rules.DefeatCommonEvent);
+    if (rules.DefeatTeleport) links_.play.RequestTeleport(rules.DefeatMapId, rules.DefeatX, rules.DefeatY, rules.DefeatDirection);
+    if (rules.DefeatCommonEvent > 0) CallCommonEventById(links_.play.Interpreter(), rules.DefeatCommonEvent);
   }
   system.MusicBeforeBattle.FadeIn = 0;
   system.PlayMusic(system.MusicBeforeBattle);
-  links_.field.ReturningFromBattle = true;
+  if (links_.backToMap) links_.backToMap();
   throw ELcfBattleEnd{};
 }
 
@@ -768,7 +769,7 @@ void TLcfBattleScene::Draw() {
   TVesperBoard& screen = context_.draw.Screen();
   screen.Clear();
   DrawBackdrop(screen);
-  const TLcfgScreen& effects = links_.field.World().Screen();
+  const TLcfgScreen& effects = links_.play.World().Screen();
   TBattleView view;
   view.shakeX = effects.ShakeX;
   view.shakeY = effects.ShakeY;
@@ -785,12 +786,12 @@ void TLcfBattleScene::Draw() {
   monsterAnimation_.Draw(screen, TroopBattlers());
   partyAnimation_.Draw(screen, PartyBattlers());
   for (const TOrder& o : order) drawing_.DrawPopup(screen, o, view);
-  links_.field.World().Screen().DrawWeather(screen);  // the rain or fog of the map goes on over the battle
+  links_.play.World().Screen().DrawWeather(screen);  // the rain or fog of the map goes on over the battle
   DrawWindows(screen);
 }
 
 void TLcfBattleScene::DrawBackdrop(TVesperBoard& screen) {
-  const TLcfgScreen& effects = links_.field.World().Screen();
+  const TLcfgScreen& effects = links_.play.World().Screen();
   if (terrainBackground_) {
     constexpr int32_t kCell = 16;
     const int32_t dx = effects.ShakeX % kCell, dy = effects.ShakeY % kCell;
@@ -814,7 +815,7 @@ void TLcfBattleScene::DrawBackdrop(TVesperBoard& screen) {
 void TLcfBattleScene::DrawWindows(TVesperBoard&) {
   TBattleDrawState state;
   state.targetSelecting = targetSelecting_;
-  state.messageWindow = &links_.field.Messages().Window();
+  state.messageWindow = &links_.play.Messages().Window();
   state.ShowTimersOf(Party());
   state.frameOverlay = links_.dataBase.System.ShowFrame != 0;
   windows_->Draw(state);

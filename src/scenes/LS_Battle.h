@@ -51,7 +51,7 @@
 #include "world/LGD_Screen.h"
 
 class TAssetFinder;
-class TLcfFieldScene;
+class TPlayState;
 class TLcfgPartyInfo;
 class TLcfgPlayerItem;
 class TLctDataBase;
@@ -62,8 +62,11 @@ struct ELcfBattleEnd {};
 struct TBattleLinks {
   TLctDataBase& dataBase;
   TAssetFinder& assets;
-  TLcfFieldScene& field;
+  TPlayState& play;
   bool loadPictures = true;
+  // The battle is over and the map comes back: the map screen shows itself with the
+  // battle's end transition; empty: nothing to tell.
+  std::function<void()> backToMap;
 };
 
 class TLcfBattleScene : public TLcfScene {

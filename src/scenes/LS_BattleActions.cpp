@@ -12,7 +12,7 @@
 #include "interpreter/LGD_Scripter.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
-#include "scenes/LS_Field.h"
+#include "scenes/PlayState.h"
 #include "state/LcfgSystem.h"
 #include "state/Random.h"
 #include "world/LGD_Event.h"
@@ -142,7 +142,7 @@ void TLcfBattleScene::PlayOnTargets(int32_t animationId, const TLcfgUnitItem& ba
 }
 
 bool TLcfBattleScene::CanEscapeFromPartyCommand() const {
-  return Setup.CanEscape && links_.field.PartyInfo().TurnCount == 0 &&
+  return Setup.CanEscape && links_.play.PartyInfo().TurnCount == 0 &&
          (Setup.FirstStrike || condition_ == bcInitiative || condition_ == bcSurround);
 }
 
@@ -160,7 +160,7 @@ void TLcfBattleScene::Cue(TBattleCue cue, const TLcfgUnitItem& target) {
   switch (cue) {
     case TBattleCue::Evasion: PlaySound(TSystemSoundKind::Evade); break;
     case TBattleCue::Miss: ShowMissPopup(battler); break;
-    case TBattleCue::Critical: links_.field.World().Screen().StartFlash(28, 28, 28, 20, 8, 0); break;
+    case TBattleCue::Critical: links_.play.World().Screen().StartFlash(28, 28, 28, 20, 8, 0); break;
     case TBattleCue::EnemyHurt:
       PlaySound(TSystemSoundKind::MonsterDamage);
       if (battler.IsMonster()) static_cast<TLcfgMonsterItem&>(battler).BlinkFrames = TLcfgMonsterItem::kBlinkFrames;

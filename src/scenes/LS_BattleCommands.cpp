@@ -12,7 +12,7 @@
 #include "interpreter/LGD_Scripter.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
-#include "scenes/LS_Field.h"
+#include "scenes/PlayState.h"
 #include "state/LcfgSystem.h"
 #include "state/Random.h"
 #include "world/LGD_Event.h"
@@ -122,7 +122,7 @@ bool TLcfBattleScene::RowChangeRefused(const TLcfgPlayerItem& hero) const {
   if (hero.Row != facingRow) return false;
   int32_t inRow = 0;
   for (int32_t slot = 0; slot < TLcfgPartyInfo::kMaxMembers; ++slot) {
-    const TLcfgPlayerItem* member = links_.field.PartyInfo().MemberAt(slot);
+    const TLcfgPlayerItem* member = links_.play.PartyInfo().MemberAt(slot);
     if (member && member->Row == facingRow) ++inRow;
   }
   return inRow < 2;

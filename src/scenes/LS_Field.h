@@ -10,25 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/LGD_Scripter.h"
-#include "party/LGD_PartyInfo.h"
-#include "party/LGD_Player.h"
-#include "scenes/FieldMessages.h"
-#include "scenes/FieldSystem.h"
+#include "scenes/PlayState.h"
 #include "state/LcfScene.h"
 #include "world/LGD_Teleport.h"
-#include "world/LGD_World.h"
 
-class TAssetFinder;
 class TLcfgCharacter;
 class TLcfgSaveData;
-class TLcfgSaveHeader;
-class TLcfSkillItem;
 
 class TLcfFieldScene : public TLcfScene {
  public:
-  // The finder must outlive the scene.
-  TLcfFieldScene(TGameContext& context, TAssetFinder& assets, std::filesystem::path gameFolder);
+  // The play state must outlive the scene; the scene plugs the map screen's teleport,
+  // battles, inn night and encounters into its hooks.
+  TLcfFieldScene(TGameContext& context, TPlayState& play);
 
   void Reset() override;
   void Update() override;
@@ -51,37 +44,13 @@ class TLcfFieldScene : public TLcfScene {
   // Hands the battle scene its parameters; the game sets it.
   std::function<void(const TBattleSetup& setup)> prepareBattle;
 
-  // Plugs every record the field owns (world, party, interpreter, common events) into
-  // the save data, and the new game's placing of the party; after a save is read the
-  // party stands on its map where it was saved (AfterLoad). Without `loadMaps` the
-  // records are only read and written, for looking into a save without playing it.
+  // Plugs the play state's records into the save data, with the new game's placing of
+  // the party; after a save is read the party stands on its map where it was saved
+  // (AfterLoad). Without `loadMaps` the records are only read and written.
   void PlugInto(TLcfgSaveData& saveData, bool loadMaps = true);
   void AfterLoad();
 
-  TWorld& World() { return world_; }
-  // The main interpreter, and the hooks every interpreter of the game shares.
-  TLcfgScripter& Interpreter() { return interpreter_; }
-  TScripterContext& Scripts() { return scripts_; }
-  TLcfgTeleport& Teleports() { return teleports_; }
-  TLcfgPartyInfo& PartyInfo() { return partyInfo_; }
-  TLcfgPlayer& Heroes() { return heroes_; }
-  // What battlers reach outside themselves; the battle's troop shares it.
-  TUnitWorld& UnitWorld() { return unitWorld_; }
-  // Every member dead on the field: the game is over.
-  void CheckGameOver();
-  TFieldMessages& Messages() { return messages_; }
-  TFieldSystemCommands& SystemCommands() { return systemCommands_; }
-  // Opens the main menu; until the menu exists, the game sets a stand-in here.
-  std::function<void()> openMenu;
-  // Test play: F10 held ends the running script, Ctrl held walks through everything.
-  bool testPlay = false;
-  // Whether F10 is held now (the keyboard's own state, not a game button).
-  std::function<bool()> endScriptKeyHeld = [] { return false; };
-  // Whether F9 is held now: test play's switch and variable editor.
-  std::function<bool()> debugKeyHeld = [] { return false; };
-  // Where the first script cut short by a frame's work limit is told (standard error in
-  // test play and with --verbose); empty: nowhere. Told once a run.
-  std::function<void(const std::string& message)> reportScriptLimit;
+  TPlayState& Play() { return play_; }
 
   bool Entered = false;
   bool TeleportPending = false;
@@ -97,14 +66,9 @@ class TLcfFieldScene : public TLcfScene {
   TPoint TransitionFocus() const override;
 
  private:
-  void ConnectWorld();
-  void ConnectScripts();
-  void ConnectHeroes();
+  void ConnectMapScreen();
   void StartEncounter(int32_t troopId);
   int32_t ConditionFromTerrain(int32_t terrainId);
-  bool TerrainDamage(int32_t damage);
-  bool MenuSkillUsable(const TLcfSkillItem& skill);
-  void DescribeParty(TLcfgSaveHeader& header);
   void RunParallelCommonEvents();
   void RunMainInterpreter() { interpreter_.RunMain(); }
   // Steps of the frame that other parts of the player will fill in.
@@ -116,19 +80,13 @@ class TLcfFieldScene : public TLcfScene {
   void DrawMessageWindowAndTimers();
   void DrawScreenFrame();
 
-  void ReportScriptLimit(const std::string& where);
-
   void SortCharacters(std::vector<TLcfgCharacter*> (&layers)[3]);
   void DrawTiles(int32_t firstX, int32_t firstY, int32_t offsetX, int32_t offsetY, bool stars);
 
-  bool scriptLimitReported_ = false;
-  TWorld world_;
-  TScripterContext scripts_{world_, {}};
-  TLcfgScripter interpreter_{scripts_};
-  TLcfgTeleport teleports_;
-  TLcfgPartyInfo partyInfo_;
-  TUnitWorld unitWorld_;
-  TLcfgPlayer heroes_{unitWorld_};
-  TFieldMessages messages_{context_, world_};
-  TFieldSystemCommands systemCommands_;
+  TPlayState& play_;
+  // The parts of the play state the map screen runs and draws every frame.
+  TWorld& world_;
+  TLcfgScripter& interpreter_;
+  TLcfgPartyInfo& partyInfo_;
+  TFieldMessages& messages_;
 };

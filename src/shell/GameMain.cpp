@@ -230,7 +230,7 @@ void TFormLcfGameMain::StartOnMap(const TStartPlace& place) {
   // The state was reset just now, so this is a new game in all but its place.
   TLcfFieldScene& field = game_->Field();
   field.MoveParty(place.mapId, place.x, place.y);
-  if (!field.World().Map().IsInside(place.x, place.y)) {
+  if (!game_->Play().World().Map().IsInside(place.x, place.y)) {
     throw EGameError("--start-map: tile (" + std::to_string(place.x) + ", " + std::to_string(place.y) +
                      ") is outside map " + std::to_string(place.mapId) + ".");
   }
@@ -260,7 +260,7 @@ void TFormLcfGameMain::SetUpBattleTest() {
   battle.Setup.Terrain = terrain;
   const bool terrainBackdrop = formation == 0 && db.BattleSystem.Placement == 1 && terrain >= 1;
   battle.Setup.BackdropName = terrainBackdrop ? db.Terrain.ById(terrain).BackdropFile : db.System.TestBackdrop;
-  game_->Field().PartyInfo().SetUpTestParty();
+  game_->Play().PartyInfo().SetUpTestParty();
   game_->system.PlaySystemMusic(TSystemMusicKind::Battle);
   game_->system.PlaySystemSound(TSystemSoundKind::BattleStart);
 }

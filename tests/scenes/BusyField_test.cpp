@@ -67,8 +67,9 @@ class BusyFieldTest : public testing::Test, protected THeadlessRuntime {
     map.Events.Assign(events);
     map.SaveToFile(std::filesystem::path(gameFolder) / MapFileName(1));
     field.reset();
-    field = std::make_unique<TLcfFieldScene>(context, assets, gameFolder);
-    field->reportScriptLimit = [this](const std::string&) { ++reports; };
+    play = std::make_unique<TPlayState>(context, assets, gameFolder);
+    field = std::make_unique<TLcfFieldScene>(context, *play);
+    play->reportScriptLimit = [this](const std::string&) { ++reports; };
     field->MoveParty(1, kSide / 2, kSide - 2);  // the events run once as the party arrives
     for (int32_t n = 1; n <= kParallelEvents; ++n) atEntry[n] = system.GetVariable(n);
   }
@@ -76,7 +77,7 @@ class BusyFieldTest : public testing::Test, protected THeadlessRuntime {
   // One frame of the field, with the lines and the costly work its scripts did.
   TScriptWork Frame() {
     field->RunFrame();
-    return field->Scripts().work;
+    return play->Scripts().work;
   }
 
   // Every parallel event ran once in each of the frames played.
@@ -87,6 +88,7 @@ class BusyFieldTest : public testing::Test, protected THeadlessRuntime {
   }
 
   std::string gameFolder;
+  std::unique_ptr<TPlayState> play;  // outlives the field
   std::unique_ptr<TLcfFieldScene> field;
   int32_t reports = 0;
   std::array<int32_t, kParallelEvents + 1> atEntry{};

@@ -49,7 +49,7 @@ struct HostileBattle : HeadlessFixture {
 
   TLcfMonsterItem& Imp() { return *dataBase.Monsters.Find(1); }
   TLcfMonGroupItem& Troop() { return *dataBase.MonsterGroups.Find(kTroop); }
-  TLcfgPartyInfo& Party() { return game.Field().PartyInfo(); }
+  TLcfgPartyInfo& Party() { return game.Play().PartyInfo(); }
   TLcfBattleScene& Battle() { return game.Battle(); }
 
   void AddMember(int32_t monsterId) {
@@ -63,7 +63,7 @@ struct HostileBattle : HeadlessFixture {
   // battle stopped with the game's own error.
   bool FightOut(const TBattleSetup& setup) {
     Party().AddMember(1);
-    game.Field().Heroes().Hero(1).RecoverAll();
+    game.Play().Heroes().Hero(1).RecoverAll();
     return FightOutAsIs(setup);
   }
 
@@ -263,7 +263,7 @@ TEST(BattleArmourTest, ArmourPutsItsBattleOnlyConditionOnWhenTheBattleStarts) {
   helmet.ConditionSet.Set<uint8_t>(kDazed - 1, 1);
   helmet.ConditionSetCount = 2;
   t.Party().AddMember(1);
-  TLcfgPlayerItem& hero = t.game.Field().Heroes().Hero(1);
+  TLcfgPlayerItem& hero = t.game.Play().Heroes().Hero(1);
   hero.RecoverAll();
   hero.Equipment[3] = kHelmet;
   ASSERT_FALSE(hero.HasCondition(kDazed));

@@ -12,7 +12,7 @@
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
 #include "platform/Keys.h"
-#include "scenes/LS_Field.h"
+#include "scenes/PlayState.h"
 #include "world/LGD_Screen.h"
 #include "scenes/BattleDataBase.h"
 #include "support/HeadlessFixture.h"
@@ -22,34 +22,48 @@ namespace {
 constexpr int32_t kDeath = 1;
 constexpr int32_t kPair = 1, kHidden = 2, kStrong = 3;
 
+void AddMember(TLcfMonGroupItem& troop, int32_t monsterId, bool hidden) {
+  TLcfMonGroupMonsterItem& member = troop.Members.Append();
+  member.MonsterId = monsterId;
+  member.X = 100;
+  member.Y = 100;
+  member.Hidden = hidden ? 1 : 0;
+}
+
+// Two heroes of agility 50; troop kPair is one imp (10 HP, 7 experience, 3 gold), kHidden
+// one hidden imp, kStrong one ogre (5000 HP).
+void FillDataBase(TLctDataBase& dataBase) {
+  battledb::AddHeroes(dataBase, 2, {100, 20, 20, 10, 10, 50});
+  battledb::AddDeath(dataBase, /*lasting=*/true);
+  dataBase.Monsters.Resize(2);
+  for (int32_t id = 1; id <= 2; ++id) {
+    TLcfMonsterItem& monster = *dataBase.Monsters.Find(id);
+    monster.Name = id == 1 ? "Imp" : "Ogre";
+    monster.MaxHp = id == 1 ? 10 : 5000;
+    monster.Attack = id == 1 ? 1 : 999;
+    monster.Agility = 100;
+    monster.Experience = 7;
+    monster.Gold = 3;
+    TLcfMonsterActItem& attack = monster.Actions.Append();
+    attack.Kind = TMonsterActKind::Basic;
+    attack.Rating = 50;
+  }
+  dataBase.MonsterGroups.Resize(3);
+  AddMember(*dataBase.MonsterGroups.Find(kPair), 1, false);
+  AddMember(*dataBase.MonsterGroups.Find(kHidden), 1, true);
+  AddMember(*dataBase.MonsterGroups.Find(kStrong), 2, false);
+  dataBase.Terms.Term(tmVictory) = "Victory!";
+}
+
 // Two heroes of agility 50 against monsters of agility 100; Decision is pressed on every
 // other frame, so that every message and wait moves on by itself.
 struct BattleSceneTest : ::testing::Test, HeadlessFixture {
   BattleSceneTest() {
-    battledb::AddHeroes(dataBase, 2, {100, 20, 20, 10, 10, 50});
-    battledb::AddDeath(dataBase, /*lasting=*/true);
-    dataBase.Monsters.Resize(2);
-    for (int32_t id = 1; id <= 2; ++id) {
-      TLcfMonsterItem& monster = *dataBase.Monsters.Find(id);
-      monster.Name = id == 1 ? "Imp" : "Ogre";
-      monster.MaxHp = id == 1 ? 10 : 5000;
-      monster.Attack = id == 1 ? 1 : 999;
-      monster.Agility = 100;
-      monster.Experience = 7;
-      monster.Gold = 3;
-      TLcfMonsterActItem& attack = monster.Actions.Append();
-      attack.Kind = TMonsterActKind::Basic;
-      attack.Rating = 50;
-    }
-    dataBase.MonsterGroups.Resize(3);
-    AddMember(*dataBase.MonsterGroups.Find(kPair), 1, false);
-    AddMember(*dataBase.MonsterGroups.Find(kHidden), 1, true);
-    AddMember(*dataBase.MonsterGroups.Find(kStrong), 2, false);
-    dataBase.Terms.Term(tmVictory) = "Victory!";
+    FillDataBase(dataBase);
     game.MakeScenes({});
     Party().AddMember(1);
     Party().AddMember(2);
-    for (int32_t id = 1; id <= 2; ++id) game.Field().Heroes().Hero(id).RecoverAll();
+    for (int32_t id = 1; id <= 2; ++id) game.Play().Heroes().Hero(id).RecoverAll();
     PressDecisionEveryOtherFrame();
   }
 
@@ -62,15 +76,7 @@ struct BattleSceneTest : ::testing::Test, HeadlessFixture {
     };
   }
 
-  static void AddMember(TLcfMonGroupItem& troop, int32_t monsterId, bool hidden) {
-    TLcfMonGroupMonsterItem& member = troop.Members.Append();
-    member.MonsterId = monsterId;
-    member.X = 100;
-    member.Y = 100;
-    member.Hidden = hidden ? 1 : 0;
-  }
-
-  TLcfgPartyInfo& Party() { return game.Field().PartyInfo(); }
+  TLcfgPartyInfo& Party() { return game.Play().PartyInfo(); }
   TLcfBattleScene& Battle() { return game.Battle(); }
 
   void Begin(int32_t troopId, bool defeatAllowed = false) {
@@ -112,7 +118,7 @@ TEST_F(BattleSceneTest, GaugesGrowByTheShareOfAgility) {
 // the map its tint back, so the night is still night afterwards. Erasing and showing the
 // screen from a battle event runs over the battle's picture, not the map's.
 TEST_F(BattleSceneTest, TheBattleIsUntintedAndTheMapGetsItsTintBack) {
-  TLcfgScreen& screen = game.Field().World().Screen();
+  TLcfgScreen& screen = game.Play().World().Screen();
   screen.SetTint(40, 40, 80, 100, 0);
   Begin(kPair);
   Battle().Update();
@@ -120,7 +126,7 @@ TEST_F(BattleSceneTest, TheBattleIsUntintedAndTheMapGetsItsTintBack) {
   EXPECT_EQ(screen.Tint(2), 100);
   int32_t frames = 0;
   draw.hooks.frameEnded = [&](uint64_t) { ++frames; };
-  TFieldSystemCommands& commands = game.Field().SystemCommands();
+  TFieldSystemCommands& commands = game.Play().SystemCommands();
   commands.EraseScreen(ttFade);
   EXPECT_GT(frames, 0);
   EXPECT_EQ(system.SceneIndex, kSceneBattle);
@@ -134,12 +140,12 @@ TEST_F(BattleSceneTest, TheBattleIsUntintedAndTheMapGetsItsTintBack) {
 }
 
 TEST_F(BattleSceneTest, AVictoryPaysTheLivingOnly) {
-  game.Field().Heroes().Hero(2).LoseHp(1000, true);
+  game.Play().Heroes().Hero(2).LoseHp(1000, true);
   Begin(kPair);
   FightOut();
   EXPECT_EQ(system.SceneIndex, kSceneField);
-  EXPECT_EQ(game.Field().Heroes().Hero(1).Experience, 7);
-  EXPECT_EQ(game.Field().Heroes().Hero(2).Experience, 0);
+  EXPECT_EQ(game.Play().Heroes().Hero(1).Experience, 7);
+  EXPECT_EQ(game.Play().Heroes().Hero(2).Experience, 0);
   EXPECT_EQ(Party().Gold, 3);
   EXPECT_EQ(Party().VictoryCount, 1);
   EXPECT_EQ(Party().BattleCount, 1);
@@ -163,7 +169,7 @@ TEST_F(BattleSceneTest, AMemberWhoJoinsMidBattleTakesAPlace) {
   Party().RemoveMember(2);
   Begin(kStrong);
   Battle().Update();
-  TLcfgPlayerItem& joining = game.Field().Heroes().Hero(2);
+  TLcfgPlayerItem& joining = game.Play().Heroes().Hero(2);
   joining.X = joining.Y = 0;
   Party().AddMember(2);
   Battle().Update();
@@ -192,9 +198,9 @@ TEST_F(BattleSceneTest, PagesOnAMonsterStateRunAfterActionsOnceTheOpeningIsRead)
 // In test play F9 opens the switch and variable editor over the battle; Cancel leaves it
 // and the battle goes on where it stood.
 TEST_F(BattleSceneTest, TheEditorOpensOverABattleAndGivesItBack) {
-  game.Field().testPlay = true;
+  game.Play().testPlay = true;
   int32_t f9 = 1;
-  game.Field().debugKeyHeld = [&f9] { return f9-- > 0; };
+  game.Play().debugKeyHeld = [&f9] { return f9-- > 0; };
   bool editorSeen = false;
   draw.hooks.frameEnded = [this, &editorSeen](uint64_t frame) {
     editorSeen = editorSeen || system.SceneIndex == kSceneDebug;
@@ -217,7 +223,7 @@ TEST_F(BattleSceneTest, ATroopWithNobodyPresentIsWonWithNothingToShare) {
   EXPECT_GE(frames, 60);
   EXPECT_EQ(Party().VictoryCount, 1);
   EXPECT_EQ(Party().Gold, 0);
-  EXPECT_EQ(game.Field().Heroes().Hero(1).Experience, 0);
+  EXPECT_EQ(game.Play().Heroes().Hero(1).Experience, 0);
 }
 
 TEST_F(BattleSceneTest, ATimerRunningOutEndsTheBattleWithoutAVerdict) {
@@ -236,7 +242,7 @@ TEST_F(BattleSceneTest, AContinuedDefeatLeavesTheHeroesAsTheyFell) {
   EXPECT_EQ(system.SceneIndex, kSceneField);
   EXPECT_EQ(Party().DefeatCount, 1);
   for (int32_t id = 1; id <= 2; ++id) {
-    const TLcfgPlayerItem& hero = game.Field().Heroes().Hero(id);
+    const TLcfgPlayerItem& hero = game.Play().Heroes().Hero(id);
     EXPECT_EQ(hero.Hp, 0);
     EXPECT_TRUE(hero.HasCondition(kDeath));
   }
@@ -387,7 +393,7 @@ TEST_F(BattleSceneTest, ArmoursBattleOnlyConditionEndsWithTheBattle) {
   mail.ConditionSet.Resize(mail.ConditionSetCount);
   for (size_t i = 0; i < imposed.size(); ++i) mail.ConditionSet.Set<uint8_t>(static_cast<int64_t>(i), imposed[i]);
   Party().AddItem(kMail, 1);
-  TLcfgPlayerItem& hero = game.Field().Heroes().Hero(1);
+  TLcfgPlayerItem& hero = game.Play().Heroes().Hero(1);
   Begin(kPair);
   Battle().Update();  // the battle is on: the mail imposes both
   hero.Equip(esArmour, kMail);
@@ -397,6 +403,36 @@ TEST_F(BattleSceneTest, ArmoursBattleOnlyConditionEndsWithTheBattle) {
   EXPECT_EQ(system.SceneIndex, kSceneField);
   EXPECT_FALSE(hero.HasCondition(kShaken));
   EXPECT_TRUE(hero.HasCondition(kMarked));
+}
+
+// A battle needs no map screen and no other scene: the play state carries the party, the
+// heroes, the messages and the scripts it fights with, and one hook says the map is back.
+struct BattleFromPlayStateTest : ::testing::Test, HeadlessFixture {
+  BattleFromPlayStateTest() {
+    FillDataBase(dataBase);
+    draw.hooks.frameEnded = [this](uint64_t frame) { devices.SetKey(vk::Return, frame % 2 == 0); };
+  }
+};
+
+TEST_F(BattleFromPlayStateTest, ABattleIsFoughtWithThePlayStateAlone) {
+  TPlayState play(context, assets, "/nonexistent-yarrow-game/");
+  int32_t backToMap = 0;
+  TLcfBattleScene battle(context, TBattleLinks{dataBase, assets, play, false, [&backToMap] { ++backToMap; }});
+  play.PartyInfo().AddMember(1);
+  play.Heroes().Hero(1).RecoverAll();
+  battle.Setup.TroopId = kPair;
+  system.SceneIndex = kSceneBattle;
+  for (int32_t n = 0; n < 20000 && system.SceneIndex == kSceneBattle; ++n) {
+    clock.Sleep(17);
+    battle.RunFrame();
+    draw.WaitFrame();
+  }
+  EXPECT_EQ(system.SceneIndex, kSceneField);
+  EXPECT_EQ(backToMap, 1);
+  EXPECT_EQ(play.PartyInfo().VictoryCount, 1);
+  EXPECT_EQ(play.PartyInfo().Gold, 3);
+  EXPECT_EQ(play.Heroes().Hero(1).Experience, 7);
+  EXPECT_EQ(play.Messages().Pool().Count(), 0);  // the victory's lines were shown and read
 }
 
 }  // namespace

@@ -31,14 +31,15 @@ class FieldSceneTest : public testing::Test, protected THeadlessRuntime {
       map.ChipSetId = 1;
       map.SaveToFile(std::filesystem::path(gameFolder) / MapFileName(id));
     }
-    field = std::make_unique<TLcfFieldScene>(context, assets, gameFolder);
+    play = std::make_unique<TPlayState>(context, assets, gameFolder);
+    field = std::make_unique<TLcfFieldScene>(context, *play);
     field->MoveParty(1, 5, 5);
     draw.Screen().brightness = 100;
   }
 
   // Runs the lines on the field's main interpreter to their end.
   void Run(const std::vector<TLine>& lines) {
-    TLcfgScripter& main = field->Interpreter();
+    TLcfgScripter& main = play->Interpreter();
     main.Start(Script(lines), 0);
     for (int i = 0; i < 1000 && main.IsRunning(); ++i) main.Step();
   }
@@ -62,6 +63,7 @@ class FieldSceneTest : public testing::Test, protected THeadlessRuntime {
   }
 
   std::string gameFolder;
+  std::unique_ptr<TPlayState> play;  // outlives the field
   std::unique_ptr<TLcfFieldScene> field;
   uint64_t frames = 0;
 };
@@ -88,21 +90,21 @@ TEST_F(FieldSceneTest, ATeleportErasesAndShowsWithTheSystemsTransitions) {
     system.SetTransition(TTransitionKind::TeleportErase, c.erase);
     system.SetTransition(TTransitionKind::TeleportShow, c.show);
     draw.Screen().brightness = c.brightness;
-    field->Messages().Window().Open();
+    play->Messages().Window().Open();
     field->RequestTeleport(2, 3, 4, 0);
     EXPECT_EQ(FramesOf([&] { field->PerformTeleport(); }), c.frames) << c.what;
     EXPECT_EQ(draw.Screen().brightness, c.brightnessAfter) << c.what;
-    EXPECT_FALSE(field->Messages().Window().Exists()) << c.what;
-    EXPECT_EQ(field->World().Party().MapId, 2) << c.what;
-    EXPECT_EQ(field->World().Party().X, 3) << c.what;
+    EXPECT_FALSE(play->Messages().Window().Exists()) << c.what;
+    EXPECT_EQ(play->World().Party().MapId, 2) << c.what;
+    EXPECT_EQ(play->World().Party().X, 3) << c.what;
     field->MoveParty(1, 5, 5);
   }
 }
 
 TEST_F(FieldSceneTest, NoPendingTeleportLeavesTheScreenAndTheMessageAlone) {
-  field->Messages().Window().Open();
+  play->Messages().Window().Open();
   EXPECT_EQ(FramesOf([&] { field->PerformTeleport(); }), 0u);
-  EXPECT_TRUE(field->Messages().Window().Exists());
+  EXPECT_TRUE(play->Messages().Window().Exists());
   EXPECT_EQ(draw.Screen().brightness, 100);
 }
 
@@ -138,7 +140,7 @@ class FieldDrawingTest : public FieldSceneTest {
 };
 
 TEST_F(FieldDrawingTest, VisibleTimersAreDrawnAtTheTopOrBelowATopMessage) {
-  TLcfgPartyInfo& party = field->PartyInfo();
+  TLcfgPartyInfo& party = play->PartyInfo();
   party.SetTimer(0, 75);
   party.SetTimer(1, 3599);
   party.StartTimer(0, true, false);
@@ -149,12 +151,12 @@ TEST_F(FieldDrawingTest, VisibleTimersAreDrawnAtTheTopOrBelowATopMessage) {
 
   system.MessagePosition = 0;
   system.MessageAvoidsHero = 0;
-  field->Messages().Window().Open();
+  play->Messages().Window().Open();
   field->Draw();
   EXPECT_TRUE(TimerAt(4, 220, party.Timer1Frames));
   EXPECT_TRUE(TimerAt(276, 220, party.Timer2Frames));
 
-  field->Messages().Window().Close();
+  play->Messages().Window().Close();
   party.StartTimer(1, false, false);
   field->Draw();
   EXPECT_TRUE(TimerAt(4, 4, party.Timer1Frames));
@@ -183,14 +185,14 @@ TEST_F(FieldDrawingTest, TheScreenFrameCoversTheMapWhenTheDatabaseAsksForIt) {
 
 TEST_F(FieldSceneTest, TestPlayKeysEndScriptsAndWalkThroughOnlyInTestPlay) {
   bool f10 = true;
-  field->endScriptKeyHeld = [&f10] { return f10; };
+  play->endScriptKeyHeld = [&f10] { return f10; };
   Hold({vk::Control});
-  const TScripterHooks& scripts = field->Scripts().hooks;
-  const TWorldHooks& world = field->World().hooks;
+  const TScripterHooks& scripts = play->Scripts().hooks;
+  const TWorldHooks& world = play->World().hooks;
   EXPECT_FALSE(scripts.endScriptHeld());
   EXPECT_FALSE(world.walkThrough());
 
-  field->testPlay = true;
+  play->testPlay = true;
   EXPECT_TRUE(scripts.endScriptHeld());
   EXPECT_TRUE(world.walkThrough());
   f10 = false;
@@ -201,9 +203,9 @@ TEST_F(FieldSceneTest, TestPlayKeysEndScriptsAndWalkThroughOnlyInTestPlay) {
 
 TEST_F(FieldSceneTest, HoldingF10InTestPlayEndsOneFramePerFieldFrame) {
   bool f10 = false;
-  field->testPlay = true;
-  field->endScriptKeyHeld = [&f10] { return f10; };
-  TLcfgScripter& main = field->Interpreter();
+  play->testPlay = true;
+  play->endScriptKeyHeld = [&f10] { return f10; };
+  TLcfgScripter& main = play->Interpreter();
   main.Start(Script({{11410, 100}}), 0);
   main.PushFrame(Script({{11410, 100}}), 0);
   f10 = true;
@@ -265,7 +267,7 @@ TEST_F(FieldSceneTest, PermissionsAndTheSaveCount) {
 
 TEST_F(FieldSceneTest, TheSaveScreenOpensForSaving) {
   int prepared = 0;
-  field->SystemCommands().prepareSaveScreen = [&prepared] { ++prepared; };
+  play->SystemCommands().prepareSaveScreen = [&prepared] { ++prepared; };
   Run({{11910}, SetVar(1, 1)});
   EXPECT_EQ(prepared, 1);
   EXPECT_EQ(system.SceneIndex, kSceneSaveFile);
@@ -335,7 +337,7 @@ void WriteCard(const std::string& gameFolder) {
 TEST_F(FieldSceneTest, ATeleportToAnotherMapErasesPicturesAndStopsTheFlashButKeepsTheTint) {
   WriteCard(gameFolder);
   assets.ForgetListings();
-  TWorld& world = field->World();
+  TWorld& world = play->World();
   auto showAll = [&] {
     world.Pictures().Picture(3)->Show("card", TPictureLook{}, false, false);
     world.Screen().StartFlash(31, 31, 31, 20, 60, 1);
@@ -377,7 +379,7 @@ TEST_F(FieldSceneTest, ALoadInTheMiddleOfEffectsGoesOnAsTheUninterruptedRun) {
   WriteCard(gameFolder);
   assets.ForgetListings();
   field->PlugInto(saveData);
-  field->World().CommonEvents().Reset();  // as a new game has them
+  play->World().CommonEvents().Reset();  // as a new game has them
   Run({{11030, 30, 60, 160, 50, 20, 0},
        {11070, 1, 2},
        {11110, {5, 0, 40, 50, 0, 100, 0, 0, 100, 100, 100, 100, 1, 6}, 0, "card"},
@@ -390,8 +392,8 @@ TEST_F(FieldSceneTest, ALoadInTheMiddleOfEffectsGoesOnAsTheUninterruptedRun) {
   for (int i = 0; i < 50; ++i) field->Update();
   const std::string uninterrupted = SaveDataToJson(saveData);
   saveData.LoadFromBytes(file);
-  EXPECT_EQ(field->World().Screen().WeatherType, wtRain);
-  EXPECT_TRUE(field->World().Pictures().Picture(5)->Shown());
+  EXPECT_EQ(play->World().Screen().WeatherType, wtRain);
+  EXPECT_TRUE(play->World().Pictures().Picture(5)->Shown());
   for (int i = 0; i < 50; ++i) field->Update();
   EXPECT_EQ(FirstDifference(SaveDataToJson(saveData), uninterrupted), "");
   EXPECT_NE(uninterrupted.find("\"CurrentRed\""), std::string::npos);
@@ -421,17 +423,17 @@ class FieldHeroesTest : public FieldSceneTest {
     poison.Persistence = 1;
     poison.HpFieldSteps = 2;
     poison.HpFieldPoints = 4;
-    field->Heroes().Reset();
-    field->PartyInfo().AddMember(1);
-    field->PartyInfo().AddMember(2);
+    play->Heroes().Reset();
+    play->PartyInfo().AddMember(1);
+    play->PartyInfo().AddMember(2);
   }
-  TLcfgPlayerItem& Hero(int32_t id) { return field->Heroes().Hero(id); }
+  TLcfgPlayerItem& Hero(int32_t id) { return play->Heroes().Hero(id); }
 };
 
 TEST_F(FieldHeroesTest, TerrainHurtsOrHealsEveryMemberButTheProtected) {
-  field->PartyInfo().AddItem(1, 1);
+  play->PartyInfo().AddItem(1, 1);
   Hero(2).Equip(4, 1);
-  TWorldHooks& hooks = field->World().hooks;
+  TWorldHooks& hooks = play->World().hooks;
   EXPECT_TRUE(hooks.terrainDamage(15));
   EXPECT_EQ(Hero(1).Hp, 25);
   EXPECT_EQ(Hero(2).Hp, 40);
@@ -443,8 +445,8 @@ TEST_F(FieldHeroesTest, TerrainHurtsOrHealsEveryMemberButTheProtected) {
 
 // Hurting ground and a hurting condition's step flash the screen red; healing does not.
 TEST_F(FieldHeroesTest, HurtingStepsFlashTheScreenRed) {
-  TLcfgScreen& screen = field->World().Screen();
-  TWorldHooks& hooks = field->World().hooks;
+  TLcfgScreen& screen = play->World().Screen();
+  TWorldHooks& hooks = play->World().hooks;
   const auto flashed = [&screen] {
     const bool red = screen.FlashRed == 31 && screen.FlashGreen == 10 && screen.FlashBlue == 10 &&
                      screen.FlashLevel == 20 && screen.FlashFrames == 6 && screen.FlashMode == 0;
@@ -469,10 +471,10 @@ TEST_F(FieldHeroesTest, ARandomBattleStopsTheWalkerWhereItStands) {
   mapTree.GetOrCreate(1).Encounters.GetOrCreate(1).MonGroupId = 1;
   dataBase.MonsterGroups.GetOrCreate(1);
   Hero(1).AddCondition(2);  // the next step would poison
-  field->PartyInfo().StepCount = 1;
+  play->PartyInfo().StepCount = 1;
   int battles = 0;
   field->prepareBattle = [&battles](const TBattleSetup&) { ++battles; };
-  TLcfgParty& walker = field->World().Party();
+  TLcfgParty& walker = play->World().Party();
   walker.EncounterPending = 1;
   Hold({vk::Right});
   field->Update();
@@ -480,26 +482,26 @@ TEST_F(FieldHeroesTest, ARandomBattleStopsTheWalkerWhereItStands) {
   EXPECT_EQ(system.SceneIndex, kSceneBattle);
   EXPECT_EQ(walker.X, 5);
   EXPECT_EQ(walker.MoveRemaining, 0);
-  EXPECT_EQ(field->PartyInfo().StepCount, 1);
+  EXPECT_EQ(play->PartyInfo().StepCount, 1);
   EXPECT_EQ(Hero(1).Hp, 40);
 
   system.SceneIndex = kSceneField;
   field->Update();
   EXPECT_EQ(battles, 1);
   EXPECT_GT(walker.MoveRemaining, 0);
-  EXPECT_EQ(field->PartyInfo().StepCount, 2);
+  EXPECT_EQ(play->PartyInfo().StepCount, 2);
   EXPECT_EQ(Hero(1).Hp, 36);
 }
 
 TEST_F(FieldHeroesTest, ConditionsActOnTheStepsTheyCount) {
   Hero(1).AddCondition(2);
-  TWorldHooks& hooks = field->World().hooks;
+  TWorldHooks& hooks = play->World().hooks;
   hooks.countStep();
   EXPECT_EQ(Hero(1).Hp, 40);
   hooks.countStep();
   EXPECT_EQ(Hero(1).Hp, 36);
   EXPECT_EQ(Hero(2).Hp, 40);
-  EXPECT_EQ(field->PartyInfo().StepCount, 2);
+  EXPECT_EQ(play->PartyInfo().StepCount, 2);
 }
 
 TEST_F(FieldHeroesTest, TheGameIsOverWhenEveryMemberIsDead) {
@@ -532,13 +534,13 @@ TEST_F(FieldHeroesTest, TeleportAndEscapeItemsWorkFromTheMenuWhenThePlaceAllowsT
     dataBase.Items.Find(id)->Kind = TItemKind::Special;
     dataBase.Items.Find(id)->SkillId = id - 1;
   }
-  TLcfgPartyInfo& party = field->PartyInfo();
+  TLcfgPartyInfo& party = play->PartyInfo();
   system.SceneIndex = kSceneMenu;
   system.TeleportAllowed = system.EscapeAllowed = 1;
   EXPECT_FALSE(party.CanUseItem(2));  // nowhere to go yet
   EXPECT_FALSE(party.CanUseItem(3));
-  field->Teleports().SetDestination(2, 3, 4, false, 0);
-  field->Teleports().SetEscapePoint(1, 5, 5, false, 0);
+  play->Teleports().SetDestination(2, 3, 4, false, 0);
+  play->Teleports().SetEscapePoint(1, 5, 5, false, 0);
   EXPECT_TRUE(party.CanUseItem(2));
   EXPECT_TRUE(party.CanUseItem(3));
   system.TeleportAllowed = 0;
@@ -549,7 +551,7 @@ TEST_F(FieldHeroesTest, TeleportAndEscapeItemsWorkFromTheMenuWhenThePlaceAllowsT
 
 TEST_F(FieldHeroesTest, MessagesNameHeroesAsTheyAreNow) {
   Hero(2).SetName("Bram");
-  TLcfMessageWindow& window = field->Messages().Window();
+  TLcfMessageWindow& window = play->Messages().Window();
   const auto expand = [&window](const char* text) {
     window.Open();
     window.AddLine(text);
@@ -558,19 +560,19 @@ TEST_F(FieldHeroesTest, MessagesNameHeroesAsTheyAreNow) {
   EXPECT_EQ(expand("\\N[2] and \\N[1] meet \\N[7]."), "Bram and Alden meet .");
   // Hero 0 is whoever leads the party now, and nobody without a party.
   EXPECT_EQ(expand("\\N[0] leads."), "Alden leads.");
-  field->PartyInfo().RemoveMember(1);
+  play->PartyInfo().RemoveMember(1);
   EXPECT_EQ(expand("\\n[0] leads."), "Bram leads.");
-  field->PartyInfo().RemoveMember(2);
+  play->PartyInfo().RemoveMember(2);
   EXPECT_EQ(expand("\\N[0] leads."), " leads.");
 }
 
 // A level gained in a script is told at the interpreter's next pass, in the middle of the
 // script: the script's next message waits until the level's lines are read.
 TEST_F(FieldHeroesTest, LevelLinesComeBeforeTheScriptsNextMessage) {
-  TLcfgScripter& main = field->Interpreter();
+  TLcfgScripter& main = play->Interpreter();
   main.Start(Script({{10420, 1, 1, 0, 0, 1, 1}, {10110, {}, 0, "After"}}), 0);
   main.RunMain();
-  const TLcfMessageWindow& window = field->Messages().Window();
+  const TLcfMessageWindow& window = play->Messages().Window();
   ASSERT_TRUE(window.Exists());
   ASSERT_GE(window.LineCount(), 1);
   EXPECT_EQ(window.Lines()[0].find("Alden"), 0u) << window.Lines()[0];
@@ -584,7 +586,7 @@ TEST_F(FieldHeroesTest, TheDumpShowsASaveAsWritten) {
   field->PlugInto(saveData);
   dataBase.CommonEvents.GetOrCreate(1);
   dataBase.CommonEvents.GetOrCreate(2);
-  field->World().CommonEvents().Reset();
+  play->World().CommonEvents().Reset();
   Hero(1).Hp = 0;
   Hero(2).Hp = 7;
   TMemoryStream saved;
@@ -605,7 +607,7 @@ TEST_F(FieldHeroesTest, TheWalkerWearsTheHerosSpriteAsTheGameChangedIt) {
     std::string file = "database's";
     int32_t index = 0;
     bool transparent = false;
-    field->World().hooks.heroSprite(heroId, file, index, transparent);
+    play->World().hooks.heroSprite(heroId, file, index, transparent);
     return file + "/" + std::to_string(index) + (transparent ? "/half" : "");
   };
   EXPECT_EQ(sprite(1), "Heroes/0");

@@ -44,13 +44,13 @@ struct MenuTest : ::testing::Test, HeadlessFixture {
     dataBase.System.MenuCommands.Resize(16);
     for (size_t k = 0; k < commands.size(); ++k) dataBase.System.MenuCommands.Set<uint16_t>(static_cast<int64_t>(k), commands[k]);
     game.MakeScenes({});
-    game.Field().Heroes().Reset();
+    game.Play().Heroes().Reset();
     system.SceneIndex = kSceneMenu;
   }
 
   TLcfMenuScene& Menu() { return static_cast<TLcfMenuScene&>(game.Scene(kSceneMenu)); }
-  TLcfgPartyInfo& Party() { return game.Field().PartyInfo(); }
-  TLcfgPlayerItem& Hero(int32_t id) { return game.Field().Heroes().Hero(id); }
+  TLcfgPartyInfo& Party() { return game.Play().PartyInfo(); }
+  TLcfgPlayerItem& Hero(int32_t id) { return game.Play().Heroes().Hero(id); }
 
   void Frame(std::initializer_list<uint8_t> held = {}) {
     devices.ReleaseAllKeys();
@@ -244,7 +244,7 @@ TEST_F(MenuTest, ATeleportCancelledInTheDestinationsReturnsToTheSameSkill) {
   Hero(1).LearnSkill(1);
   Hero(1).LearnSkill(2);
   system.TeleportAllowed = 1;
-  game.Field().Teleports().SetDestination(5, 3, 4, false, 0);
+  game.Play().Teleports().SetDestination(5, 3, 4, false, 0);
   Frame();
   Press(vk::Down);
   Press(vk::Return);

@@ -25,7 +25,7 @@ struct ShopTest : ::testing::Test, HeadlessFixture {
   }
 
   TLcfShopScene& Shop() { return static_cast<TLcfShopScene&>(game.Scene(kSceneShop)); }
-  TLcfgPartyInfo& Party() { return game.Field().PartyInfo(); }
+  TLcfgPartyInfo& Party() { return game.Play().PartyInfo(); }
 
   void Open(int32_t kind, std::vector<int32_t> goods) {
     Shop().ShopKind = kind;
