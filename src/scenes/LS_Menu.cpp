@@ -11,7 +11,6 @@
 #include "party/LGD_FieldUse.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
-#include "scenes/LS_SaveFile.h"
 #include "state/LcfgSystem.h"
 #include "world/LGD_Teleport.h"
 
@@ -141,7 +140,7 @@ void TLcfMenuScene::DrawCommands() {
 
 void TLcfMenuScene::Enter() {
   Reset();
-  links_.saveFile.FromMenu = false;
+  links_.menuOpened();
   context_.draw.Screen().Clear();
   Entered = true;
   Screen = msMain;
@@ -282,7 +281,7 @@ void TLcfMenuScene::DecideCommand(int32_t command) {
       FadeOut(kScreenFade);
       context_.draw.Screen().Clear();
       Reset();
-      links_.saveFile.OpenForSaving(true);
+      links_.prepareSaveScreen();
       context_.system.SceneIndex = kSceneSaveFile;
       return;
     case mcOrder: Sound(TSystemSound::Decision); ChangeScreen(msOrder); return;

@@ -29,7 +29,6 @@ class TLcfgTeleport;
 class TLcfgTeleportItem;
 class TLcfItemItem;
 class TLcfSkillItem;
-class TLcfSaveFileScene;
 class TFieldUse;
 
 // Menu command values of the database's list.
@@ -65,7 +64,10 @@ struct TMenuLinks {
   TLcfgPartyInfo& party;
   TLcfgPlayer& heroes;
   TLcfgTeleport& teleports;
-  TLcfSaveFileScene& saveFile;
+  // Readies the save screen for saving, coming back to the menu when it closes.
+  std::function<void()> prepareSaveScreen = [] {};
+  // The menu opened afresh: a save screen opened later does not come back to it.
+  std::function<void()> menuOpened = [] {};
   // The map's events choose their pages again (a switch changed).
   std::function<void()> refreshPages = [] {};
   // The party walker takes the new leader's look.
