@@ -82,9 +82,9 @@ void Play(TFuzzGame& game, const TLcfEventScriptList& script) {
   game.runtime.saveData.ResetAll();
   game.field().MoveParty(kMapId, 1, 1);
   game.field().Entered = true;
-  TLcfgEventItem& event = TLcfgEvent(game.field().World().Map()).ById(kScriptEvent);
+  TLcfgEventItem& event = TLcfgEvent(game.field().Play().World().Map()).ById(kScriptEvent);
   event.Parallel->Start(script, kScriptEvent);
-  game.field().Interpreter().Start(script, kScriptEvent);
+  game.field().Play().Interpreter().Start(script, kScriptEvent);
   for (int frame = 0; frame < kFrames; ++frame) {
     PressKeys(game, frame);
     ++game.runtime.saveData.System().FrameCounter;
