@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "files/SafeWrite.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -187,9 +189,12 @@ TFileStream::TFileStream(const std::filesystem::path& path, TFileMode mode)
   base_ = cur_ = dataEnd_ = buffer_.data();
   if (mode == TFileMode::Read) {
     // Only regular files: a pipe or device by a game file's name would block or never end.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) ThrowCannotOpen(path);
-    if (!file_.open(path, std::ios::in | std::ios::binary)) ThrowCannotOpen(path);
+    // The kind is checked on the opened file, and the stream opens that very file, so a
+    // name swapped for a pipe after the check cannot hold the player.
+    const platform::TCheckedFile checked(path.string(), std::numeric_limits<uint64_t>::max());
+    if (!checked.IsOpen() || !file_.open(checked.LibraryPath(), std::ios::in | std::ios::binary)) {
+      ThrowCannotOpen(path);
+    }
     const auto end = file_.pubseekoff(0, std::ios::end, std::ios::in);
     if (end == std::streampos(-1)) ThrowCannotOpen(path);
     size_ = static_cast<int64_t>(end);
