@@ -8,6 +8,7 @@
 // - Module.yarrowMessage(caption, text) shows a message; Module.yarrowAudioRate is the
 //   sound's sample rate, and the page pulls the mix with _yarrow_audio_render(frames).
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -54,6 +55,14 @@ EM_JS(void, PageShowMessage, (const char* caption, const char* text), {
 });
 EM_JS(int, PageAudioRate, (), { return Module.yarrowAudioRate || 0; });
 // clang-format on
+
+// The web's C library starts with a file mask that takes every permission away (0777),
+// so a save written through ReplaceFile, which honours the mask, could not be read back:
+// the page's file system checks permissions. The player starts with a desktop's mask.
+[[maybe_unused]] const bool kDesktopFileMask = [] {
+  ::umask(022);
+  return true;
+}();
 
 enum PageEvent { kKeyEvent = 1, kFocusEvent = 2, kCloseEvent = 3 };
 
