@@ -3,7 +3,7 @@
 // Serves the built page on a loopback port, waits for the title and compares the canvas
 // with the desktop's picture of it, starts a new game, walks, saves from the menu,
 // reloads the page, finds the save kept in IndexedDB and offered on the title, and
-// loads it from the load screen. Screenshots and the figures
+// loads it from the load screen; the synthesiser plays the songs once sound starts. Screenshots and the figures
 // go to OUT; the server and the browser stop by themselves.
 // Usage: node web/browser_test.mjs PAGE_FOLDER TITLE_PICTURE OUT
 import { spawn } from 'node:child_process';
@@ -256,6 +256,13 @@ try {
   await press('Z', 100, 1500);
   await press('Right', 600, 800);
   await shot('3_walked');
+  // The first key started the sound and, with it, the synthesiser: the map's song sounds.
+  await waitFor('the synthesiser to load', "['ready', 'failed'].includes(window.yarrowPage.music)", 30_000);
+  if ((await evaluate('window.yarrowPage.music')) !== 'ready') fail('the synthesiser did not load');
+  await evaluate('window.yarrowPage.musicPeak = 0, true');
+  await sleep(1500);
+  figures.musicPeak = +(await evaluate('window.yarrowPage.musicPeak')).toFixed(3);
+  if (!(figures.musicPeak > 0.01)) fail(`the map's song is silent (peak ${figures.musicPeak})`);
   await press('Escape', 100, 600);
   await shot('4_menu');
   for (let i = 0; i < 3; ++i) await press('Down', 100, 200);
