@@ -275,14 +275,17 @@ try {
   const saved = JSON.parse(await evaluate(saveFiles));
   if (!saved.some((f) => /save01\.lsd$/i.test(f))) fail('no Save01.lsd among the saved files: ' + JSON.stringify(saved));
 
-  // Frame times on the field with the townsfolk walking: 600 frames of the page.
-  await evaluate('window.yarrowPage.presents.length = 0, true');
+  // Frame times on the field with the townsfolk walking: 600 frames of the game, and
+  // how many of them changed the picture (a still picture is not presented again).
   await press('Escape', 100, 200);
-  await waitFor('600 frames', 'window.yarrowPage.presents.length > 600', 30_000);
-  const times = await evaluate('window.yarrowPage.presents.slice(-601)');
+  await sleep(500);
+  await evaluate('window.yarrowPage.frames.length = 0, window.yarrowPage.presents.length = 0, true');
+  await waitFor('600 frames', 'window.yarrowPage.frames.length > 600', 30_000);
+  const [times, presents] = JSON.parse(await evaluate('JSON.stringify([window.yarrowPage.frames.slice(0, 601), window.yarrowPage.presents])'));
   const gaps = times.slice(1).map((t, i) => t - times[i]);
   figures.frameMsMean = +(gaps.reduce((a, b) => a + b, 0) / gaps.length).toFixed(2);
   figures.frameMsWorst = +Math.max(...gaps).toFixed(2);
+  figures.picturesPerSecond = +((presents.filter((t) => t > times[0] && t <= times[600]).length * 1000) / (times[600] - times[0])).toFixed(1);
   const field = await shot('7_field');
 
   // The page again: the save is still there, the title offers to continue, the load

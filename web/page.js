@@ -15,7 +15,7 @@ const context2d = canvas.getContext('2d');
 
 // What the browser test and the curious read: the state of the page.
 const yarrowPage = (window.yarrowPage = {
-  game: null, presents: [], syncs: 0, lastSync: 0, running: false, music: 'off', musicPeak: 0,
+  game: null, presents: [], frames: [], syncs: 0, lastSync: 0, running: false, music: 'off', musicPeak: 0,
 });
 
 // The files under a folder of the running game's file system, for the browser test.
@@ -264,6 +264,12 @@ function syncSaves(run) {
   });
 }
 
+// The last 2000 times of something that happens once a frame, for the curious.
+function keepTime(times) {
+  times.push(performance.now());
+  if (times.length > 2000) times.splice(0, times.length - 2000);
+}
+
 async function play(id, files) {
   if (current) {
     const old = current;
@@ -301,10 +307,11 @@ async function play(id, files) {
         canvas.height = height;
       }
       context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height), 0, 0);
-      const presents = yarrowPage.presents;
-      presents.push(performance.now());
-      if (presents.length > 2000) presents.splice(0, presents.length - 2000);
+      keepTime(yarrowPage.presents);
     },
+    // The game's frames: a still picture is not presented again, so these, not the
+    // presents, give the frame times.
+    yarrowFrameEnded: () => run === current && keepTime(yarrowPage.frames),
     onExit: () => {
       run.running = false;
       if (run === current) statusLine.textContent = id + ' ended';

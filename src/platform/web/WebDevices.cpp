@@ -7,6 +7,7 @@
 // - Module.yarrowGamepad() gives [x, y, buttons] of the first gamepad, or null;
 // - Module.yarrowMessage(caption, text) shows a message; Module.yarrowAudioRate is the
 //   sound's sample rate, and the page pulls the mix with _yarrow_audio_render(frames);
+// - Module.yarrowFrameEnded() is called after every frame of the game;
 // - Module.yarrowMidi is the page's synthesiser: play(command, channel, data1, data2),
 //   systemExclusive(body), setGain(gain) and render(stereo, frames), which adds to the mix.
 #include <emscripten.h>
@@ -57,6 +58,9 @@ EM_JS(void, PageShowMessage, (const char* caption, const char* text), {
   if (Module.yarrowMessage) Module.yarrowMessage(UTF8ToString(caption), UTF8ToString(text));
 });
 EM_JS(int, PageAudioRate, (), { return Module.yarrowAudioRate || 0; });
+EM_JS(void, PageFrameEnded, (), {
+  if (Module.yarrowFrameEnded) Module.yarrowFrameEnded();
+});
 EM_JS(int, PageMidiOpen, (), { return Module.yarrowMidi ? 1 : 0; });
 EM_JS(void, PageMidiPlay, (int command, int channel, int data1, int data2), {
   Module.yarrowMidi.play(command, channel, data1, data2);
@@ -290,6 +294,8 @@ std::unique_ptr<MidiOut> MakeProgramMidi(AudioDevice& device, const std::string&
 Mp3Opener ProgramMp3Opener() { return {}; }
 
 std::unique_ptr<GlyphRenderer> MakeProgramGlyphs(int codePage) { return MakeGlyphRendererFor(codePage); }
+
+std::function<void()> ProgramFrameCounter() { return [] { PageFrameEnded(); }; }
 
 MovieOpener ProgramMovieOpener() {
   return [](const std::string&) -> std::unique_ptr<MovieDecoder> { return std::make_unique<SkippedMovie>(); };
