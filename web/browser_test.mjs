@@ -2,7 +2,8 @@
 // protocol through a pipe, so that nothing but node and the browser is needed.
 // Serves the built page on a loopback port, waits for the title and compares the canvas
 // with the desktop's picture of it, starts a new game, walks, saves from the menu,
-// reloads the page and finds the save kept in IndexedDB. Screenshots and the figures
+// reloads the page, finds the save kept in IndexedDB and offered on the title, and
+// loads it from the load screen; the synthesiser plays the songs once sound starts. Screenshots and the figures
 // go to OUT; the server and the browser stop by themselves.
 // Usage: node web/browser_test.mjs PAGE_FOLDER TITLE_PICTURE OUT
 import { spawn } from 'node:child_process';
@@ -86,15 +87,22 @@ function writePng(file, { width, height, rgba }) {
   const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
   fs.writeFileSync(file, Buffer.concat([signature, chunk('IHDR', header), chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]));
 }
-// How many pixels differ in 5-6-5 space.
-function differingPixels(a, b) {
+// How many pixels differ in 5-6-5 space, over the whole pictures or between an area of
+// the first ({x, y, width, height}) and an area of the second (the same, if not given).
+function differingPixels(a, b, area = { x: 0, y: 0, width: a.width, height: a.height }, areaOfB = area) {
   if (a.width !== b.width || a.height !== b.height) return a.width * a.height;
   let count = 0;
-  for (let i = 0; i < a.rgba.length; i += 4) {
-    if (a.rgba[i] >> 3 !== b.rgba[i] >> 3 || a.rgba[i + 1] >> 2 !== b.rgba[i + 1] >> 2 || a.rgba[i + 2] >> 3 !== b.rgba[i + 2] >> 3) ++count;
+  for (let y = 0; y < area.height; ++y) {
+    for (let x = 0; x < area.width; ++x) {
+      const i = ((area.y + y) * a.width + area.x + x) * 4, j = ((areaOfB.y + y) * b.width + areaOfB.x + x) * 4;
+      if (a.rgba[i] >> 3 !== b.rgba[j] >> 3 || a.rgba[i + 1] >> 2 !== b.rgba[j + 1] >> 2 || a.rgba[i + 2] >> 3 !== b.rgba[j + 2] >> 3) ++count;
+    }
   }
   return count;
 }
+// Places on the demo's screens: the title's Continue and the load screen's file windows.
+const kContinueRow = { x: 136, y: 172, width: 56, height: 16 };
+const kFileWindows = [40, 104, 168].map((y) => ({ x: 0, y, width: 320, height: 64 }));
 
 // --- The server: the page's files on a loopback port. ------------------------------------
 const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.zip': 'application/zip' };
@@ -178,7 +186,7 @@ async function shot(name) {
 // A key as the browser gives it: its key code is the player's virtual key.
 const kKeys = {
   Z: { key: 'z', code: 'KeyZ', keyCode: 90 }, Escape: { key: 'Escape', code: 'Escape', keyCode: 27 },
-  Down: { key: 'ArrowDown', code: 'ArrowDown', keyCode: 40 }, Right: { key: 'ArrowRight', code: 'ArrowRight', keyCode: 39 },
+  Down: { key: 'ArrowDown', code: 'ArrowDown', keyCode: 40 }, Up: { key: 'ArrowUp', code: 'ArrowUp', keyCode: 38 }, Right: { key: 'ArrowRight', code: 'ArrowRight', keyCode: 39 },
 };
 async function press(name, holdMs = 100, afterMs = 400) {
   const k = kKeys[name];
@@ -187,6 +195,20 @@ async function press(name, holdMs = 100, afterMs = 400) {
   await sleep(holdMs);
   await page('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
   await sleep(afterMs);
+}
+// The first picture for which `wanted(picture, the picture 700 ms before)` holds.
+async function awaitPicture(what, timeoutMs, wanted) {
+  let before = await canvas();
+  for (const end = Date.now() + timeoutMs; ; ) {
+    await sleep(700);
+    const now = await canvas();
+    if (wanted(now, before)) return now;
+    if (Date.now() > end) {
+      writePng(path.join(out, 'seen_last.png'), now);
+      fail(`timed out waiting for ${what} (last picture: seen_last.png)`);
+    }
+    before = now;
+  }
 }
 async function load() {
   const start = Date.now();
@@ -234,6 +256,13 @@ try {
   await press('Z', 100, 1500);
   await press('Right', 600, 800);
   await shot('3_walked');
+  // The first key started the sound and, with it, the synthesiser: the map's song sounds.
+  await waitFor('the synthesiser to load', "['ready', 'failed'].includes(window.yarrowPage.music)", 30_000);
+  if ((await evaluate('window.yarrowPage.music')) !== 'ready') fail('the synthesiser did not load');
+  await evaluate('window.yarrowPage.musicPeak = 0, true');
+  await sleep(1500);
+  figures.musicPeak = +(await evaluate('window.yarrowPage.musicPeak')).toFixed(3);
+  if (!(figures.musicPeak > 0.01)) fail(`the map's song is silent (peak ${figures.musicPeak})`);
   await press('Escape', 100, 600);
   await shot('4_menu');
   for (let i = 0; i < 3; ++i) await press('Down', 100, 200);
@@ -246,38 +275,45 @@ try {
   const saved = JSON.parse(await evaluate(saveFiles));
   if (!saved.some((f) => /save01\.lsd$/i.test(f))) fail('no Save01.lsd among the saved files: ' + JSON.stringify(saved));
 
-  // Frame times on the field with the townsfolk walking: 600 frames of the page.
-  await evaluate('window.yarrowPage.presents.length = 0, true');
+  // Frame times on the field with the townsfolk walking: 600 frames of the game, and
+  // how many of them changed the picture (a still picture is not presented again).
   await press('Escape', 100, 200);
-  await waitFor('600 frames', 'window.yarrowPage.presents.length > 600', 30_000);
-  const times = await evaluate('window.yarrowPage.presents.slice(-601)');
+  await sleep(500);
+  await evaluate('window.yarrowPage.frames.length = 0, window.yarrowPage.presents.length = 0, true');
+  await waitFor('600 frames', 'window.yarrowPage.frames.length > 600', 30_000);
+  const [times, presents] = JSON.parse(await evaluate('JSON.stringify([window.yarrowPage.frames.slice(0, 601), window.yarrowPage.presents])'));
   const gaps = times.slice(1).map((t, i) => t - times[i]);
   figures.frameMsMean = +(gaps.reduce((a, b) => a + b, 0) / gaps.length).toFixed(2);
   figures.frameMsWorst = +Math.max(...gaps).toFixed(2);
+  figures.picturesPerSecond = +((presents.filter((t) => t > times[0] && t <= times[600]).length * 1000) / (times[600] - times[0])).toFixed(1);
+  const field = await shot('7_field');
 
-  // The page again: the save is still there, the title offers to continue, and the load
-  // screen loads it.
+  // The page again: the save is still there, the title offers to continue, the load
+  // screen shows the save, and loading it goes on where it was saved.
   await load();
-  // The title with its command window open and still: two equal pictures in a row.
-  let again = await canvas();
-  for (const end = Date.now() + 30_000; ; ) {
-    await sleep(700);
-    const next = await canvas();
-    if (differingPixels(next, again) === 0 && Date.now() > end - 30_000 + figures.loadToTitleMs) break;
-    if (Date.now() > end) fail('the title never came to rest after the reload');
-    again = next;
-  }
-  await shot('7_title_again');
+  // The title with its command window open and still.
+  const titleAgain = await awaitPicture('the title after the reload', 30_000,
+    (now, before) => differingPixels(now, before) === 0 && differingPixels(now, title) < 1000);
+  writePng(path.join(out, '8_title_again.png'), titleAgain);
   const kept = JSON.parse(await evaluate(saveFiles));
   if (!kept.some((f) => /save01\.lsd$/i.test(f))) fail('the save did not outlive the reload: ' + JSON.stringify(kept));
-  // Not checked yet: whether the title offers to continue (it does not always on the
-  // page) and whether the load screen loads the save (see README).
+  // Continue is greyed on the first title (no save yet) and drawn plain now.
+  const continueRow = differingPixels(title, titleAgain, kContinueRow);
+  if (continueRow < 30) fail(`the title does not offer to continue (${continueRow} pixels of its row changed)`);
   await press('Down', 100, 500);
   await press('Z', 150, 1500);
-  await shot('8_continue');
-  await press('Z', 100, 1500);
-  // Not checked yet: on the page, Continue does not open the load screen (see README).
-  await shot('9_after_continue');
+  // With the cursor on the second file, the first and the third are drawn alike but
+  // for what the first holds: the party's faces, the leader's name and level.
+  await press('Down', 100, 500);
+  const loadScreen = await shot('9_load_screen');
+  const slotsApart = differingPixels(loadScreen, loadScreen, kFileWindows[0], kFileWindows[2]);
+  if (slotsApart < 500) fail(`the load screen does not show the save in file 1 (${slotsApart} pixels apart from file 3)`);
+  await press('Up', 100, 300);
+  await press('Z', 100, 500);
+  // Back on the field where it was saved: the map and the hero in their place, only
+  // the walking townsfolk and the timer moved on.
+  const loaded = await awaitPicture('the loaded game', 20_000, (now) => differingPixels(now, field) < field.width * field.height / 4);
+  writePng(path.join(out, '10_loaded.png'), loaded);
   const message = await evaluate("document.getElementById('message').hidden ? '' : document.getElementById('message').textContent");
   if (message) fail('the page shows a message: ' + message);
 } catch (e) {

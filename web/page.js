@@ -1,6 +1,7 @@
 // The page around the player: opens a game into the player's files, passes keys, the
-// gamepad and sound between the browser and the player, scales the picture by whole
-// steps, and keeps each game's saves and settings in IndexedDB.
+// gamepad and sound between the browser and the player, plays the player's MIDI music
+// on a synthesiser, scales the picture by whole steps, and keeps each game's saves and
+// settings in IndexedDB.
 'use strict';
 
 const kWidth = 320, kHeight = 240;
@@ -13,7 +14,9 @@ const messageBox = document.getElementById('message');
 const context2d = canvas.getContext('2d');
 
 // What the browser test and the curious read: the state of the page.
-const yarrowPage = (window.yarrowPage = { game: null, presents: [], syncs: 0, lastSync: 0, running: false });
+const yarrowPage = (window.yarrowPage = {
+  game: null, presents: [], frames: [], syncs: 0, lastSync: 0, running: false, music: 'off', musicPeak: 0,
+});
 
 // The files under a folder of the running game's file system, for the browser test.
 window.yarrowFiles = (folder) => {
@@ -76,6 +79,76 @@ function makeAudio() {
 }
 function wakeAudio() {
   if (audio && audio.state !== 'running') audio.resume();
+  if (audio && !music.loading) music.loading = loadSynthesiser();
+}
+
+// --- Music: the player's sequencer plays on FluidSynth built for the web (js-synthesizer),
+// with a General MIDI sound font. Both are fetched when sound starts, not with the page.
+const kSoundFont = 'music/TimGM6mb.sf2';
+// Indexed by the player's ChannelCommand (platform/MidiOut.h).
+const kSynthCalls = ['midiNoteOff', 'midiNoteOn', 'midiKeyPressure', 'midiControl', 'midiProgramChange', 'midiChannelPressure', 'midiPitchBend'];
+const kControl = 3, kProgram = 4, kPitchBend = 6;
+const music = {
+  synth: null, loading: null, gain: 0, left: new Float32Array(0), right: new Float32Array(0),
+  // Until the synthesiser is there, each channel's last program, controllers and bend,
+  // so that a song already playing sounds right from its next notes.
+  held: new Map(),
+  play(command, channel, data1, data2) {
+    if (music.synth) music.synth[kSynthCalls[command]](channel, data1, data2);
+    else if (command === kControl || command === kProgram || command === kPitchBend) {
+      music.held.set([command, channel, command === kControl ? data1 : 0].join(), [command, channel, data1, data2]);
+    }
+  },
+  systemExclusive(body) {
+    if (music.synth) music.synth.midiSysEx(body);
+  },
+  setGain(gain) {
+    music.gain = gain;
+    if (music.synth) music.synth.setGain(gain);
+  },
+  // Adds `frames` frames of the music to the interleaved stereo mix.
+  render(mix, frames) {
+    if (!music.synth) return;
+    if (music.left.length !== frames) [music.left, music.right] = [new Float32Array(frames), new Float32Array(frames)];
+    music.synth.render([music.left, music.right]);
+    let peak = yarrowPage.musicPeak;
+    for (let i = 0; i < frames; ++i) {
+      mix[2 * i] += music.left[i];
+      mix[2 * i + 1] += music.right[i];
+      peak = Math.max(peak, Math.abs(music.left[i]));
+    }
+    yarrowPage.musicPeak = peak;
+  },
+};
+function loadScript(url) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = url;
+    script.onload = resolve;
+    script.onerror = () => reject(new Error(url + ' did not load'));
+    document.head.appendChild(script);
+  });
+}
+async function loadSynthesiser() {
+  try {
+    yarrowPage.music = 'loading';
+    const soundFont = fetchBytes(kSoundFont);
+    await loadScript('libfluidsynth.js');
+    await loadScript('js-synthesizer.js');
+    await JSSynth.waitForReady();
+    JSSynth.disableLogging(JSSynth.LogLevel.Error);  // its notes on stubbed file calls; failures still reject
+    const synth = new JSSynth.Synthesizer();
+    synth.init(audio.sampleRate);
+    await synth.loadSFont((await soundFont).buffer);
+    synth.setGain(music.gain);
+    music.synth = synth;
+    for (const [command, channel, data1, data2] of music.held.values()) music.play(command, channel, data1, data2);
+    music.held.clear();
+    yarrowPage.music = 'ready';
+  } catch (e) {
+    yarrowPage.music = 'failed';
+    console.error('The music could not start:', e);
+  }
 }
 
 // --- Keys and the gamepad, as the desktop player reads them. ------------------------------
@@ -191,6 +264,12 @@ function syncSaves(run) {
   });
 }
 
+// The last 2000 times of something that happens once a frame, for the curious.
+function keepTime(times) {
+  times.push(performance.now());
+  if (times.length > 2000) times.splice(0, times.length - 2000);
+}
+
 async function play(id, files) {
   if (current) {
     const old = current;
@@ -219,6 +298,7 @@ async function play(id, files) {
     yarrowEvents: run.events,
     yarrowGamepad: readGamepad,
     yarrowAudioRate: audio ? audio.sampleRate : 0,
+    yarrowMidi: music,
     yarrowMessage: (caption, text) => run === current && showMessage(caption, text),
     yarrowPresent: (rgba, width, height) => {
       if (run !== current) return;
@@ -227,10 +307,11 @@ async function play(id, files) {
         canvas.height = height;
       }
       context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height), 0, 0);
-      const presents = yarrowPage.presents;
-      presents.push(performance.now());
-      if (presents.length > 2000) presents.splice(0, presents.length - 2000);
+      keepTime(yarrowPage.presents);
     },
+    // The game's frames: a still picture is not presented again, so these, not the
+    // presents, give the frame times.
+    yarrowFrameEnded: () => run === current && keepTime(yarrowPage.frames),
     onExit: () => {
       run.running = false;
       if (run === current) statusLine.textContent = id + ' ended';

@@ -142,7 +142,11 @@ void TVesperDraw::WaitTowardFrame() {
   const double left = FrameDue() - static_cast<double>(SinceBase());
   auto wait = static_cast<uint32_t>(std::clamp(left, 1.0, frameLength_));
   if (const std::optional<uint32_t> timer = mainTimers_.UntilNextDue()) wait = std::clamp(*timer, 1u, wait);
-  mainQueue_.WaitForWork(wait);
+  if (waitOnClock) {
+    clock_.Sleep(wait);
+  } else {
+    mainQueue_.WaitForWork(wait);
+  }
 }
 
 void TVesperDraw::Present() {

@@ -80,6 +80,10 @@ class TVesperDraw {
   // the main thread arrives) instead of in steps of a millisecond. A simulated clock
   // keeps the steps, which its timers and replays are timed by.
   bool sleepUntilDue = false;
+  // Where the timers tick inside the clock's sleeps (the page has one thread), nothing
+  // can post work while the main thread waits, and only a sleep of the clock lets those
+  // timers and the browser run: the wait for a frame is then such a sleep.
+  bool waitOnClock = false;
 
   // Once, after the properties are set: shows the window or goes full screen.
   void Initialize();

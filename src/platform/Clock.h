@@ -40,6 +40,9 @@ class Timers {
 
 std::unique_ptr<Clock> MakeSystemClock();
 std::unique_ptr<Timers> MakeThreadTimers();
+// Whether those timers tick inside the system clock's sleeps on the main thread (the
+// page, which has one thread) rather than on threads of their own (the desktop).
+bool TimersTickInClockSleeps();
 
 // Deterministic time: Milliseconds() stands still until Sleep() moves it on.
 // Timers fire, in due order, on the thread that calls Sleep().

@@ -24,4 +24,6 @@ MovieOpener ProgramMovieOpener() {
   return [](const std::string& path) { return OpenFfmpegMovie(path); };
 }
 
+std::function<void()> ProgramFrameCounter() { return {}; }
+
 }  // namespace platform

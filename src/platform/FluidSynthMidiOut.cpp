@@ -15,14 +15,13 @@ namespace {
 constexpr char kFallbackSoundFont[] = "/usr/share/sounds/sf2/default-GM.sf2";
 // Large sound fonts run to a few hundred megabytes; the synthesiser loads one whole.
 constexpr uint64_t kMaxSoundFontBytes = uint64_t{2} << 30;
-constexpr int kChannels = 16;
 // The synthesiser's own default is very quiet next to full-scale wave sounds.
 constexpr double kSynthGain = 0.4;
 constexpr int kRenderChunkFrames = 512;
 
 using ChannelHandler = void (*)(fluid_synth_t* synth, int channel, int data1, int data2);
 
-// Indexed by the status byte's high nibble minus 8.
+// Indexed by ChannelCommand.
 constexpr ChannelHandler kChannelHandlers[] = {
     [](fluid_synth_t* s, int ch, int d1, int) { fluid_synth_noteoff(s, ch, d1); },
     [](fluid_synth_t* s, int ch, int d1, int d2) { fluid_synth_noteon(s, ch, d1, d2); },
@@ -30,7 +29,7 @@ constexpr ChannelHandler kChannelHandlers[] = {
     [](fluid_synth_t* s, int ch, int d1, int d2) { fluid_synth_cc(s, ch, d1, d2); },
     [](fluid_synth_t* s, int ch, int d1, int) { fluid_synth_program_change(s, ch, d1); },
     [](fluid_synth_t* s, int ch, int d1, int) { fluid_synth_channel_pressure(s, ch, d1); },
-    [](fluid_synth_t* s, int ch, int d1, int d2) { fluid_synth_pitch_bend(s, ch, d1 | d2 << 7); },
+    [](fluid_synth_t* s, int ch, int d1, int) { fluid_synth_pitch_bend(s, ch, d1); },
 };
 
 // The synthesiser's log: nothing unless library messages are shown, and then only what
@@ -67,26 +66,19 @@ class FluidSynthMidiOut final : public MidiOut, public AudioSource {
   }
 
   void ShortMessage(uint32_t message) override {
-    const int status = message & 0xFF;
-    if (!synth_ || status < 0x80 || status >= 0xF0) return;
-    kChannelHandlers[(status >> 4) - 8](synth_.get(), status & 0x0F, (message >> 8) & 0xFF, (message >> 16) & 0xFF);
+    if (const auto decoded = DecodeChannelMessage(message); decoded && synth_) Play(*decoded);
   }
 
   void SystemExclusive(std::span<const uint8_t> message) override {
-    // The synthesiser wants the body without its framing bytes.
-    if (!message.empty() && message.front() == 0xF0) message = message.subspan(1);
-    if (!message.empty() && message.back() == 0xF7) message = message.first(message.size() - 1);
-    if (!synth_ || message.empty()) return;
-    fluid_synth_sysex(synth_.get(), reinterpret_cast<const char*>(message.data()), static_cast<int>(message.size()),
+    const std::span<const uint8_t> body = SystemExclusiveBody(message);
+    if (!synth_ || body.empty()) return;
+    fluid_synth_sysex(synth_.get(), reinterpret_cast<const char*>(body.data()), static_cast<int>(body.size()),
                       nullptr, nullptr, nullptr, 0);
   }
 
   void Reset() override {
     if (!synth_) return;
-    for (int channel = 0; channel < kChannels; ++channel) {
-      fluid_synth_cc(synth_.get(), channel, 64, 0);
-      fluid_synth_cc(synth_.get(), channel, 123, 0);
-    }
+    for (const ChannelMessage& message : SilencingMessages()) Play(message);
   }
 
   void Close() override {
@@ -123,6 +115,10 @@ class FluidSynthMidiOut final : public MidiOut, public AudioSource {
   struct SynthDeleter {
     void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
   };
+
+  void Play(const ChannelMessage& m) {
+    kChannelHandlers[static_cast<size_t>(m.command)](synth_.get(), m.channel, m.data1, m.data2);
+  }
 
   // The synthesiser opens the font by name: it is given the name of the font held open
   // here, checked to be a regular file, so a pipe or a device by the font's name never

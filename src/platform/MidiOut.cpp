@@ -27,6 +27,36 @@ std::vector<uint8_t> ShortMessageBytes(uint32_t message) {
   return bytes;
 }
 
+std::optional<ChannelMessage> DecodeChannelMessage(uint32_t message) {
+  const int status = static_cast<int>(message & 0xFF);
+  if (status < 0x80 || status >= 0xF0) return std::nullopt;
+  const int data1 = static_cast<int>((message >> 8) & 0xFF), data2 = static_cast<int>((message >> 16) & 0xFF);
+  const auto command = static_cast<ChannelCommand>((status >> 4) - 8);
+  const int channel = status & 0x0F;
+  switch (command) {
+    case ChannelCommand::Program:
+    case ChannelCommand::ChannelPressure: return ChannelMessage{command, channel, data1};
+    case ChannelCommand::PitchBend: return ChannelMessage{command, channel, (data1 & 0x7F) | (data2 & 0x7F) << 7};
+    default: return ChannelMessage{command, channel, data1, data2};
+  }
+}
+
+std::vector<ChannelMessage> SilencingMessages() {
+  constexpr int kChannels = 16, kSustain = 64, kAllNotesOff = 123;
+  std::vector<ChannelMessage> messages;
+  for (int channel = 0; channel < kChannels; ++channel) {
+    messages.push_back({ChannelCommand::Control, channel, kSustain, 0});
+    messages.push_back({ChannelCommand::Control, channel, kAllNotesOff, 0});
+  }
+  return messages;
+}
+
+std::span<const uint8_t> SystemExclusiveBody(std::span<const uint8_t> message) {
+  if (!message.empty() && message.front() == 0xF0) message = message.subspan(1);
+  if (!message.empty() && message.back() == 0xF7) message = message.first(message.size() - 1);
+  return message;
+}
+
 int RecordingMidiOut::Open() {
   std::lock_guard lock(mutex_);
   open_ = openResult_ == kMidiNoError;

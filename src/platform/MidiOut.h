@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -80,5 +81,22 @@ class RecordingMidiOut final : public MidiOut {
 // Bytes of a short message: program change and channel pressure carry one data byte,
 // the other channel messages two.
 std::vector<uint8_t> ShortMessageBytes(uint32_t message);
+
+// A channel message taken apart for a synthesiser, which has one call for each command.
+// The commands are in the order of their status bytes (0x80 to 0xE0).
+enum class ChannelCommand : uint8_t { NoteOff, NoteOn, KeyPressure, Control, Program, ChannelPressure, PitchBend };
+struct ChannelMessage {
+  ChannelCommand command;
+  int channel;
+  int data1;      // the pitch bend's whole value (0 to 16383, centre 8192)
+  int data2 = 0;  // 0 for the commands of one data byte and the pitch bend
+  bool operator==(const ChannelMessage&) const = default;
+};
+// Nothing for a running-status byte or a system message (status 0xF0 and up).
+std::optional<ChannelMessage> DecodeChannelMessage(uint32_t message);
+// What every synthesiser's Reset plays: sustain off, then all notes off, on each channel.
+std::vector<ChannelMessage> SilencingMessages();
+// A system-exclusive message without its framing 0xF0 and 0xF7, as synthesisers take it.
+std::span<const uint8_t> SystemExclusiveBody(std::span<const uint8_t> message);
 
 }  // namespace platform

@@ -30,5 +30,8 @@ Mp3Opener ProgramMp3Opener();
 std::unique_ptr<GlyphRenderer> MakeProgramGlyphs(int codePage);
 // None where the build plays no movies.
 MovieOpener ProgramMovieOpener();
+// Called after every frame of the game where the build counts them (the page, for its
+// frame times); none on the desktop.
+std::function<void()> ProgramFrameCounter();
 
 }  // namespace platform

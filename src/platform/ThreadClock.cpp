@@ -88,5 +88,6 @@ class ThreadTimers final : public Timers {
 
 std::unique_ptr<Clock> MakeSystemClock() { return std::make_unique<SystemClock>(); }
 std::unique_ptr<Timers> MakeThreadTimers() { return std::make_unique<ThreadTimers>(); }
+bool TimersTickInClockSleeps() { return false; }
 
 }  // namespace platform

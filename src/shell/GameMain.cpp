@@ -76,6 +76,7 @@ void TFormLcfGameMain::FormCreate() {
   draw_->SetScreenMode(flags_.ScreenMode);
   draw_->alwaysActive = options_.alwaysActive;
   draw_->sleepUntilDue = !options_.headless;
+  draw_->waitOnClock = platform::TimersTickInClockSleeps();
   draw_->Initialize();
 
   // The title lives in the ini named after the program file; "FullPackageFlag" is
@@ -163,6 +164,12 @@ void TFormLcfGameMain::OpenAudio() {
     // and loop on time, the same on every run.
     int frames = devices_.offline->SampleRate() / 60;
     draw_->hooks.frameEnded = [this, frames](uint64_t) { devices_.offline->Render(frames); };
+  }
+  if (devices_.frameEnded) {
+    draw_->hooks.frameEnded = [earlier = draw_->hooks.frameEnded, counter = devices_.frameEnded](uint64_t frame) {
+      if (earlier) earlier(frame);
+      counter();
+    };
   }
 }
 
@@ -570,7 +577,8 @@ int PlayGame(const TOptions& options, const std::string& programPath, const TPla
     return 1;
   }
   TDevices devices{d.Clock(), d.Timers(), *d.display, d.input, assets, *d.audio, d.offline, *d.midi,
-                   options.headless ? TMp3Opener() : factories.openMp3, *d.glyphs, factories.openMovie};
+                   options.headless ? TMp3Opener() : factories.openMp3, *d.glyphs, factories.openMovie,
+                   factories.frameEnded};
   TFormLcfGameMain form(std::move(flags), devices, options, settings);
   const int exitCode = form.Run(session ? &session->scripted : nullptr);
   settings.applied = nullptr;  // the form that applied them is gone
@@ -606,6 +614,7 @@ std::optional<TListedGame> ChooseFromList(const TOptions& options, TSettingsStor
   draw.SetScreenMode(options.window || !settings.Run().fullScreen ? smWindow : smFullScreen);
   draw.alwaysActive = options.alwaysActive;
   draw.sleepUntilDue = !options.headless;
+  draw.waitOnClock = platform::TimersTickInClockSleeps();
   draw.Initialize();
   d.display->SetTitle("Yarrow");
   TMultiInput input(d.input, d.Timers());

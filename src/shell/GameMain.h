@@ -65,6 +65,7 @@ struct TDevices {
   TMp3Opener openMp3;
   platform::GlyphRenderer& glyphs;
   platform::MovieOpener openMovie;  // none: a movie ends the game with "Unable to use DirectShow"
+  std::function<void()> frameEnded;  // after every frame of the game, where the platform counts them
 };
 
 struct TFrameStats {
@@ -146,5 +147,6 @@ struct TPlatformFactories {
   TMp3Opener openMp3;
   std::function<std::unique_ptr<platform::GlyphRenderer>(int codePage)> makeGlyphs;
   platform::MovieOpener openMovie;
+  std::function<void()> frameEnded;
 };
 int RunPlayer(const std::vector<std::string>& args, const std::string& programPath, const TPlatformFactories& factories);

@@ -16,5 +16,6 @@ int main(int argc, char** argv) {
   factories.openMp3 = platform::ProgramMp3Opener();
   factories.makeGlyphs = [](int codePage) { return platform::MakeProgramGlyphs(codePage); };
   factories.openMovie = platform::ProgramMovieOpener();
+  factories.frameEnded = platform::ProgramFrameCounter();
   return RunPlayer(args, argc > 0 ? argv[0] : "yarrow", factories);
 }

@@ -115,5 +115,6 @@ class SharedTimers final : public Timers {
 
 std::unique_ptr<Clock> MakeSystemClock() { return std::make_unique<PageClock>(); }
 std::unique_ptr<Timers> MakeThreadTimers() { return std::make_unique<SharedTimers>(); }
+bool TimersTickInClockSleeps() { return true; }
 
 }  // namespace platform

@@ -6,13 +6,18 @@
 //   (active), 3 close (another game starts);
 // - Module.yarrowGamepad() gives [x, y, buttons] of the first gamepad, or null;
 // - Module.yarrowMessage(caption, text) shows a message; Module.yarrowAudioRate is the
-//   sound's sample rate, and the page pulls the mix with _yarrow_audio_render(frames).
+//   sound's sample rate, and the page pulls the mix with _yarrow_audio_render(frames);
+// - Module.yarrowFrameEnded() is called after every frame of the game;
+// - Module.yarrowMidi is the page's synthesiser: play(command, channel, data1, data2),
+//   systemExclusive(body), setGain(gain) and render(stereo, frames), which adds to the mix.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,7 +58,29 @@ EM_JS(void, PageShowMessage, (const char* caption, const char* text), {
   if (Module.yarrowMessage) Module.yarrowMessage(UTF8ToString(caption), UTF8ToString(text));
 });
 EM_JS(int, PageAudioRate, (), { return Module.yarrowAudioRate || 0; });
+EM_JS(void, PageFrameEnded, (), {
+  if (Module.yarrowFrameEnded) Module.yarrowFrameEnded();
+});
+EM_JS(int, PageMidiOpen, (), { return Module.yarrowMidi ? 1 : 0; });
+EM_JS(void, PageMidiPlay, (int command, int channel, int data1, int data2), {
+  Module.yarrowMidi.play(command, channel, data1, data2);
+});
+EM_JS(void, PageMidiSystemExclusive, (const uint8_t* body, int size), {
+  Module.yarrowMidi.systemExclusive(HEAPU8.slice(body, body + size));
+});
+EM_JS(void, PageMidiGain, (float gain), { Module.yarrowMidi.setGain(gain); });
+EM_JS(void, PageMidiRender, (float* stereo, int frames), {
+  Module.yarrowMidi.render(HEAPF32.subarray(stereo >> 2, (stereo >> 2) + frames * 2), frames);
+});
 // clang-format on
+
+// The web's C library starts with a file mask that takes every permission away (0777),
+// so a save written through ReplaceFile, which honours the mask, could not be read back:
+// the page's file system checks permissions. The player starts with a desktop's mask.
+[[maybe_unused]] const bool kDesktopFileMask = [] {
+  ::umask(022);
+  return true;
+}();
 
 enum PageEvent { kKeyEvent = 1, kFocusEvent = 2, kCloseEvent = 3 };
 
@@ -160,6 +187,66 @@ class PageAudioDevice final : public AudioDevice {
 
 PageAudioDevice* pageAudio = nullptr;
 
+// The page's synthesiser (web/page.js: FluidSynth built for the web, with a General MIDI
+// sound font it fetches when sound starts), fed by our sequencer as on the desktop: each
+// message goes to it taken apart, and it renders into the mix on the audio callback.
+class PageMidiOut final : public MidiOut, public AudioSource {
+ public:
+  explicit PageMidiOut(AudioDevice& device) : device_(device) {}
+  ~PageMidiOut() override { Close(); }
+
+  int Open() override {
+    Close();
+    if (!PageMidiOpen()) return kMidiNoDriver;
+    open_ = true;
+    PageMidiGain(kSynthGain * outputGain_);
+    device_.AddSource(this);
+    return kMidiNoError;
+  }
+
+  void ShortMessage(uint32_t message) override {
+    if (const auto m = DecodeChannelMessage(message); m && open_) Play(*m);
+  }
+
+  void SystemExclusive(std::span<const uint8_t> message) override {
+    const std::span<const uint8_t> body = SystemExclusiveBody(message);
+    if (open_ && !body.empty()) PageMidiSystemExclusive(body.data(), static_cast<int>(body.size()));
+  }
+
+  void Reset() override {
+    if (!open_) return;
+    for (const ChannelMessage& m : SilencingMessages()) Play(m);
+  }
+
+  void Close() override {
+    if (!open_) return;
+    Reset();
+    device_.RemoveSource(this);
+    open_ = false;
+  }
+
+  std::string ErrorText(int code) override {
+    return code == kMidiNoDriver ? "The page has no synthesiser" : "MIDI output error " + std::to_string(code);
+  }
+
+  void SetOutputGain(float gain) override {
+    outputGain_ = std::clamp(gain, 0.0f, 1.0f);
+    if (open_) PageMidiGain(kSynthGain * outputGain_);
+  }
+
+  void Render(float* stereo, int frames) override { PageMidiRender(stereo, frames); }
+
+ private:
+  // As on the desktop: the synthesiser's own default is very quiet next to wave sounds.
+  static constexpr float kSynthGain = 0.4f;
+
+  static void Play(const ChannelMessage& m) { PageMidiPlay(static_cast<int>(m.command), m.channel, m.data1, m.data2); }
+
+  AudioDevice& device_;
+  bool open_ = false;
+  float outputGain_ = 1.0f;
+};
+
 // The page has no movie decoder yet: a movie is skipped, as a movie of no length would
 // play, and the game goes on where it would after the movie.
 class SkippedMovie final : public MovieDecoder {
@@ -198,12 +285,17 @@ std::unique_ptr<AudioDevice> MakeProgramAudio() {
   return std::make_unique<PageAudioHandle>(rate);
 }
 
-// No synthesiser on the page yet: MIDI music is silent there.
-std::unique_ptr<MidiOut> MakeProgramMidi(AudioDevice&, const std::string&) { return MakeNullMidiOut(); }
+// The page has one synthesiser with its own sound font: a sound font named to the
+// player is not used there.
+std::unique_ptr<MidiOut> MakeProgramMidi(AudioDevice& device, const std::string&) {
+  return std::make_unique<PageMidiOut>(device);
+}
 
 Mp3Opener ProgramMp3Opener() { return {}; }
 
 std::unique_ptr<GlyphRenderer> MakeProgramGlyphs(int codePage) { return MakeGlyphRendererFor(codePage); }
+
+std::function<void()> ProgramFrameCounter() { return [] { PageFrameEnded(); }; }
 
 MovieOpener ProgramMovieOpener() {
   return [](const std::string&) -> std::unique_ptr<MovieDecoder> { return std::make_unique<SkippedMovie>(); };
