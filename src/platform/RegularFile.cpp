@@ -98,7 +98,7 @@ TFileContents ReadRegularFile(const std::string& path, uint64_t maxBytes) {
   return contents;
 }
 
-TCheckedFile::TCheckedFile(const std::string& path, uint64_t maxBytes) {
+TCheckedFile::TCheckedFile(const std::string& path, uint64_t maxBytes) : path_(path) {
   TOpened opened = OpenChecked(path, maxBytes);
   descriptor_ = opened.descriptor;
   status_ = opened.status;
@@ -112,7 +112,8 @@ TCheckedFile::~TCheckedFile() {
 TCheckedFile::TCheckedFile(TCheckedFile&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       status_(std::exchange(other.status_, TFileOpenStatus::Missing)),
-      problem_(std::move(other.problem_)) {}
+      problem_(std::move(other.problem_)),
+      path_(std::move(other.path_)) {}
 
 TCheckedFile& TCheckedFile::operator=(TCheckedFile&& other) noexcept {
   if (this != &other) {
@@ -120,6 +121,7 @@ TCheckedFile& TCheckedFile::operator=(TCheckedFile&& other) noexcept {
     descriptor_ = std::exchange(other.descriptor_, -1);
     status_ = std::exchange(other.status_, TFileOpenStatus::Missing);
     problem_ = std::move(other.problem_);
+    path_ = std::move(other.path_);
   }
   return *this;
 }
@@ -127,7 +129,13 @@ TCheckedFile& TCheckedFile::operator=(TCheckedFile&& other) noexcept {
 // The process's own view of the descriptor: opening it opens the same file again, even
 // when its name now points elsewhere.
 std::string TCheckedFile::LibraryPath() const {
-  return descriptor_ < 0 ? std::string() : "/proc/self/fd/" + std::to_string(descriptor_);
+  if (descriptor_ < 0) return std::string();
+#ifdef __EMSCRIPTEN__
+  // The page's file system has no such view; nothing else in the page renames its files.
+  return path_;
+#else
+  return "/proc/self/fd/" + std::to_string(descriptor_);
+#endif
 }
 
 }  // namespace platform

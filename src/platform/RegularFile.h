@@ -48,6 +48,7 @@ class TCheckedFile {
   int descriptor_ = -1;
   TFileOpenStatus status_ = TFileOpenStatus::Missing;
   std::string problem_;
+  std::string path_;
 };
 
 }  // namespace platform
