@@ -140,7 +140,7 @@ class SurfacePresenter final : public SdlPresenter {
     } else {
       const RowBand rows = scaler_.TargetRows(changed);
       const SDL_Rect band{placement_.picture.left, rows.first, placement_.picture.Width(), rows.last - rows.first};
-      CheckDisplay(SDL_UpdateWindowSurfaceRects(window_, &band, 1));
+      if (band.w > 0 && band.h > 0) CheckDisplay(SDL_UpdateWindowSurfaceRects(window_, &band, 1));
     }
     stale_ = false;
   }
