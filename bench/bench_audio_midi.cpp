@@ -14,6 +14,7 @@
 #include "platform/FluidSynthMidiOut.h"
 #include "platform/MainThread.h"
 #include "platform/MidiOut.h"
+#include "platform/ProcessMemory.h"
 
 namespace {
 
@@ -72,6 +73,42 @@ void BM_AdvanceThroughSong(benchmark::State& state) {
   state.counters["messages_per_second"] = static_cast<double>(messages) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_AdvanceThroughSong)->Unit(benchmark::kMicrosecond);
+
+// The sequencer's timer thread on the real clock over one second, with no song and with
+// a song playing (the main thread serving the timer's requests as the game's frames do):
+// the process's context switches in that second, less the main thread's own, are the
+// timer thread's wake-ups.
+void SequencerWakeups(benchmark::State& state, bool playing) {
+  const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
+  const std::unique_ptr<platform::Timers> timers = platform::MakeThreadTimers();
+  platform::RecordingMidiOut out(*clock);
+  platform::MainThreadQueue mainThread;
+  TMidiPlayer player({out, *clock, *timers, mainThread});
+  if (playing) {
+    player.LoadFromBytes(BusySong(1, 2000), "busy.mid");
+    player.Play();
+  }
+  const auto serveFor = [&](uint32_t milliseconds) {
+    const uint32_t start = clock->Milliseconds();
+    while (clock->Milliseconds() - start < milliseconds) {
+      mainThread.WaitForWork(milliseconds - (clock->Milliseconds() - start));
+      mainThread.RunPending();
+    }
+  };
+  serveFor(100);  // past the start
+  int64_t wakeups = 0;
+  for (auto _ : state) {
+    const int64_t process = platform::ProcessContextSwitches(), own = platform::ThreadContextSwitches();
+    serveFor(1000);
+    wakeups += (platform::ProcessContextSwitches() - process) - (platform::ThreadContextSwitches() - own);
+  }
+  benchmark::DoNotOptimize(out.Take().size());
+  state.counters["wakeups_per_second"] = static_cast<double>(wakeups) / static_cast<double>(state.iterations());
+}
+void BM_SequencerWakeupsWithoutSong(benchmark::State& state) { SequencerWakeups(state, false); }
+void BM_SequencerWakeupsPlaying(benchmark::State& state) { SequencerWakeups(state, true); }
+BENCHMARK(BM_SequencerWakeupsWithoutSong)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequencerWakeupsPlaying)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The process's resident memory, from the "VmRSS:" line (in kB) of /proc/self/status.
 double ResidentMiB() {

@@ -1,5 +1,6 @@
-// The cost of showing a frame: the screen board handed to the window's texture and
-// drawn scaled. Run with SDL_VIDEODRIVER=dummy (or under a display) to measure.
+// The cost of showing a frame: the screen board scaled into the window surface, or
+// handed to the window's texture and drawn scaled. Run with SDL_VIDEODRIVER=dummy (or
+// under a display) to measure.
 #include <benchmark/benchmark.h>
 
 #include "graphics/VesperDraw.h"
@@ -9,13 +10,14 @@
 
 namespace {
 
-void PresentBoard(benchmark::State& state, bool zoom) {
+void PresentBoard(benchmark::State& state, bool zoom, platform::Presentation presentation) {
   platform::InputState input;
   platform::SimulatedClock clock;
   std::unique_ptr<platform::Display> display;
   try {
     platform::SdlDisplayOptions options;
     options.showMessageBoxes = false;
+    options.presentation = presentation;
     display = platform::MakeSdlDisplay(input, options);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
@@ -32,10 +34,15 @@ void PresentBoard(benchmark::State& state, bool zoom) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Present1x(benchmark::State& state) { PresentBoard(state, false); }
-void BM_Present2x(benchmark::State& state) { PresentBoard(state, true); }
+using platform::Presentation;
+void BM_Present1xSurface(benchmark::State& state) { PresentBoard(state, false, Presentation::Surface); }
+void BM_Present2xSurface(benchmark::State& state) { PresentBoard(state, true, Presentation::Surface); }
+void BM_Present1xTexture(benchmark::State& state) { PresentBoard(state, false, Presentation::Texture); }
+void BM_Present2xTexture(benchmark::State& state) { PresentBoard(state, true, Presentation::Texture); }
 
 }  // namespace
 
-BENCHMARK(BM_Present1x)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Present2x)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present1xSurface)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present2xSurface)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present1xTexture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present2xTexture)->Unit(benchmark::kMicrosecond);

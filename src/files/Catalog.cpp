@@ -1,6 +1,7 @@
 #include "files/Catalog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -81,8 +82,28 @@ void ReadField(TStream& stream, const TCatalogVarData& var, int64_t length) {
 // every field of every record.
 bool IsLeafKind(TVarKind kind) { return kind != vdList && kind != vdRecord; }
 
+// ReadField for a leaf chunk whose bytes are already in memory.
+void ReadLeafBytes(const TCatalogVarData& var, std::span<const uint8_t> bytes) {
+  const auto length = static_cast<int64_t>(bytes.size());
+  switch (var.Kind) {
+    case vdInteger: var.StoreInteger(ReadNumberIn(bytes)); break;
+    case vdFixed:
+    case vdByte:
+    case vdReal:
+      if (length == var.Size) std::memcpy(var.Data, bytes.data(), bytes.size());
+      break;
+    case vdBlock: static_cast<TBlockData*>(var.Data)->Assign(bytes); break;
+    case vdString:
+      static_cast<std::string*>(var.Data)->assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      break;
+    default: break;
+  }
+}
+
 void ReadLeafChunk(TStream& stream, const TCatalogVarData& var, int64_t length) {
   if (stream.AtNestingLimit()) throw ELcfReadError();
+  // Nearly every chunk lies whole in the stream's window.
+  if (const auto bytes = stream.TakeBuffered(length)) return ReadLeafBytes(var, *bytes);
   const int64_t end = stream.Position() + length;
   if (var.Kind == vdInteger) var.StoreInteger(ReadNumberBefore(stream, end));
   else ReadField(stream, var, length);

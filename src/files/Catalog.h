@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class TBlockData {
  public:
   int64_t ByteSize() const { return static_cast<int64_t>(bytes_.size()); }
   void Resize(int64_t byteSize) { bytes_.resize(static_cast<size_t>(byteSize < 0 ? 0 : byteSize)); }
+  // Becomes a copy of `bytes`.
+  void Assign(std::span<const uint8_t> bytes) { bytes_.assign(bytes.begin(), bytes.end()); }
   uint8_t* Bytes() { return bytes_.data(); }
   const uint8_t* Bytes() const { return bytes_.data(); }
 

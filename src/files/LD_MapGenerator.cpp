@@ -100,25 +100,56 @@ int32_t ShapedTile(int32_t id, uint8_t mask, const std::array<int32_t, 8>& neigh
   return tile;
 }
 
-// Paints the generator's lower layer exactly as TLcfMapLayer::PaintTile would, cell by
-// cell in the same order, but faster: the kinds of all cells are kept in a grid of their
-// own, so a cell two or more cells inside the layer is reshaped with its neighbours
-// without a kind worked out twice. Generating a large map paints every cell once or
-// twice, and that was nearly all of its time. Cells near the edges take PaintTile itself.
+// Paints the generator's lower layer with the tiles TLcfMapLayer::PaintTile would give,
+// cell by cell in the same order, but with each cell's shape worked out once at the end.
+// PaintTile reshapes the painted cell in full and each neighbour on its side towards the
+// cell, from the kinds around them at that moment. A cell's kind changes only when the
+// cell is painted, and every change of kind brings the neighbour bits that look at that
+// cell up to date (and water edges follow the last reshape, after which no neighbour
+// changes kind). So once the painting is over, each cell it reached has exactly the shape
+// of its final kind among its neighbours' final kinds: what Finish gives it. A large map
+// paints nearly every cell once or twice, and reshaping nine cells for each was nearly
+// all of its time.
 class TShapePainter {
  public:
   TShapePainter(TLcfMapLayer& layer, const TEquivalentKinds& kinds)
       : layer_(layer), kinds_(kinds), width_(layer.Width()), height_(layer.Height()),
-        cellKinds_(layer.Tiles().size()) {
+        cellKinds_(layer.Tiles().size()), painted_(layer.Tiles().size(), 0) {
     const auto tiles = layer_.Tiles();
     for (size_t i = 0; i < tiles.size(); ++i) cellKinds_[i] = ShapeKind(tiles[i]);
+    std::array<int32_t, 8> same;
+    for (int32_t kind = 0; kind < kBlendKindCount; ++kind) {
+      same.fill(kind);
+      amongTheirOwn_[static_cast<size_t>(kind)] = ShapedTile(ShapeKindBase(kind), 0xFF, same, kinds_);
+    }
   }
 
+  // Gives the cell `id` (its shape comes with Finish); x and y wrap once along a looping
+  // axis, as PaintTile's do.
   void Paint(int32_t x, int32_t y, uint16_t id) {
-    if (x >= 2 && y >= 2 && x < width_ - 2 && y < height_ - 2) return PaintInside(x, y, id);
-    layer_.PaintTile(x, y, id, kinds_);
-    // Only the painted cell changes kind (the generator paints none outside the layer).
-    if (x >= 0 && y >= 0 && x < width_ && y < height_) cellKinds_[Cell(x, y)] = ShapeKind(layer_.Tiles()[Cell(x, y)]);
+    x = Wrap(x, width_, layer_.LoopX);
+    y = Wrap(y, height_, layer_.LoopY);
+    if (!Inside(x, y)) return;
+    layer_.Tiles()[Cell(x, y)] = id;
+    cellKinds_[Cell(x, y)] = ShapeKind(id);
+    painted_[Cell(x, y)] = 1;
+  }
+
+  // Shapes every cell the painting reached (a painted cell and its eight neighbours)
+  // among its neighbours.
+  void Finish() {
+    const std::vector<uint8_t> reached = Reached();
+    const auto tiles = layer_.Tiles();
+    for (int32_t y = 0; y < height_; ++y) {
+      for (int32_t x = 0; x < width_; ++x) {
+        const size_t cell = Cell(x, y);
+        if (!reached[cell]) continue;
+        const bool edge = x == 0 || y == 0 || x == width_ - 1 || y == height_ - 1;
+        const int32_t tile = edge ? EdgeTile(x, y, tiles[cell]) : InnerTile(x, y, tiles[cell]);
+        if (tile >= 0) tiles[cell] = static_cast<uint16_t>(tile);
+      }
+    }
+    std::fill(painted_.begin(), painted_.end(), 0);
   }
 
   // What painting every cell with `id` in row order does to a layer that holds `id` in
@@ -139,9 +170,38 @@ class TShapePainter {
   }
 
  private:
+  static int32_t Wrap(int32_t value, int32_t side, bool loops) {
+    if (!loops) return value;
+    return value < 0 ? value + side : value >= side ? value - side : value;
+  }
+  bool Inside(int32_t x, int32_t y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
   size_t Cell(int32_t x, int32_t y) const { return static_cast<size_t>(int64_t{y} * width_ + x); }
 
-  int32_t EdgeTile(int32_t x, int32_t y, uint16_t id) const {
+  // The painted cells grown by one cell each way (wrapping along a looping axis): first
+  // along the rows, then down the columns.
+  std::vector<uint8_t> Reached() const {
+    const auto grow = [](const std::vector<uint8_t>& from, int32_t count, int32_t side, bool loops, auto cellAt) {
+      std::vector<uint8_t> grown(from.size(), 0);
+      for (int32_t line = 0; line < count; ++line) {
+        for (int32_t at = 0; at < side; ++at) {
+          uint8_t any = from[cellAt(line, at)];
+          for (const int32_t step : {-1, 1}) {
+            const int32_t next = Wrap(at + step, side, loops);
+            if (next >= 0 && next < side) any |= from[cellAt(line, next)];
+          }
+          grown[cellAt(line, at)] = any;
+        }
+      }
+      return grown;
+    };
+    const std::vector<uint8_t> rows =
+        grow(painted_, height_, width_, layer_.LoopX, [this](int32_t y, int32_t x) { return Cell(x, y); });
+    return grow(rows, width_, height_, layer_.LoopY, [this](int32_t x, int32_t y) { return Cell(x, y); });
+  }
+
+  // A cell on the layer's edge reads its neighbours through TileAt, which wraps along a
+  // looping axis and gives -1 outside.
+  int32_t EdgeTile(int32_t x, int32_t y, int32_t id) const {
     std::array<int32_t, 8> neighbourKinds;
     for (size_t i = 0; i < kNeighbours.size(); ++i) {
       neighbourKinds[i] = ShapeKind(layer_.TileAt(x + kNeighbours[i].dx, y + kNeighbours[i].dy));
@@ -149,27 +209,27 @@ class TShapePainter {
     return ShapedTile(id, 0xFF, neighbourKinds, kinds_);
   }
 
-  // PaintTile's steps: the cell itself with all its neighbours looked at, then each
-  // neighbour with the bits towards the cell.
-  void PaintInside(int32_t x, int32_t y, uint16_t id) {
-    const auto tiles = layer_.Tiles();
-    const auto reshape = [&](int32_t cx, int32_t cy, uint8_t mask, int32_t cellId) {
-      std::array<int32_t, 8> neighbourKinds;
-      for (size_t i = 0; i < kNeighbours.size(); ++i) {
-        neighbourKinds[i] = cellKinds_[Cell(cx + kNeighbours[i].dx, cy + kNeighbours[i].dy)];
-      }
-      const int32_t tile = ShapedTile(cellId, mask, neighbourKinds, kinds_);
-      if (tile >= 0) tiles[Cell(cx, cy)] = static_cast<uint16_t>(tile);
-    };
-    reshape(x, y, 0xFF, id);
-    cellKinds_[Cell(x, y)] = ShapeKind(tiles[Cell(x, y)]);
-    for (const TNeighbour& n : kNeighbours) reshape(x + n.dx, y + n.dy, n.towardsMiddle, tiles[Cell(x + n.dx, y + n.dy)]);
+  int32_t InnerTile(int32_t x, int32_t y, int32_t id) const {
+    const int32_t kind = cellKinds_[Cell(x, y)];
+    // Plain tiles have no shapes.
+    if (kind >= kBlendKindCount) return ShapeKindBase(kind);
+    std::array<int32_t, 8> neighbourKinds;
+    bool amongTheirOwn = true;
+    for (size_t i = 0; i < kNeighbours.size(); ++i) {
+      neighbourKinds[i] = cellKinds_[Cell(x + kNeighbours[i].dx, y + kNeighbours[i].dy)];
+      amongTheirOwn = amongTheirOwn && neighbourKinds[i] == kind;
+    }
+    if (amongTheirOwn && kind >= 0) return amongTheirOwn_[static_cast<size_t>(kind)];
+    return ShapedTile(id, 0xFF, neighbourKinds, kinds_);
   }
 
   TLcfMapLayer& layer_;
   const TEquivalentKinds& kinds_;
   int32_t width_, height_;
   std::vector<int32_t> cellKinds_;
+  std::vector<uint8_t> painted_;  // cells painted since the last Finish
+  // The tile of each shaped kind amid cells of its own kind.
+  std::array<int32_t, kBlendKindCount> amongTheirOwn_{};
 };
 
 // --- The generator ---------------------------------------------------------------------------
@@ -377,6 +437,8 @@ void TLayoutGenerator::GenerateLower() {
     if (const uint16_t mark = Mark(x, y); mark != 0) Paint(x, y, mark);
   });
   PaintWallFaces();
+  painter.Finish();
+  painter_ = nullptr;
 }
 
 void TLayoutGenerator::Carve() {

@@ -327,13 +327,6 @@ void WriteNumber(TStream& stream, int32_t value, bool withLength) {
   stream.Write(bytes, n);
 }
 
-int64_t ReadLength(TStream& stream) {
-  const int64_t length = ReadNumber(stream);
-  if (length < 0) throw ELcfReadError();
-  if (length > stream.Remaining()) throw EStreamReadError();
-  return length;
-}
-
 std::string ReadCountedString(TStream& stream) {
   std::string text(static_cast<size_t>(ReadLength(stream)), '\0');
   stream.Read(text.data(), static_cast<int64_t>(text.size()));

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,6 +81,17 @@ class TStream {
   }
   // Reads exactly `count` bytes or throws EStreamReadError without reading any.
   void Read(void* destination, int64_t count);
+  // The next `count` bytes where the window already holds them all (within the chunk
+  // being read), the position moved past them; none, with nothing read, otherwise.
+  // Lets a reader take a small chunk straight from memory.
+  std::optional<std::span<const uint8_t>> TakeBuffered(int64_t count) {
+    if (count < 0 || cur_ > readEnd_ || count > readEnd_ - cur_) return std::nullopt;
+    const uint8_t* start = cur_;
+    cur_ += count;
+    return std::span<const uint8_t>(start, static_cast<size_t>(count));
+  }
+  // Whether `count` bytes are left before the end of the stream or of the chunk.
+  bool HasBytes(int64_t count) const { return (cur_ <= readEnd_ && count <= readEnd_ - cur_) || count <= Remaining(); }
 
   void WriteByte(uint8_t value) {
     if (cur_ < writeEnd_) [[likely]] {
@@ -247,6 +259,17 @@ inline int32_t ReadNumberBefore(TStream& stream, int64_t end) {
   return static_cast<int32_t>(value);
 }
 
+// ReadNumberBefore over bytes already in memory, ending at the bytes' end: the same value
+// and the same errors.
+inline int32_t ReadNumberIn(std::span<const uint8_t> bytes) {
+  uint32_t value = 0;
+  for (const uint8_t byte : bytes) {
+    if (value > 0x01FFFFFFu) ThrowNumberOverflow();
+    value = (value << 7) | (byte & 0x7Fu);
+    if ((byte & 0x80u) == 0) return static_cast<int32_t>(value);
+  }
+  throw EStreamReadError();
+}
 // Bytes of a number's encoding: 1 to 5. Negative values take 5.
 int NumberSize(int32_t value);
 // Writes the fewest bytes that hold the value; withLength puts that byte count first.
@@ -256,7 +279,12 @@ void WriteNumber(TStream& stream, int32_t value, bool withLength = false);
 
 // A length read from the file, checked before anything is allocated for it: negative is
 // malformed (ELcfReadError), longer than what is left is a short read (EStreamReadError).
-int64_t ReadLength(TStream& stream);
+inline int64_t ReadLength(TStream& stream) {
+  const int64_t length = ReadNumber(stream);
+  if (length < 0) throw ELcfReadError();
+  if (!stream.HasBytes(length)) throw EStreamReadError();
+  return length;
+}
 
 std::string ReadCountedString(TStream& stream);
 void WriteCountedString(TStream& stream, std::string_view text);

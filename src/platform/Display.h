@@ -48,7 +48,13 @@ class Display {
   virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
 };
 
+// How the SDL display brings the picture to the window: its window surface, scaled by
+// Yarrow in whole pixels (the default, and the cheapest under a software OpenGL), or a
+// texture drawn by an SDL renderer (with vertical sync where the driver gives it).
+enum class Presentation { Surface, Texture };
+
 struct SdlDisplayOptions {
+  Presentation presentation = Presentation::Surface;
   // Pretend the 320 x 240 full-screen output is refused, to exercise the fallback.
   bool refuseLowResolution = false;
   // Message boxes wait for a click: runs that nobody watches (tests under Xvfb) turn

@@ -16,6 +16,7 @@
 #include "platform/Keys.h"
 #include "platform/LibraryMessages.h"
 #include "platform/SdlMessages.h"
+#include "platform/SdlPresenters.h"
 #include "platform/SdlX11.h"
 #include "platform/SidedKeys.h"
 
@@ -30,24 +31,7 @@ struct SdlDeleter {
   }
 };
 using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter<SDL_DestroyWindow>>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter<SDL_DestroyRenderer>>;
-using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter<SDL_DestroyTexture>>;
 using JoystickPtr = std::unique_ptr<SDL_Joystick, SdlDeleter<SDL_JoystickClose>>;
-
-// The games' own shape for a failing platform service: "<service> Error\r(<reason>)".
-std::string SdlFailure(const char* service) { return std::string(service) + " Error\r(" + SDL_GetError() + ")"; }
-
-[[noreturn]] void ThrowDisplayError() { throw EGameError(SdlFailure("Display")); }
-
-void CheckDisplay(int result) {
-  if (result < 0) ThrowDisplayError();
-}
-
-template <typename T>
-T* CheckDisplay(T* object) {
-  if (!object) ThrowDisplayError();
-  return object;
-}
 
 // Whether the game is active is ours to decide (the input sampler ignores every device
 // while it is not); SDL would otherwise drop joystick events whenever it thinks no
@@ -291,13 +275,8 @@ class SdlDisplay final : public Display {
   bool FullScreenHeld() const override { return fullScreenHeld_; }
 
   void Present(const uint16_t* pixels, int width, int height, int stride, const Rect& where) override {
-    if (!renderer_ || width <= 0 || height <= 0 || stride < width) return;
-    const bool fresh = EnsureTexture(width, height);
-    // Only the rows that changed since the last picture go up to the texture.
-    const Rows changed = ChangedRows(pixels, width, height, stride, fresh);
-    if (changed.first < changed.last) Upload(changed);
-    shownAt_ = where;
-    Redraw();
+    if (!presenter_ || width <= 0 || height <= 0 || stride < width) return;
+    presenter_->Show(KeepPicture(pixels, width, height, stride), where);
   }
 
   int DesktopBitsPerPixel() override {
@@ -317,10 +296,7 @@ class SdlDisplay final : public Display {
 
   void SetSmoothScaling(bool smooth) override {
     smooth_ = smooth;
-    if (texture_) {
-      CheckDisplay(SDL_SetTextureScaleMode(texture_.get(), smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest));
-      Redraw();
-    }
+    if (presenter_) presenter_->SetSmooth(smooth_);
   }
 
   void PumpEvents() override {
@@ -359,25 +335,24 @@ class SdlDisplay final : public Display {
     QuietStandardError quiet;  // graphics drivers tell what they tried on the way
     window_.reset(CheckDisplay(SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                                 height, SDL_WINDOW_HIDDEN)));
-    // With vertical sync, where the driver gives it, presenting waits for the display,
-    // and the frame schedule then finds its frame due instead of sleeping for it.
-    renderer_.reset(CheckDisplay(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC)));
+    presenter_ = options_.presentation == Presentation::Texture ? MakeTexturePresenter(window_.get(), picture_)
+                                                                : MakeSurfacePresenter(window_.get(), picture_);
+    presenter_->SetSmooth(smooth_);
     ShowCursor(!input_.IsActive());
   }
 
-  struct Rows {
-    int first = 0, last = 0;  // [first, last)
-  };
-
-  // Keeps the picture (the texture's contents) and returns the band of rows in which it
-  // differs from the one before; everything when the texture is new.
-  Rows ChangedRows(const uint16_t* pixels, int width, int height, int stride, bool everything) {
+  // Keeps the picture and returns the band of rows in which it differs from the one
+  // before; everything when its size changed.
+  RowBand KeepPicture(const uint16_t* pixels, int width, int height, int stride) {
+    const bool everything = picture_.width != width || picture_.height != height;
     const size_t rowSize = static_cast<size_t>(width);
-    picture_.resize(rowSize * static_cast<size_t>(height));
-    Rows rows{height, 0};
+    picture_.width = width;
+    picture_.height = height;
+    picture_.pixels.resize(rowSize * static_cast<size_t>(height));
+    RowBand rows{height, 0};
     for (int y = 0; y < height; ++y) {
       const uint16_t* in = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
-      uint16_t* kept = picture_.data() + rowSize * static_cast<size_t>(y);
+      uint16_t* kept = picture_.pixels.data() + rowSize * static_cast<size_t>(y);
       if (!everything && std::equal(in, in + rowSize, kept)) continue;
       std::copy(in, in + rowSize, kept);
       rows.first = std::min(rows.first, y);
@@ -386,49 +361,11 @@ class SdlDisplay final : public Display {
     return rows;
   }
 
-  // The texture holds 8-8-8 pixels, the format windows are drawn in, so that scaling
-  // it is a plain copy wherever the renderer scales in software.
-  void Upload(const Rows& rows) {
-    static const std::vector<uint32_t> wide = WideColours();
-    const size_t width = static_cast<size_t>(textureWidth_);
-    upload_.resize(width * static_cast<size_t>(rows.last - rows.first));
-    const uint16_t* in = picture_.data() + width * static_cast<size_t>(rows.first);
-    std::transform(in, in + upload_.size(), upload_.begin(), [](uint16_t pixel) { return wide[pixel]; });
-    SDL_Rect band{0, rows.first, textureWidth_, rows.last - rows.first};
-    CheckDisplay(SDL_UpdateTexture(texture_.get(), &band, upload_.data(), textureWidth_ * static_cast<int>(sizeof(uint32_t))));
-  }
-
-  // 5-6-5 to 8-8-8 by bit replication, as the screen dumps widen it.
-  static std::vector<uint32_t> WideColours() {
-    std::vector<uint32_t> table(65536);
-    for (uint32_t pixel = 0; pixel < table.size(); ++pixel) {
-      const uint32_t r = (pixel >> 11) & 31, g = (pixel >> 5) & 63, b = pixel & 31;
-      table[pixel] = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-    }
-    return table;
-  }
-
-  // True when the texture was made anew and holds nothing yet.
-  bool EnsureTexture(int width, int height) {
-    if (texture_ && textureWidth_ == width && textureHeight_ == height) return false;
-    texture_.reset(CheckDisplay(
-        SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height)));
-    // Set on the texture rather than by hint, so the environment cannot smooth the pixels.
-    CheckDisplay(SDL_SetTextureScaleMode(texture_.get(), smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest));
-    textureWidth_ = width;
-    textureHeight_ = height;
-    return true;
-  }
-
   // The output is width x height whatever the window's real size: full screen scales it
   // to fit the desktop, with black bars.
-  void SetOutputSize(int width, int height) {
-    CheckDisplay(SDL_RenderSetLogicalSize(renderer_.get(), width, height));
-    outputWidth_ = width;
-    outputHeight_ = height;
-  }
+  void SetOutputSize(int width, int height) { presenter_->SetOutputSize(width, height); }
 
-  // The renderer draws for the size SDL believes the window has; full screen holds only
+  // The window is drawn for the size SDL believes it has; full screen holds only
   // once the window system has given the window that size. A window manager does so a
   // little after the request; one that never does has refused.
   bool WaitForRealOutputSize() {
@@ -436,26 +373,10 @@ class SdlDisplay final : public Display {
     for (;;) {
       std::optional<WindowSize> real = X11RealWindowSize(window_.get());
       if (!real) return true;  // a window system that tells SDL the truth
-      WindowSize drawn;
-      CheckDisplay(SDL_GetRendererOutputSize(renderer_.get(), &drawn.width, &drawn.height));
-      if (*real == drawn) return true;
+      if (*real == presenter_->DrawnSize()) return true;
       if (SDL_GetTicks() - start >= kFullScreenWaitMs) return false;
       SDL_Delay(10);
     }
-  }
-
-  void Redraw() {
-    // A picture that covers the whole window leaves nothing to clear; full screen has
-    // bars around it.
-    const bool coversOutput = shownAt_ == Rect{0, 0, outputWidth_, outputHeight_} &&
-                              !(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (!coversOutput) {
-      CheckDisplay(SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, SDL_ALPHA_OPAQUE));
-      CheckDisplay(SDL_RenderClear(renderer_.get()));
-    }
-    SDL_Rect target{shownAt_.left, shownAt_.top, shownAt_.Width(), shownAt_.Height()};
-    CheckDisplay(SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target));
-    SDL_RenderPresent(renderer_.get());
   }
 
   int DisplayIndex() const {
@@ -481,22 +402,12 @@ class SdlDisplay final : public Display {
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        RestoreTexture();
+        if (presenter_) presenter_->Redraw();
         break;
       default:
         joystick_.HandleEvent(event);
         break;
     }
-  }
-
-  // The texture's pixels are gone: made again from the picture kept, since the game
-  // sends a picture only when it changes.
-  void RestoreTexture() {
-    texture_.reset();
-    if (picture_.empty() || textureWidth_ <= 0 || textureHeight_ <= 0) return;
-    EnsureTexture(textureWidth_, textureHeight_);
-    Upload({0, textureHeight_});
-    Redraw();
   }
 
   void HandleWindowEvent(Uint8 what) {
@@ -511,8 +422,10 @@ class SdlDisplay final : public Display {
         input_.RequestClose();
         break;
       case SDL_WINDOWEVENT_EXPOSED:
-        // The game stands still in the background; show its last picture again.
-        if (texture_) Redraw();
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // The game may stand still (in the background, or on a still scene) and send
+        // no picture: show its last one again.
+        if (presenter_) presenter_->Redraw();
         break;
     }
   }
@@ -547,16 +460,11 @@ class SdlDisplay final : public Display {
   SubsystemShare video_;
   SubsystemShare joystickSystem_;
   SdlJoystick joystick_;
+  KeptPicture picture_;
   WindowPtr window_;
-  RendererPtr renderer_;
-  TexturePtr texture_;
-  int textureWidth_ = 0, textureHeight_ = 0;
-  int outputWidth_ = 0, outputHeight_ = 0;
-  std::vector<uint16_t> picture_;  // what the texture holds
-  std::vector<uint32_t> upload_;
+  std::unique_ptr<SdlPresenter> presenter_;  // made with the window, gone before it
   bool fullScreenHeld_ = false;
   bool smooth_ = false;
-  Rect shownAt_;
   std::string title_;
   std::set<std::string> reported_;
 };

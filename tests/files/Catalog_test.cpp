@@ -75,6 +75,9 @@ TEST(CatalogRecordTest, RoundTripIsByteIdentical) {
   TSampleRecord copy;
   LoadBytes(copy, bytes);
   EXPECT_EQ(SaveBytes(copy), bytes);
+  TSampleRecord straddling;
+  LoadBytesByteAtATime(straddling, bytes);
+  EXPECT_EQ(SaveBytes(straddling), bytes);
   EXPECT_EQ(copy.Name, original.Name);
   EXPECT_EQ(copy.Number, -1);
   EXPECT_EQ(copy.Small, 300);
@@ -166,11 +169,14 @@ TEST(CatalogRecordTest, ChunkCases) {
          EXPECT_EQ(r.Values.Get<int16_t>(9), 0);
        }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TSampleRecord record;
-    ASSERT_NO_THROW(LoadBytes(record, c.bytes));
-    c.check(record);
+  // Chunks read from memory and chunks that straddle the stream's window read alike.
+  for (const auto load : {LoadBytes, LoadBytesByteAtATime}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      TSampleRecord record;
+      ASSERT_NO_THROW(load(record, c.bytes));
+      c.check(record);
+    }
   }
 }
 
@@ -210,12 +216,14 @@ TEST(CatalogRecordTest, HostileChunksAreReadErrors) {
       {"id overflowing 32 bits", TByteVector{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x00}, true},
       {"no terminator", TByteVector{R::kNumber, 1, 9}, false},
   };
-  for (const auto& c : cases) {
-    TSampleRecord record;
-    if (c.malformed) {
-      EXPECT_THROW(LoadBytes(record, c.bytes), ELcfReadError) << c.what;
-    } else {
-      EXPECT_THROW(LoadBytes(record, c.bytes), EStreamReadError) << c.what;
+  for (const auto load : {LoadBytes, LoadBytesByteAtATime}) {
+    for (const auto& c : cases) {
+      TSampleRecord record;
+      if (c.malformed) {
+        EXPECT_THROW(load(record, c.bytes), ELcfReadError) << c.what;
+      } else {
+        EXPECT_THROW(load(record, c.bytes), EStreamReadError) << c.what;
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/LcfStream.h"
@@ -29,5 +30,38 @@ inline TByteVector SaveBytes(TStreamable& object) {
 
 inline void LoadBytes(TStreamable& object, const TByteVector& bytes) {
   TMemoryStream stream(bytes);
+  object.LoadFromStream(stream);
+}
+
+// A read-only stream that holds one byte at a time in its window, as a file's buffer
+// does at its edge: no chunk lies whole in the window, and readers take the way they
+// use for chunks that straddle a buffer.
+class TByteAtATimeStream final : public TStream {
+ public:
+  explicit TByteAtATimeStream(TByteVector bytes) : bytes_(std::move(bytes)) { ShowAt(0); }
+  int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+
+ protected:
+  bool Refill() override {
+    if (Position() >= Size()) return false;
+    ShowAt(Position());
+    return true;
+  }
+  void WriteOverflow(const uint8_t*, int64_t) override { throw EGameError(kStreamWriteErrorMessage); }
+  void Seek(int64_t position) override { ShowAt(position); }
+
+ private:
+  void ShowAt(int64_t position) {
+    basePos_ = position;
+    base_ = cur_ = writeEnd_ = bytes_.data() + position;
+    dataEnd_ = base_ + (position < Size() ? 1 : 0);
+    UpdateReadEnd();
+  }
+
+  TByteVector bytes_;
+};
+
+inline void LoadBytesByteAtATime(TStreamable& object, const TByteVector& bytes) {
+  TByteAtATimeStream stream(bytes);
   object.LoadFromStream(stream);
 }

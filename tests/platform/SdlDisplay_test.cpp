@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -35,10 +36,25 @@ struct Picture {
   uint16_t At(int x, int y) const { return pixels[y * width + x]; }
 };
 
-// What the window shows, in 5-6-5 (SDL may widen the colours on the way to the window).
+// What the window shows, in 5-6-5 (SDL may widen the colours on the way to the window):
+// the window surface's pixels, or the renderer's where there is one.
 Picture ReadBack(SDL_Window* window) {
   SDL_Renderer* renderer = SDL_GetRenderer(window);
   Picture picture;
+  if (!renderer) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    EXPECT_NE(surface, nullptr) << SDL_GetError();
+    if (!surface) return picture;
+    picture.width = surface->w;
+    picture.height = surface->h;
+    picture.pixels.resize(picture.width * picture.height);
+    EXPECT_EQ(SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                                SDL_PIXELFORMAT_RGB565, picture.pixels.data(),
+                                picture.width * static_cast<int>(sizeof(uint16_t))),
+              0)
+        << SDL_GetError();
+    return picture;
+  }
   EXPECT_EQ(SDL_GetRendererOutputSize(renderer, &picture.width, &picture.height), 0) << SDL_GetError();
   picture.pixels.resize(picture.width * picture.height);
   // Read the whole window, not the letterboxed logical output.
@@ -55,6 +71,10 @@ class SdlDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    MakeDisplay();
+  }
+
+  void MakeDisplay() {
     try {
       display_ = MakeSdlDisplay(input_, options_);
       display_->ShowWindow(kBoardWidth, kBoardHeight);
@@ -104,7 +124,20 @@ TEST_F(SdlDisplayTest, WindowHasTheClientSizeAsked) {
   }
 }
 
-TEST_F(SdlDisplayTest, PresentShowsTheBoardInTheRectangleAndBlackElsewhere) {
+// The drawing tests run for both ways of presenting.
+class SdlPresentTest : public SdlDisplayTest, public ::testing::WithParamInterface<Presentation> {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    options_.presentation = GetParam();
+    MakeDisplay();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Presentations, SdlPresentTest, ::testing::Values(Presentation::Surface, Presentation::Texture),
+                         [](const auto& info) { return info.param == Presentation::Surface ? "Surface" : "Texture"; });
+
+TEST_P(SdlPresentTest, PresentShowsTheBoardInTheRectangleAndBlackElsewhere) {
   struct Case {
     Rect where;
     int scale;
@@ -130,7 +163,7 @@ TEST_F(SdlDisplayTest, PresentShowsTheBoardInTheRectangleAndBlackElsewhere) {
   }
 }
 
-TEST_F(SdlDisplayTest, FullScreenScalesTheOutputToTheDesktop) {
+TEST_P(SdlPresentTest, FullScreenScalesTheOutputToTheDesktop) {
   const std::vector<uint16_t> board(kBoardWidth * kBoardHeight, 0xFFFF);
   ASSERT_TRUE(display_->ShowFullScreen(640, 480));
   EXPECT_EQ(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -145,7 +178,23 @@ TEST_F(SdlDisplayTest, FullScreenScalesTheOutputToTheDesktop) {
   EXPECT_FALSE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN);
 }
 
-TEST_F(SdlDisplayTest, RefusedLowResolutionLeavesTheWindowForTheFallback) {
+TEST_P(SdlPresentTest, SmoothScalingBlendsNeighbouringPixels) {
+  // Columns alternately black and white: sharp scaling shows only those two colours.
+  std::vector<uint16_t> board(kBoardWidth * kBoardHeight);
+  for (size_t i = 0; i < board.size(); ++i) board[i] = i % 2 ? 0xFFFF : 0;
+  auto blended = [&](bool smooth) {
+    display_->SetSmoothScaling(smooth);
+    display_->ShowWindow(640, 480);
+    display_->Present(board.data(), kBoardWidth, kBoardHeight, kBoardWidth, {0, 0, 640, 480});
+    Picture shown = ReadBack(Window());
+    return std::count_if(shown.pixels.begin(), shown.pixels.end(), [](uint16_t p) { return p != 0 && p != 0xFFFF; });
+  };
+  EXPECT_EQ(blended(false), 0);
+  EXPECT_GT(blended(true), 0);
+  EXPECT_EQ(blended(false), 0);
+}
+
+TEST_P(SdlPresentTest, RefusedLowResolutionLeavesTheWindowForTheFallback) {
   options_.refuseLowResolution = true;
   display_ = MakeSdlDisplay(input_, options_);
   display_->ShowWindow(320, 240);
@@ -153,6 +202,33 @@ TEST_F(SdlDisplayTest, RefusedLowResolutionLeavesTheWindowForTheFallback) {
   EXPECT_FALSE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN);
   EXPECT_TRUE(display_->ShowFullScreen(640, 480));
   EXPECT_TRUE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN);
+}
+
+// What the window surface showed stays until the picture changes, and then only the
+// changed rows are drawn again: a still game costs nothing to show.
+TEST_F(SdlDisplayTest, TheSurfaceRedrawsOnlyTheRowsThatChanged) {
+  std::vector<uint16_t> board = PatternBoard();
+  display_->ShowWindow(640, 480);
+  display_->Present(board.data(), kBoardWidth, kBoardHeight, kBoardWidth, {0, 0, 640, 480});
+  SDL_Surface* surface = SDL_GetWindowSurface(Window());
+  ASSERT_NE(surface, nullptr);
+  // Marks the surface where the picture will not change.
+  ASSERT_EQ(SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255)), 0);
+  display_->Present(board.data(), kBoardWidth, kBoardHeight, kBoardWidth, {0, 0, 640, 480});
+  board[100 * kBoardWidth + 7] = 0x1234;
+  display_->Present(board.data(), kBoardWidth, kBoardHeight, kBoardWidth, {0, 0, 640, 480});
+  Picture shown = ReadBack(Window());
+  ASSERT_EQ(shown.width, 640);
+  EXPECT_EQ(shown.At(14, 200), 0x1234);
+  EXPECT_EQ(shown.At(15, 201), 0x1234);
+  EXPECT_EQ(shown.At(16, 200), board[100 * kBoardWidth + 8]);  // the whole row again
+  EXPECT_EQ(shown.At(14, 199), 0xFFFF);                        // the row above untouched
+  EXPECT_EQ(shown.At(14, 202), 0xFFFF);
+
+  // Uncovering the window shows the whole picture again.
+  PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  shown = ReadBack(Window());
+  EXPECT_EQ(shown.At(14, 199), board[99 * kBoardWidth + 7]);
 }
 
 TEST_F(SdlDisplayTest, KeysArriveAsVirtualKeyCodes) {
