@@ -16,6 +16,7 @@
 #include "platform/Keys.h"
 #include "platform/LibraryMessages.h"
 #include "platform/SdlMessages.h"
+#include "platform/SdlObject.h"
 #include "platform/SdlPresenters.h"
 #include "platform/SdlX11.h"
 #include "platform/SidedKeys.h"
@@ -23,15 +24,8 @@
 namespace platform {
 namespace {
 
-template <auto Destroy>
-struct SdlDeleter {
-  template <typename T>
-  void operator()(T* object) const {
-    Destroy(object);
-  }
-};
-using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter<SDL_DestroyWindow>>;
-using JoystickPtr = std::unique_ptr<SDL_Joystick, SdlDeleter<SDL_JoystickClose>>;
+using WindowPtr = SdlPtr<SDL_Window, SDL_DestroyWindow>;
+using JoystickPtr = SdlPtr<SDL_Joystick, SDL_JoystickClose>;
 
 // Whether the game is active is ours to decide (the input sampler ignores every device
 // while it is not); SDL would otherwise drop joystick events whenever it thinks no

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/SdlObject.h"
 
 namespace platform {
 
@@ -11,16 +12,9 @@ void ThrowDisplayError() { throw EGameError(SdlFailure("Display")); }
 
 namespace {
 
-template <auto Destroy>
-struct SdlDeleter {
-  template <typename T>
-  void operator()(T* object) const {
-    Destroy(object);
-  }
-};
-using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter<SDL_DestroyRenderer>>;
-using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter<SDL_DestroyTexture>>;
-using SurfacePtr = std::unique_ptr<SDL_Surface, SdlDeleter<SDL_FreeSurface>>;
+using RendererPtr = SdlPtr<SDL_Renderer, SDL_DestroyRenderer>;
+using TexturePtr = SdlPtr<SDL_Texture, SDL_DestroyTexture>;
+using SurfacePtr = SdlPtr<SDL_Surface, SDL_FreeSurface>;
 
 // 5-6-5 to 8-8-8 by bit replication, as the screen dumps widen it.
 struct WideColour {
