@@ -26,26 +26,23 @@ WideColour Widen(uint32_t pixel) {
           static_cast<uint8_t>(b << 3 | b >> 2)};
 }
 
+// Every 5-6-5 pixel, widened and packed by `pack`, by its 5-6-5 value.
+template <typename TPack>
+std::vector<uint32_t> ColourTable(TPack pack) {
+  std::vector<uint32_t> table(65536);
+  for (uint32_t pixel = 0; pixel < table.size(); ++pixel) table[pixel] = pack(Widen(pixel));
+  return table;
+}
+
 // Every 5-6-5 pixel as a pixel of `format` (of four bytes).
 std::vector<uint32_t> ColoursFor(const SDL_PixelFormat* format) {
-  std::vector<uint32_t> table(65536);
-  for (uint32_t pixel = 0; pixel < table.size(); ++pixel) {
-    const WideColour wide = Widen(pixel);
-    table[pixel] = SDL_MapRGB(format, wide.r, wide.g, wide.b);
-  }
-  return table;
+  return ColourTable([format](WideColour wide) { return SDL_MapRGB(format, wide.r, wide.g, wide.b); });
 }
 
 // The colours of the 8-8-8 pixels a texture and a staging picture hold.
 const std::vector<uint32_t>& WideColours() {
-  static const std::vector<uint32_t> table = [] {
-    std::vector<uint32_t> t(65536);
-    for (uint32_t pixel = 0; pixel < t.size(); ++pixel) {
-      const WideColour wide = Widen(pixel);
-      t[pixel] = uint32_t{wide.r} << 16 | uint32_t{wide.g} << 8 | wide.b;
-    }
-    return t;
-  }();
+  static const std::vector<uint32_t> table =
+      ColourTable([](WideColour wide) { return uint32_t{wide.r} << 16 | uint32_t{wide.g} << 8 | wide.b; });
   return table;
 }
 
