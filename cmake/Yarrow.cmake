@@ -8,6 +8,11 @@ option(YARROW_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 function(yarrow_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A batch includes its sources, and g++ then takes each test fixture in an unnamed
+    # namespace for a header's type leaking out of its file.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(YARROW_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

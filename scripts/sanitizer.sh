@@ -33,7 +33,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # allocation) and the longest input, set per target in fuzz/CMakeLists.txt. The seed
 # corpora in the tree are only read; what a run finds is kept for the next run in the
 # build folder, and a failing input is written there too, never into the tree.
+# With fuzz_keep=0 (./test's short runs) a run starts from the seeds alone and what it
+# finds is dropped: replaying a corpus grown by long runs would make every ./test as
+# long as that corpus is.
+fuzz_keep=${fuzz_keep:-1}
 fuzz_out=$sanitizer_build/fuzz-corpus
+fuzz_scratch=$sanitizer_build/fuzz-scratch
 fuzz_found=$sanitizer_build/fuzz-findings
 fuzz_limits=(-timeout="${YARROW_FUZZ_TIMEOUT:-10}" -rss_limit_mb="${YARROW_FUZZ_RSS_MB:-2048}")
 fuzz_jobs=${YARROW_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -42,10 +47,14 @@ fuzz_jobs=${YARROW_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # quiet, its log in $fuzz_found/NAME.log. Run it in the background only: it becomes the
 # fuzzer, so that the pid the caller holds is the fuzzer's own.
 run_fuzzer() {
-  local name=$1 max_len=$2 seeds=$3 seconds=$4
-  mkdir -p "$top/$fuzz_out/$name" "$top/$fuzz_found/$name"
+  local name=$1 max_len=$2 seeds=$3 seconds=$4 corpus=$fuzz_out/$1
+  if [ "$fuzz_keep" = 0 ]; then
+    corpus=$fuzz_scratch/$name
+    rm -rf "${top:?}/$corpus"
+  fi
+  mkdir -p "$top/$corpus" "$top/$fuzz_found/$name"
   cd "$top" && exec "$sanitizer_build/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 "${fuzz_limits[@]}" \
-    -max_len="$max_len" -artifact_prefix="$fuzz_found/$name/" "$fuzz_out/$name" "$seeds" </dev/null \
+    -max_len="$max_len" -artifact_prefix="$fuzz_found/$name/" "$corpus" "$seeds" </dev/null \
     2>"$top/$fuzz_found/$name.log"
 }
 

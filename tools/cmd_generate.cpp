@@ -20,7 +20,7 @@
 namespace {
 
 constexpr char kName[] = "generate";
-constexpr char kUsage[] = "MAPFILE OUT.lmu [SEED]";
+constexpr char kGenerateUsage[] = "MAPFILE OUT.lmu [SEED]";
 
 // The id in a name "Map0012.lmu", or 0.
 int32_t MapIdOfFileName(const std::filesystem::path& path) {
@@ -64,9 +64,9 @@ TEquivalentKinds BlendingKinds(const std::filesystem::path& folder, int32_t chip
 }  // namespace
 
 int RunGenerate(const ToolArgs& args) {
-  if (args.size() < 2 || args.size() > 3) return ToolUsageError(kName, kUsage);
+  if (args.size() < 2 || args.size() > 3) return ToolUsageError(kName, kGenerateUsage);
   const std::optional<uint32_t> seed = args.size() == 3 ? ParseSeed(args[2]) : std::optional<uint32_t>(1);
-  if (!seed) return ToolUsageError(kName, kUsage);
+  if (!seed) return ToolUsageError(kName, kGenerateUsage);
 
   const std::filesystem::path input(args[0]);
   const std::filesystem::path folder = input.has_parent_path() ? input.parent_path() : std::filesystem::path(".");

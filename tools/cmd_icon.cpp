@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr char kUsage[] = "SIZE OUT.png";
+constexpr char kIconUsage[] = "SIZE OUT.png";
 constexpr int kSamples = 4;
 // The drawing's own grid: shapes are placed on a square of this many units.
 constexpr int64_t kUnits = 1024;
@@ -89,7 +89,7 @@ TVesperImage DrawIcon(int32_t size) {
 }  // namespace
 
 int RunIcon(const ToolArgs& args) {
-  if (args.size() != 2) return ToolUsageError("icon", kUsage);
+  if (args.size() != 2) return ToolUsageError("icon", kIconUsage);
   const std::optional<int32_t> size = TextToInteger(args[0]);
   if (!size || *size < 16 || *size > 1024) {
     std::fprintf(stderr, "yarrow-tool: icon: SIZE must be a number from 16 to 1024\n");

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kUsage[] = "IN OUT.png";
+constexpr char kImageUsage[] = "IN OUT.png";
 
 TVesperImage SheetPicture(const TVesperSheet& sheet) {
   TVesperImage image;
@@ -23,7 +23,7 @@ TVesperImage SheetPicture(const TVesperSheet& sheet) {
 }  // namespace
 
 int RunImage(const ToolArgs& args) {
-  if (args.size() != 2 || args[0].empty()) return ToolUsageError("image", kUsage);
+  if (args.size() != 2 || args[0].empty()) return ToolUsageError("image", kImageUsage);
   TVesperSheet sheet;
   sheet.sizeFromImage = true;
   sheet.LoadFromFile(args[0], /*raise=*/true);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char kUsage[] = "IN OUT.raw";
+constexpr char kWaveUsage[] = "IN OUT.raw";
 
 class TRawWriter {
  public:
@@ -66,7 +66,7 @@ void DecodeMp3(std::vector<uint8_t> bytes, const std::string& outPath) {
 }  // namespace
 
 int RunWave(const ToolArgs& args) {
-  if (args.size() != 2 || args[0].empty()) return ToolUsageError("wave", kUsage);
+  if (args.size() != 2 || args[0].empty()) return ToolUsageError("wave", kWaveUsage);
   std::vector<uint8_t> bytes = ReadAudioFile(args[0]);
   if (IsRiff(bytes)) {
     DecodeWave(bytes, args[1]);

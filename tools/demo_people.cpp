@@ -246,7 +246,7 @@ Canvas FaceSheet(const Look (&looks)[8]) {
 // ---- Battle poses: 48 x 48 frames, the hero facing left towards the monsters ----
 
 enum Pose { kIdle, kRightHand, kLeftHand, kSkill, kDead, kDamage, kBadStatus, kDefend, kWalkLeft, kWalkRight,
-            kVictory, kItem, kPoseCount };
+            kVictoryPose, kItem, kPoseCount };
 
 // The walking figure sits in the middle of the cell with its feet 4 pixels above the
 // bottom; poses move it, add an arm, a shield or sparkles.
@@ -317,7 +317,7 @@ Canvas PoseFrame(const Look& look, int pose, int frame) {
       break;
     case kWalkLeft: PlaceFigure(cell, WalkFrame(look, kLeft, frame), 0, 0); break;
     case kWalkRight: PlaceFigure(cell, WalkFrame(look, kRight, frame), 0, 0); break;
-    case kVictory:
+    case kVictoryPose:
       PlaceFigure(cell, WalkFrame(look, kDown, 1), 0, frame == 2 ? -2 : 0);
       Arm(cell, look, 29, 28 - (frame == 2 ? 2 : 0), 33, 14 + 4 * (2 - frame) - (frame == 2 ? 2 : 0));
       break;

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr size_t kChunkFrames = 1024;
+constexpr size_t kMovieChunkFrames = 1024;
 // While the decoder is behind, this much silence is played before asking again.
 constexpr size_t kGapFrames = 256;
 constexpr int32_t kSilent = -10000;
@@ -14,7 +14,7 @@ constexpr int32_t kSilent = -10000;
 TMovieSoundVoice::TMovieSoundVoice(TWaveMixer& mixer, platform::MovieDecoder& decoder)
     : TMixerVoice(mixer),
       decoder_(decoder),
-      buffer_(kChunkFrames * static_cast<size_t>(std::clamp(decoder.Channels(), 1, 2))) {
+      buffer_(kMovieChunkFrames * static_cast<size_t>(std::clamp(decoder.Channels(), 1, 2))) {
   SetVolume(0);
   SetPan(0);
   SetFrequency(static_cast<uint32_t>(std::max(decoder.SampleRate(), 1)));
@@ -31,7 +31,7 @@ bool TMovieSoundVoice::Refill(TFrameSpan& next, bool) {
   const int channels = std::clamp(decoder_.Channels(), 1, 2);
   size_t frames = 0;
   if (!paused_) {
-    frames = decoder_.ReadSound(buffer_.data(), kChunkFrames);
+    frames = decoder_.ReadSound(buffer_.data(), kMovieChunkFrames);
     if (frames == 0 && decoder_.SoundFinished()) return false;
   }
   if (frames == 0) {

@@ -7,6 +7,7 @@
 
 #include "battle/LGD_HeroMotion.h"
 #include "files/LD_Monster.h"
+#include "graphics/VesperDraw.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
 
@@ -67,7 +68,6 @@ constexpr std::array<std::array<int32_t, kPlacementMaxCount>, kPlacementMaxCount
 constexpr std::array<int32_t, kPlacementMaxCount> kMonsterSide = {-1, 1, -1, 1, -1, 1, -1, 1};
 constexpr std::array<int32_t, kPlacementMaxCount> kHeroSide = {1, -1, 1, -1, 1, -1, 1, -1};
 
-constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kHeroRight = 296;
 constexpr int32_t kPincerHeroX = 172;
 constexpr int32_t kSurroundMonsterX = 160;
@@ -141,11 +141,11 @@ int32_t MonsterX(const TPlacementSituation& at, int32_t halfWidth, int32_t index
   const int32_t d = Across(GridOf(at), Depth(kDepth, slot));
   const int32_t front = d + kColumns[slot.row][slot.column] + halfWidth;
   switch (at.condition) {
-    case bcBackAttack: return kScreenWidth - front;
+    case bcBackAttack: return TVesperDraw::kScreenWidth - front;
     case bcSurround: return kSurroundMonsterX + kSurroundMonsterSpread * kMonsterSide[slot.column];
     case bcPincer: {
       const int32_t inset = d + kSplitMonsterInset + halfWidth;
-      return kHeroSide[slot.column] < 0 ? inset : kScreenWidth - inset;
+      return kHeroSide[slot.column] < 0 ? inset : TVesperDraw::kScreenWidth - inset;
     }
     default: return front;
   }
@@ -200,7 +200,7 @@ void PlaceHome(TLcfgPlayerItem& hero, int32_t slot, int32_t count, const TPartyP
   } else {
     const int32_t ownX = hero.Record().BattleX;
     const int32_t offset = battleStart ? r : 0;
-    hero.HomeX = at.condition == bcBackAttack ? kScreenWidth - offset - ownX : ownX - offset;
+    hero.HomeX = at.condition == bcBackAttack ? TVesperDraw::kScreenWidth - offset - ownX : ownX - offset;
     hero.HomeY = hero.Record().BattleY;
   }
   if (battleStart) hero.HomeX = std::max(hero.HomeX, kMinHeroX);

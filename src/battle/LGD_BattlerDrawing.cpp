@@ -46,10 +46,6 @@ void ApplyColours(TVesperSheet& sheet, const TLcfgUnitItem& battler, const TBatt
                          screenFlash ? view.flashBlue : 0, screenFlash ? view.flashStrength : 0, true);
 }
 
-const TLcfAnimation2Item* SetOf(const TLcfgPlayerItem& hero) {
-  return hero.World().dataBase.BattlerAnimationSets.Find(BattlerSetOf(hero));
-}
-
 bool StrikeMotion(const TLcfgPlayerItem& hero) { return hero.Motion == hmFirstHand || hero.Motion == hmSecondHand; }
 
 int32_t MotionHand(const TLcfgPlayerItem& hero) { return hero.Motion == hmFirstHand ? 0 : 1; }
@@ -167,7 +163,7 @@ void TBattlerDrawing::LoadHero(const TLcfgPlayerItem& hero) {
   auto sheets = std::make_unique<THeroSheets>();
   sheets->loadedFor = StripsKey(hero);
   sheets->animation = std::make_unique<TLcfAnimationGraphic>(assets_);
-  if (const TLcfAnimation2Item* set = SetOf(hero)) {
+  if (const TLcfAnimation2Item* set = BattlerSetRecord(hero)) {
     for (int32_t p = 0; p < kBattlerSetEntries; ++p) {
       const TLcfBattleMyCharacterItem* pose = set->Poses.ItemAt(p);
       if (!pose) continue;

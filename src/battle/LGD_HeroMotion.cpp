@@ -52,12 +52,8 @@ const TLcfCBADataItem& SkillData(const TLcfgPlayerItem& hero, const TLcfSkillIte
   return data ? *data : DefaultData();
 }
 
-const TLcfAnimation2Item* SetOf(const TLcfgPlayerItem& hero) {
-  return DataBaseOf(hero).BattlerAnimationSets.Find(BattlerSetOf(hero));
-}
-
 const TLcfBattleMyCharacterItem* PoseRecord(const TLcfgPlayerItem& hero, int32_t pose) {
-  const TLcfAnimation2Item* set = SetOf(hero);
+  const TLcfAnimation2Item* set = BattlerSetRecord(hero);
   return set && pose >= 0 ? set->Poses.ItemAt(pose) : nullptr;
 }
 
@@ -144,7 +140,7 @@ int32_t StripFrame(const TLcfgPlayerItem& hero) {
   switch (hero.Motion) {
     case hmFirstHand:
     case hmSecondHand: {
-      const TLcfAnimation2Item* set = SetOf(hero);
+      const TLcfAnimation2Item* set = BattlerSetRecord(hero);
       // A set whose speed is 0 or less would divide by zero: one counter unit per frame.
       const int32_t speed = set && set->Speed > 0 ? set->Speed : 1;
       return std::min(2, c / speed);
@@ -418,6 +414,10 @@ void StepMovement(TLcfgPlayerItem& hero, THeroMotionHost& host) {
 
 int32_t BattlerSetOf(const TLcfgPlayerItem& hero) {
   return hero.BattlerAnimation > 0 ? hero.BattlerAnimation : hero.Growth().BattlerAnimation;
+}
+
+const TLcfAnimation2Item* BattlerSetRecord(const TLcfgPlayerItem& hero) {
+  return DataBaseOf(hero).BattlerAnimationSets.Find(BattlerSetOf(hero));
 }
 
 const TLcfItemItem* HandWeapon(const TLcfgPlayerItem& hero, int32_t slot) {

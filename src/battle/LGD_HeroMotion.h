@@ -18,6 +18,7 @@
 #include "party/LGD_UnitItem.h"
 
 class TLcfgPlayerItem;
+class TLcfAnimation2Item;
 class TLcfCBADataItem;
 class TLcfItemItem;
 
@@ -100,6 +101,8 @@ class THeroMotionHost {
 
 // The battler animation set the hero uses (its own, else its record's or class's).
 int32_t BattlerSetOf(const TLcfgPlayerItem& hero);
+// That set's record; null when the database has none of that id.
+const TLcfAnimation2Item* BattlerSetRecord(const TLcfgPlayerItem& hero);
 // The weapon in equipment slot `slot` (0 or 1); null when that slot holds no weapon.
 const TLcfItemItem* HandWeapon(const TLcfgPlayerItem& hero, int32_t slot);
 // The weapon's or skill's data for the hero's set; defaults when the set has none.

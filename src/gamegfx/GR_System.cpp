@@ -4,6 +4,7 @@
 #include <string>
 
 #include "assets/AssetFinder.h"
+#include "graphics/VesperDraw.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ constexpr int32_t kGaugeOpacity = 96;
 enum TGaugePiece : int32_t { kLeftCap = 0, kGaugeBack = 16, kRightCap = 32, kPartialFill = 48, kFullFill = 64 };
 constexpr int32_t kBattleDigitY = 80;
 
-constexpr int32_t kScreenWidth = 320, kScreenHeight = 240;
 
 constexpr int32_t kCellWidth = 6;  // per byte of a character
 constexpr int32_t kHalfSpace = 3;  // byte 1 advances this far
@@ -105,7 +105,7 @@ TLcfSystemGraphic::TLcfSystemGraphic(TAssetFinder& assets, platform::GlyphRender
   gauge_.SetSize(kSystem2Width, 16);
   gauge_.transparent = true;
   gauge_.opacity = kGaugeOpacity;
-  frame_.SetSize(kScreenWidth, kScreenHeight);
+  frame_.SetSize(TVesperDraw::kScreenWidth, TVesperDraw::kScreenHeight);
   frame_.transparent = true;
 }
 

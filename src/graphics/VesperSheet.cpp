@@ -542,7 +542,10 @@ void TVesperBoard::SetSize(int32_t width, int32_t height) {
   height_ = height;
 }
 
-void TVesperBoard::Clear() { std::fill(pixels_.begin(), pixels_.end(), uint16_t{0}); }
+// Every frame starts here: memset stays fast in the test builds' light optimisation too.
+void TVesperBoard::Clear() {
+  if (!pixels_.empty()) std::memset(pixels_.data(), 0, pixels_.size() * sizeof(uint16_t));
+}
 
 void TVesperBoard::FillRect(const TRect& rect, uint8_t red, uint8_t green, uint8_t blue) {
   const int32_t level = std::clamp(brightness, 0, 200);

@@ -380,6 +380,11 @@ int32_t TLcfgBaseScripter::GetVariable(int32_t id) const {
   return hook ? hook(id) : 0;
 }
 
+int32_t TLcfgBaseScripter::ConstantOrVariable(int32_t how, int32_t value) const {
+  if (how == 0) return value;
+  return how == 1 ? GetVariable(value) : 0;
+}
+
 void TLcfgBaseScripter::SetVariable(int32_t id, int32_t value) const {
   context_.hooks.setVariable(id, value);
 }

@@ -466,6 +466,9 @@ class TLcfgBaseScripter : public TLcfgEventRunner {
   void SetSwitch(int32_t id, bool on) const;
   int32_t GetVariable(int32_t id) const;
   void SetVariable(int32_t id, int32_t value) const;
+  // A parameter pair that names a value: the value itself (how 0) or the variable of that
+  // id (how 1); any other way gives 0.
+  int32_t ConstantOrVariable(int32_t how, int32_t value) const;
   int32_t Random(int32_t n) const;
   // Expires with this interpreter: callbacks that may outlive it (a choice still on
   // screen when a map change replaces the events' interpreters) check it first.

@@ -25,11 +25,6 @@ constexpr int32_t kOneByDefault = 1;  // formation and terrain of a line without
 
 TScripterBattle* BattleOf(const TLcfgBaseScripter& s) { return s.Context().hooks.battle; }
 
-int32_t ConstantOrVariable(const TLcfgBaseScripter& s, int32_t how, int32_t value) {
-  if (how == 0) return value;
-  return how == 1 ? s.GetVariable(value) : 0;
-}
-
 int32_t ToInt32(int64_t value) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -180,7 +175,7 @@ void ChangeMonsterSp(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   TScripterBattle* battle = BattleOf(s);
   if (!battle) return;
   TLcfgMonsterItem& monster = CommandMonster(*battle, line);
-  const int32_t amount = ConstantOrVariable(s, line.Param(2), line.Param(3));
+  const int32_t amount = s.ConstantOrVariable(line.Param(2), line.Param(3));
   if (line.Param(1) == 0) monster.GainSp(amount);
   else if (line.Param(1) == 1) monster.LoseSp(amount);
 }

@@ -21,11 +21,6 @@ constexpr int32_t kAllSlots = 5;
 TLcfgPlayer* HeroesOf(const TLcfgBaseScripter& s) { return s.Context().hooks.heroes; }
 
 // A constant (`how` = 0) or the variable it names (1); 0 for any other `how`.
-int32_t ConstantOrVariable(const TLcfgBaseScripter& s, int32_t how, int32_t value) {
-  if (how == 0) return value;
-  return how == 1 ? s.GetVariable(value) : 0;
-}
-
 using THeroOperation = void (*)(TLcfgBaseScripter&, const TLcfEventScriptLine&, TLcfgPlayerItem&);
 
 // The frame every hero operation shares: p0 = 0 every member, 1 hero p1, 2 the hero
@@ -51,31 +46,31 @@ void ForEachTarget(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, THeroO
 }
 
 void Experience(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, TLcfgPlayerItem& hero) {
-  const int32_t amount = ConstantOrVariable(s, line.Param(3), line.Param(4));
+  const int32_t amount = s.ConstantOrVariable(line.Param(3), line.Param(4));
   if (line.Param(2) == 0) hero.GainExp(amount, line.Param(5) != 0);
   else if (line.Param(2) == 1) hero.LoseExp(amount);
 }
 
 void Level(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, TLcfgPlayerItem& hero) {
-  const int32_t amount = ConstantOrVariable(s, line.Param(3), line.Param(4));
+  const int32_t amount = s.ConstantOrVariable(line.Param(3), line.Param(4));
   if (line.Param(2) == 0) hero.LevelUp(amount, line.Param(5) != 0);
   else if (line.Param(2) == 1) hero.LevelDown(amount);
 }
 
 void Parameter(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, TLcfgPlayerItem& hero) {
-  const int32_t amount = ConstantOrVariable(s, line.Param(4), line.Param(5));
+  const int32_t amount = s.ConstantOrVariable(line.Param(4), line.Param(5));
   if (line.Param(2) == 0) hero.RaiseParameter(line.Param(3), amount);
   else if (line.Param(2) == 1) hero.RaiseParameter(line.Param(3), amount == INT32_MIN ? INT32_MAX : -amount);
 }
 
 void Skill(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, TLcfgPlayerItem& hero) {
-  const int32_t skillId = ConstantOrVariable(s, line.Param(3), line.Param(4));
+  const int32_t skillId = s.ConstantOrVariable(line.Param(3), line.Param(4));
   if (line.Param(2) == 0) hero.LearnSkill(skillId);
   else if (line.Param(2) == 1) hero.ForgetSkill(skillId);
 }
 
 void EquipItem(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, TLcfgPlayerItem& hero) {
-  const int32_t itemId = ConstantOrVariable(s, line.Param(3), line.Param(4));
+  const int32_t itemId = s.ConstantOrVariable(line.Param(3), line.Param(4));
   const TLcfItemItem* item = s.World().DataBase().Items.Find(itemId);
   if (!item || !item->IsEquipment()) return;
   int32_t slot = item->EquipmentSlot();
@@ -101,13 +96,13 @@ void Equipment(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, TLcfgPlaye
 }
 
 void Hp(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, TLcfgPlayerItem& hero) {
-  const int32_t amount = ConstantOrVariable(s, line.Param(3), line.Param(4));
+  const int32_t amount = s.ConstantOrVariable(line.Param(3), line.Param(4));
   if (line.Param(2) == 0) hero.HealHp(amount);
   else if (line.Param(2) == 1) hero.LoseHp(amount, line.Param(5) != 0);
 }
 
 void Sp(TLcfgBaseScripter& s, const TLcfEventScriptLine& line, TLcfgPlayerItem& hero) {
-  const int32_t amount = ConstantOrVariable(s, line.Param(3), line.Param(4));
+  const int32_t amount = s.ConstantOrVariable(line.Param(3), line.Param(4));
   if (line.Param(2) == 0) hero.GainSp(amount);
   else if (line.Param(2) == 1) hero.LoseSp(amount);
 }

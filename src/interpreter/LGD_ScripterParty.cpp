@@ -11,11 +11,6 @@ namespace {
 TLcfgPartyInfo* PartyOf(const TLcfgBaseScripter& s) { return s.Context().hooks.party; }
 
 // A constant (`how` = 0) or the variable it names (1); 0 for any other `how`.
-int32_t ConstantOrVariable(const TLcfgBaseScripter& s, int32_t how, int32_t value) {
-  if (how == 0) return value;
-  return how == 1 ? s.GetVariable(value) : 0;
-}
-
 }  // namespace
 
 void TimerOperation(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
@@ -25,7 +20,7 @@ void TimerOperation(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   switch (line.Param(0)) {
     case 0:
       if (line.Param(1) == 0 || line.Param(1) == 1) {
-        party->SetTimer(selector, ConstantOrVariable(s, line.Param(1), line.Param(2)));
+        party->SetTimer(selector, s.ConstantOrVariable(line.Param(1), line.Param(2)));
       }
       break;
     case 1: party->StartTimer(selector, line.Param(3) != 0, line.Param(4) != 0); break;
@@ -38,7 +33,7 @@ void TimerOperation(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
 void ChangeGold(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   TLcfgPartyInfo* party = PartyOf(s);
   if (!party) return;
-  const int32_t amount = ConstantOrVariable(s, line.Param(1), line.Param(2));
+  const int32_t amount = s.ConstantOrVariable(line.Param(1), line.Param(2));
   if (line.Param(0) == 0) party->GainGold(amount);
   else if (line.Param(0) == 1) party->LoseGold(amount);
 }
@@ -46,8 +41,8 @@ void ChangeGold(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
 void ChangeItems(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   TLcfgPartyInfo* party = PartyOf(s);
   if (!party) return;
-  const int32_t itemId = ConstantOrVariable(s, line.Param(1), line.Param(2));
-  const int32_t count = ConstantOrVariable(s, line.Param(3), line.Param(4));
+  const int32_t itemId = s.ConstantOrVariable(line.Param(1), line.Param(2));
+  const int32_t count = s.ConstantOrVariable(line.Param(3), line.Param(4));
   if (line.Param(0) == 0) party->AddItem(itemId, count);
   else if (line.Param(0) == 1) party->RemoveItem(itemId, count);
   s.RefreshPages();
@@ -56,7 +51,7 @@ void ChangeItems(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
 void ChangeParty(TLcfgBaseScripter& s, const TLcfEventScriptLine& line) {
   TLcfgPartyInfo* party = PartyOf(s);
   if (!party) return;
-  const int32_t heroId = ConstantOrVariable(s, line.Param(1), line.Param(2));
+  const int32_t heroId = s.ConstantOrVariable(line.Param(1), line.Param(2));
   if (line.Param(0) == 0) party->AddMember(heroId);
   else if (line.Param(0) == 1) party->RemoveMember(heroId);
   s.World().Party().RefreshGraphic();

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "files/LD_DataBase.h"
+#include "graphics/VesperDraw.h"
 #include "party/LGD_PartyInfo.h"
 #include "party/LGD_Player.h"
 #include "platform/Error.h"
 
 namespace {
 
-constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kLowestCentre = 230;
 constexpr int32_t kFarthestPlace = 1 << 16;
 constexpr int32_t kRandomAppearanceDraw = 15;
@@ -288,7 +288,7 @@ void TLcfgMonster::Place(TLcfgMonsterItem& monster, const TLcfMonGroupMonsterIte
   } else {
     // A place far off any screen is held where drawing it cannot overflow.
     const int32_t x = std::clamp(member.X, -kFarthestPlace, kFarthestPlace);
-    monster.X = condition == bcBackAttack ? kScreenWidth - x : x;
+    monster.X = condition == bcBackAttack ? TVesperDraw::kScreenWidth - x : x;
     monster.Y = member.Y;
   }
   // A picture taller than the screen keeps its top at the top rather than inverting the range.

@@ -30,8 +30,6 @@ constexpr int32_t kSpriteCells = 8;
 // Armour whose condition set is put on its wearer instead of warded off.
 constexpr int32_t kArmourInflicts = 1;
 
-int32_t ClampTo(int64_t value, int32_t low, int32_t high) { return static_cast<int32_t>(std::clamp<int64_t>(value, low, high)); }
-
 const TLcfPlayerItem& EmptyHero() {
   static const TLcfPlayerItem kEmpty;
   return kEmpty;

@@ -20,8 +20,6 @@ constexpr int32_t kPopupHealColour = 9;
 constexpr int32_t kPopupDamageColour = 0;
 constexpr int32_t kFirstModifiedParameter = 2;  // attack; 3 defence, 4 spirit, 5 agility
 
-int32_t ClampTo(int64_t value, int32_t low, int32_t high) { return static_cast<int32_t>(std::clamp<int64_t>(value, low, high)); }
-
 // The rule of a battle turn counter, shared with the party's.
 bool TurnRule(int32_t turn, int32_t a, int32_t b) {
   if (a == 0) return turn == b;

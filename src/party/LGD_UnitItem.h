@@ -13,6 +13,11 @@
 
 #include "files/Catalog.h"
 
+// A parameter sum worked out in 64 bits, held to the range the parameter allows.
+inline int32_t ClampTo(int64_t value, int32_t low, int32_t high) {
+  return static_cast<int32_t>(value < low ? low : (value > high ? high : value));
+}
+
 class TLctDataBase;
 class TLcfgPartyInfo;
 class TLcfItemItem;

@@ -16,10 +16,8 @@
 
 namespace {
 
-constexpr double kScreenFade = 20;
 constexpr double kFieldFade = 4;
 constexpr int32_t kQuitMusicFadeMs = 400;
-constexpr int32_t kEnabledColour = 0, kDisabledColour = 3, kLabelColour = 1;
 constexpr int32_t kFrontRow = 0, kBackRow = 1;
 
 
@@ -131,7 +129,7 @@ void TLcfMenuScene::DrawCommands() {
     }
     TTerm term = row->term;
     if (command == mcWaitMode) term = context_.system.BattleTimeMode != 0 ? tmWaitOn : tmWaitOff;
-    entries.push_back({terms.Term(term), CommandEnabled(command) ? kEnabledColour : kDisabledColour, {}});
+    entries.push_back({terms.Term(term), CommandEnabled(command) ? kNormalColour : kDisabledColour, {}});
   }
   commandWindow_.SetEntries(std::move(entries));
   commandWindow_.itemCount = static_cast<int32_t>(commandWindow_.Entries().size());
@@ -147,7 +145,7 @@ void TLcfMenuScene::Enter() {
   OpenScreen(msMain);
   commandWindow_.SetCursor(0);
   commandWindow_.SetCursorActive(true);
-  FadeIn(kScreenFade);
+  FadeIn(kScreenFadeStep);
 }
 
 void TLcfMenuScene::Leave(double fadeStep) {
@@ -205,7 +203,7 @@ void TLcfMenuScene::OpenScreen(TMenuScreen screen) {
 
 // Every change of screen passes through black.
 void TLcfMenuScene::ChangeScreen(TMenuScreen screen) {
-  FadeOut(kScreenFade);
+  FadeOut(kScreenFadeStep);
   if (Screen == msItems) {
     itemCursor_ = itemWindow_.CursorIndex();
     itemTop_ = itemWindow_.TopRow();
@@ -221,7 +219,7 @@ void TLcfMenuScene::ChangeScreen(TMenuScreen screen) {
     commandWindow_.SetCursor(commandCursor);
     commandWindow_.SetCursorActive(true);
   }
-  FadeIn(kScreenFade);
+  FadeIn(kScreenFadeStep);
 }
 
 void TLcfMenuScene::Update() {
@@ -264,7 +262,7 @@ void TLcfMenuScene::UpdateMain() {
     DecideCommand(commands[index]);
   } else if (Triggered(TGameButton::Cancel)) {
     Sound(TSystemSound::Cancel);
-    Leave(kScreenFade);
+    Leave(kScreenFadeStep);
   }
 }
 
@@ -278,7 +276,7 @@ void TLcfMenuScene::DecideCommand(int32_t command) {
     case mcItem: Sound(TSystemSound::Decision); ChangeScreen(msItems); return;
     case mcSave:
       Sound(TSystemSound::Decision);
-      FadeOut(kScreenFade);
+      FadeOut(kScreenFadeStep);
       context_.draw.Screen().Clear();
       Reset();
       links_.prepareSaveScreen();
@@ -365,7 +363,7 @@ void TLcfMenuScene::UpdateItems() {
       links_.party.ConsumeItemUse(itemId);
       context_.system.SetSwitch(item->SwitchId, true);
       links_.refreshPages();
-      Leave(kScreenFade);
+      Leave(kScreenFadeStep);
     } else {
       UsedSkill = item->SkillId;
       const TLcfSkillItem* skill = links_.dataBase.Skills.Find(UsedSkill);
@@ -497,7 +495,7 @@ void TLcfMenuScene::UseFieldSkill(const TLcfSkillItem& skill) {
       else links_.party.ConsumeItemUse(UsedItem);
       context_.system.SetSwitch(skill.SwitchId, true);
       links_.refreshPages();
-      Leave(kScreenFade);
+      Leave(kScreenFadeStep);
       return;
     default: Sound(TSystemSound::Buzzer); return;
   }

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int32_t kFaceSize = 48;
-constexpr int32_t kFadeStep = 20;
 constexpr int32_t kCellHeight = 16, kCellWidth = 12, kCommandCellWidth = 36;
 constexpr int32_t kNameLeft = 48, kNamePlaceWidth = 16;
 
@@ -190,11 +188,11 @@ void TLcfNameScene::Reset() {
 void TLcfNameScene::LoadFace(const TNameHero& hero) {
   face_.FreePixels();
   if (hero.faceFile.empty() || !links_.loadPictures) return;
-  face_.SetSize(kFaceSize, kFaceSize);
+  face_.SetSize(TLcfgSystem::kFaceSize, TLcfgSystem::kFaceSize);
   const int32_t index = std::clamp(hero.faceIndex, 0, 15);
   // A face that does not load leaves its place empty; the name can still be typed.
-  face_.LoadFromFile(links_.assets.FindAsset(kFaceSetFolder, hero.faceFile), index % 4 * kFaceSize,
-                     index / 4 * kFaceSize, false);
+  face_.LoadFromFile(links_.assets.FindAsset(kFaceSetFolder, hero.faceFile), index % 4 * TLcfgSystem::kFaceSize,
+                     index / 4 * TLcfgSystem::kFaceSize, false);
 }
 
 void TLcfNameScene::Enter() {
@@ -210,7 +208,7 @@ void TLcfNameScene::Enter() {
   grid_.ShowPage(Page);
   grid_.MoveTo(0, 0);
   grid_.SetCursorActive(true);
-  FadeIn(kFadeStep);
+  FadeIn(kScreenFadeStep);
 }
 
 void TLcfNameScene::Update() {
@@ -264,7 +262,7 @@ void TLcfNameScene::TakeBackLastCharacter() {
 
 void TLcfNameScene::Leave() {
   links_.rename(HeroId, nameView_.Name);
-  FadeOut(kFadeStep);
+  FadeOut(kScreenFadeStep);
   context_.draw.Screen().Clear();
   Reset();
   context_.system.SceneIndex = kSceneField;

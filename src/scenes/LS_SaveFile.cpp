@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t kScreenWidth = TVesperDraw::kScreenWidth;
-constexpr int32_t kFaceSize = 48;
 constexpr int32_t kScrollStep = 8;
 constexpr int32_t kArrowX = 152;
 constexpr int32_t kHelpHeight = 32;
@@ -91,7 +89,7 @@ void TLcfSaveFileScene::OpenForSaving(bool fromMenu) {
 
 void TLcfSaveFileScene::RefreshSlot(TLcfSaveFileWindow& window, int32_t slot, bool saving) {
   // One item covering the slot, so that the cursor frames the whole slot.
-  window.Setup(0, 0, kScreenWidth, kSlotHeight, false);
+  window.Setup(0, 0, TVesperDraw::kScreenWidth, kSlotHeight, false);
   window.rowHeight = window.itemHeight = kSlotHeight - 16;
   window.visibleRows = window.itemCount = 1;
   window.Slot = slot;
@@ -113,12 +111,12 @@ void TLcfSaveFileScene::RefreshSlot(TLcfSaveFileWindow& window, int32_t slot, bo
   window.DrawText(62, 40, true, 0, Formatted("%3d", header.LeaderHp));
   for (int32_t k = 0; k < TLcfSaveFileWindow::kFaceCount; ++k) {
     TVesperSheet& face = window.Face(k);
-    face.SetSize(kFaceSize, kFaceSize);
+    face.SetSize(TLcfgSystem::kFaceSize, TLcfgSystem::kFaceSize);
     face.transparent = true;
     int32_t index = header.FaceIndex(k);
     // A face that does not load leaves its place empty; the slot still shows.
-    face.LoadFromFile(links_.assets.FindAsset(kFaceSetFolder, header.FaceFile(k)), (index % 4) * kFaceSize,
-                      (index / 4) * kFaceSize, false);
+    face.LoadFromFile(links_.assets.FindAsset(kFaceSetFolder, header.FaceFile(k)), (index % 4) * TLcfgSystem::kFaceSize,
+                      (index / 4) * TLcfgSystem::kFaceSize, false);
   }
 }
 
@@ -135,7 +133,7 @@ void TLcfSaveFileScene::Enter() {
   top_ = std::max(1, selected_ - 2);
   SlotWindow(selected_).SetCursorActive(true);
   blinkCounter_ = 0;
-  FadeIn(20);
+  FadeIn(kScreenFadeStep);
 }
 
 // The slot saved last; the first of equals, slot 1 when none holds a game.
@@ -149,7 +147,7 @@ int32_t TLcfSaveFileScene::NewestSlot() {
 
 void TLcfSaveFileScene::ShowHelp(const std::string& text) {
   helpText_ = text;
-  helpWindow_.Setup(0, 0, kScreenWidth, kHelpHeight, false);
+  helpWindow_.Setup(0, 0, TVesperDraw::kScreenWidth, kHelpHeight, false);
   helpWindow_.SetHelpText(text);
 }
 
@@ -255,7 +253,7 @@ void TLcfSaveFileScene::CancelScreen() {
 }
 
 void TLcfSaveFileScene::Leave() {
-  FadeOut(20);
+  FadeOut(kScreenFadeStep);
   context_.draw.Screen().Clear();
   context_.draw.Present();
   entered_ = false;
@@ -277,8 +275,8 @@ void TLcfSaveFileScene::Draw() {
   TVesperPaletteEntry color = graphic.BackgroundColor();
   TVesperBoard& screen = context_.draw.Screen();
   // The bands hide the edges of slots scrolled under the prompt and below the screen.
-  screen.FillRect({0, kBandTop, kScreenWidth, kColumnTop}, color.red, color.green, color.blue);
-  screen.FillRect({0, kBandBottom, kScreenWidth, kBandBottom + 8}, color.red, color.green, color.blue);
+  screen.FillRect({0, kBandTop, TVesperDraw::kScreenWidth, kColumnTop}, color.red, color.green, color.blue);
+  screen.FillRect({0, kBandBottom, TVesperDraw::kScreenWidth, kBandBottom + 8}, color.red, color.green, color.blue);
   DrawArrows();
 }
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kFadeStep = 20;
-constexpr int32_t kUsableColour = 0, kUnusableColour = 3, kLabelColour = 1;
 constexpr int32_t kMaxHeld = TLcfgPartyInfo::kMaxPieces;
 constexpr uint8_t kDealMade = 0, kNoDeal = 1;
 constexpr int32_t kFaceShownBytes = 38, kNoFaceBytes = 50;
@@ -55,7 +53,7 @@ void TLcfShopBuyItemWindow::DrawItem(int32_t x, int32_t y, int32_t index) {
   if (!item) return;
   const int32_t price = ShopPrice(dataBase_, itemId);
   const bool refused = party_.Gold < price || party_.ItemCount(itemId) > kMaxHeld - 1;
-  const int32_t colour = refused ? kUnusableColour : kUsableColour;
+  const int32_t colour = refused ? kDisabledColour : kNormalColour;
   DrawText(x, y, false, colour, item->Name);
   DrawText(x + 132, y, false, colour, FormatNumber("%6d", price));
 }
@@ -75,7 +73,7 @@ void TLcfShopSellItemWindow::DrawItem(int32_t x, int32_t y, int32_t index) {
   if (index < 0 || index >= party_.ItemKindCount) return;
   const int32_t itemId = party_.ItemIdAt(index);
   const TLcfItemItem* item = dataBase_.Items.Find(itemId);
-  const int32_t colour = ShopPrice(dataBase_, itemId) <= 0 ? kUnusableColour : kUsableColour;
+  const int32_t colour = ShopPrice(dataBase_, itemId) <= 0 ? kDisabledColour : kNormalColour;
   DrawText(x, y, false, colour, item ? item->Name : std::string());
   DrawText(x + 120, y, false, colour, FormatNumber(": %2d", party_.ItemCountAt(index)));
 }
@@ -194,11 +192,11 @@ void TLcfShopScene::Enter() {
       if (hero && !hero->GetSprite().file.empty()) sheets.Request(hero->GetSprite().file);
     }
   }
-  FadeIn(kFadeStep);
+  FadeIn(kScreenFadeStep);
 }
 
 void TLcfShopScene::Leave() {
-  FadeOut(kFadeStep);
+  FadeOut(kScreenFadeStep);
   context_.draw.Screen().Clear();
   context_.draw.Present();
   Reset();

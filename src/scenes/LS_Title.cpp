@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kScreenWidth = TVesperDraw::kScreenWidth;
-constexpr int32_t kScreenHeight = TVesperDraw::kScreenHeight;
 constexpr int32_t kWindowHeight = 64;
 constexpr int32_t kWindowYWithTitle = 148;
 constexpr int32_t kWindowYWithoutTitle = 88;
@@ -56,7 +54,7 @@ void TLcfTitleScene::Update() {
 
 void TLcfTitleScene::Enter() {
   entered_ = true;
-  picture_.SetSize(kScreenWidth, kScreenHeight);
+  picture_.SetSize(TVesperDraw::kScreenWidth, TVesperDraw::kScreenHeight);
   if (firstVisit_ && links_.showLogo) {
     ShowLogoSequence();
     links_.showLogo = false;
@@ -98,11 +96,11 @@ void TLcfTitleScene::OpenCommandWindow() {
   size_t longest = 0;
   for (const std::string* word : words) longest = std::max(longest, word->size());
   // A long term must not size the window past the screen (or a 32-bit width).
-  const int32_t width = static_cast<int32_t>(std::min<int64_t>(6 * static_cast<int64_t>(longest) + 16, kScreenWidth));
+  const int32_t width = static_cast<int32_t>(std::min<int64_t>(6 * static_cast<int64_t>(longest) + 16, TVesperDraw::kScreenWidth));
   // The picture fades in before the window opens.
   if (links_.showTitle && firstVisit_) FadeIn(3);
   int32_t y = links_.showTitle ? kWindowYWithTitle : kWindowYWithoutTitle;
-  commandWindow_.Setup(kScreenWidth / 2 - width / 2, y, width, kWindowHeight, links_.showTitle && firstVisit_);
+  commandWindow_.Setup(TVesperDraw::kScreenWidth / 2 - width / 2, y, width, kWindowHeight, links_.showTitle && firstVisit_);
   for (int32_t i = 0; i < 3; ++i) {
     int32_t color = (i == kCommandContinue && !saveExists_) ? kContinueGreyColor : 0;
     commandWindow_.DrawText(8, 8 + 16 * i, true, color, *words[static_cast<size_t>(i)]);
@@ -167,7 +165,7 @@ void TLcfGameOverScene::Reset() {
 
 void TLcfGameOverScene::Update() {
   if (!entered_) {
-    picture_.SetSize(kScreenWidth, kScreenHeight);
+    picture_.SetSize(TVesperDraw::kScreenWidth, TVesperDraw::kScreenHeight);
     picture_.LoadFromFile(links_.assets.FindAsset(kGameOverFolder, links_.dataBase.System.GameOverFile), true);
     entered_ = true;
     FadeIn(1);
@@ -183,6 +181,6 @@ void TLcfGameOverScene::Update() {
 void TLcfGameOverScene::Draw() {
   if (!entered_) return;
   TVesperBoard& screen = context_.draw.Screen();
-  screen.FillRect({0, 0, kScreenWidth, kScreenHeight}, 0, 0, 0);
+  screen.FillRect({0, 0, TVesperDraw::kScreenWidth, TVesperDraw::kScreenHeight}, 0, 0, 0);
   screen.Blit(0, 0, picture_.Bounds(), picture_);
 }

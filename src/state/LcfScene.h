@@ -67,6 +67,8 @@ class TLcfScene {
   void RunNestedFramesUntil(const std::function<void()>& step, const std::function<bool()>& done);
   // Draws the scene unless the frames are late, and waits for the next frame.
   void IdleFrame();
+  // The fade of the menu screens (the menu, the shop, name input, the save screen).
+  static constexpr double kScreenFadeStep = 20;
   void FadeIn(double step);
   void FadeOut(double step);
   void Flash();

@@ -5,6 +5,7 @@
 
 #include "files/LD_DataBase.h"
 #include "gamegfx/GR_System.h"
+#include "graphics/VesperDraw.h"
 #include "input/MultiInput.h"
 #include "party/LGD_Monster.h"
 #include "party/LGD_PartyInfo.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr TBattleRowMetrics kLargeRows{160, 80, 8, 16};
 constexpr TBattleRowMetrics kSmallRows{172, 68, 2, 15};
 
-constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kGaugeFillMax = 25;
 constexpr int32_t kGaugeUnit = TLcfgUnitItem::kMaxGauge / kGaugeFillMax;
 constexpr int32_t kEscapeCommandType = 5;
@@ -394,7 +394,7 @@ bool TLcfBattleMonsterWindow::ShowConditionStrip() {
 }
 
 bool TLcfBattleMonsterWindow::WriteStrip(const std::array<int32_t, 5>& top) {
-  strip_.SetupAndRefresh(0, 0, kScreenWidth, 32, false);
+  strip_.SetupAndRefresh(0, 0, TVesperDraw::kScreenWidth, 32, false);
   bool written = false;
   for (int32_t i = 0; i < kStripConditions; ++i) {
     const TLcfStatusItem* condition = model_.DataBase().Conditions.Find(top[static_cast<size_t>(i)]);
@@ -425,7 +425,7 @@ void TLcfBattleMonsterWindow::Close() {
 
 void TLcfBattleMessageWindow::ClearMessages() {
   for (std::string& line : lines_) line.clear();
-  SetupAndRefresh(0, 0, kScreenWidth, 32, false);
+  SetupAndRefresh(0, 0, TVesperDraw::kScreenWidth, 32, false);
 }
 
 // Lines are chosen by the battle's own code, never by a game: a wrong one is our fault,

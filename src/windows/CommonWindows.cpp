@@ -16,7 +16,6 @@ constexpr int32_t kGroupCommandType = 2;
 constexpr int32_t kGaugeBattle = 2;
 constexpr int32_t kTraditionalBattle = 0;
 constexpr int32_t kSmallWindows = 1;
-constexpr int32_t kUsableColour = 0, kUnusableColour = 3, kLabelColour = 1;
 
 // Where the lists sit in battle: over the battle's own windows.
 struct TBattlePlace {
@@ -116,7 +115,7 @@ void TLcfItemWindow::DrawItem(int32_t x, int32_t y, int32_t index) {
   const TLcfItemItem* item = data_.dataBase.Items.Find(itemId);
   const TLcfgPlayerItem* hero = heroId_ == 0 ? nullptr : data_.heroes.Find(heroId_);
   const bool usable = hero ? hero->CanUseItem(itemId) : data_.party.CanUseItem(itemId);
-  const int32_t colour = usable ? kUsableColour : kUnusableColour;
+  const int32_t colour = usable ? kNormalColour : kDisabledColour;
   DrawText(x, y, false, colour, item ? item->Name : std::string());
   DrawText(x + 120, y, false, colour, FormatNumber(": %2d", count));
 }
@@ -230,7 +229,7 @@ void TLcfSkillWindow::DrawItem(int32_t x, int32_t y, int32_t index) {
   if (!hero || index < 0 || index >= static_cast<int32_t>(skills_.size())) return;
   const int32_t skillId = skills_[static_cast<size_t>(index)];
   const TLcfSkillItem* skill = data_.dataBase.Skills.Find(skillId);
-  const int32_t colour = hero->CanUseSkill(skillId) ? kUsableColour : kUnusableColour;
+  const int32_t colour = hero->CanUseSkill(skillId) ? kNormalColour : kDisabledColour;
   DrawText(x, y, false, colour, skill ? skill->Name : std::string());
   DrawText(x + 120, y, false, colour, FormatNumber("-%3d", ShownCost(*hero, skillId)));
 }

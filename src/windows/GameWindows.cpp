@@ -18,8 +18,8 @@ constexpr int32_t kOpeningSteps = 7;  // frames of the opening and of the closin
 struct TRowLayout {
   int32_t rowHeight, itemTop, itemHeight;
 };
-constexpr TRowLayout kNormalRows{16, 8, 16};
-constexpr TRowLayout kSmallRows{15, 3, 14};  // battle windows of the small size
+constexpr TRowLayout kNormalRowLayout{16, 8, 16};
+constexpr TRowLayout kSmallRowLayout{15, 3, 14};  // battle windows of the small size
 
 bool Has(uint32_t buttons, TGameButton button) { return (buttons & ButtonBit(button)) != 0; }
 
@@ -34,7 +34,7 @@ TLcfWindow::TLcfWindow(const TWindowContext& context) : context_(context) {
 
 void TLcfWindow::Setup(int32_t x, int32_t y, int32_t width, int32_t height, bool animate) {
   const TWindowStyle style = context_.services.Style();
-  const TRowLayout& rows = style.smallRows ? kSmallRows : kNormalRows;
+  const TRowLayout& rows = style.smallRows ? kSmallRowLayout : kNormalRowLayout;
   x_ = x;
   y_ = y;
   // Sizes computed from text or files are clamped: a window is never more than a few

@@ -11,6 +11,9 @@
 
 #include "graphics/VesperSheet.h"
 
+// The system graphic's text colours that most windows use.
+inline constexpr int32_t kNormalColour = 0, kLabelColour = 1, kDisabledColour = 3;
+
 class TLcfSystemGraphic;
 class TMultiInput;
 
@@ -73,7 +76,8 @@ class TLcfWindow {
   virtual void Update();
   // Onto the screen board.
   virtual void Draw();
-  // Text into the contents sheet; when immediate is set and the top row is 0 it is
+  // Text into the contents sheet in one of the system graphic's colours (kNormalColour
+  // and the others below); when immediate is set and the top row is 0 it is
   // copied into the image at once, so it shows without a Refresh.
   virtual void DrawText(int32_t x, int32_t y, bool immediate, int32_t color, std::string_view text);
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kLabelColour = 1;
 constexpr int32_t kBackRow = 1;
 
 }  // namespace

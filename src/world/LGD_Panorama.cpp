@@ -5,13 +5,12 @@
 #include "assets/AssetFinder.h"
 #include "assets/Clamp.h"
 #include "graphics/ImageLoader.h"
+#include "graphics/VesperDraw.h"
 #include "world/LGD_Map.h"
 
 namespace {
 
 constexpr int32_t kCell = 16;
-constexpr int32_t kScreenWidth = 320;
-constexpr int32_t kScreenHeight = 240;
 
 // The step of an auto-scroll speed; a speed no editor gives (a terrain's, say) is held
 // to the 32-bit range rather than overflowing.
@@ -92,12 +91,12 @@ void TLcfgPanorama::SetOffsetY(int64_t v) { OffsetY = ImageHeight > 0 ? Wrap(v, 
 void TLcfgPanorama::Align() {
   if (!settings_.repeatX && !settings_.mapLoopsX) {
     const int64_t a = (int64_t{settings_.areaWidth} - 20) * 16;
-    const int64_t c = std::min<int64_t>(a, std::max(0, ImageWidth - kScreenWidth));
+    const int64_t c = std::min<int64_t>(a, std::max(0, ImageWidth - TVesperDraw::kScreenWidth));
     OffsetX = a != 0 && settings_.followsMap ? static_cast<int32_t>(c * map_.ScrollX * 2 / a) : 0;
   }
   if (!settings_.repeatY && !settings_.mapLoopsY) {
     const int64_t a = (int64_t{settings_.areaHeight} - 15) * 16;
-    const int64_t c = std::min<int64_t>(a, std::max(0, ImageHeight - kScreenHeight));
+    const int64_t c = std::min<int64_t>(a, std::max(0, ImageHeight - TVesperDraw::kScreenHeight));
     SetOffsetY(a != 0 && settings_.followsMap ? c * map_.ScrollY * 2 / a : 0);
   }
 }

@@ -22,12 +22,6 @@ constexpr double kMaxAngle = 1e15;
 // A multiple of 256: the wave and the rotation use only their remainders by 256.
 constexpr int32_t kPhaseWrap = 1 << 30;
 
-// Values come from 32-bit script parameters and variables and drift with the map scroll;
-// held to the 32-bit range so that the conversion is always defined.
-int32_t Rounded(double value) {
-  return static_cast<int32_t>(std::clamp(std::round(value), -2147483648.0, 2147483647.0));
-}
-
 // The angle as the drawing takes it: rounded, 256 to the turn.
 uint8_t AngleOf(double rotation) {
   double turn = std::fmod(std::round(rotation), 256.0);
@@ -125,14 +119,14 @@ void TLcfgPictureItem::Show(const std::string& file, const TPictureLook& look, b
   Saturation = look.saturation;
   Effect = look.effect;
   EffectPower = look.effect == peNone ? 0 : look.effectPower;
-  TargetMagnify = Rounded(Magnify);
-  TargetTopTransparency = Rounded(TopTransparency);
-  TargetBottomTransparency = Rounded(BottomTransparency);
-  TargetRed = Rounded(Red);
-  TargetGreen = Rounded(Green);
-  TargetBlue = Rounded(Blue);
-  TargetSaturation = Rounded(Saturation);
-  TargetEffectPower = Rounded(EffectPower);
+  TargetMagnify = RoundedScriptValue(Magnify);
+  TargetTopTransparency = RoundedScriptValue(TopTransparency);
+  TargetBottomTransparency = RoundedScriptValue(BottomTransparency);
+  TargetRed = RoundedScriptValue(Red);
+  TargetGreen = RoundedScriptValue(Green);
+  TargetBlue = RoundedScriptValue(Blue);
+  TargetSaturation = RoundedScriptValue(Saturation);
+  TargetEffectPower = RoundedScriptValue(EffectPower);
   MoveFrames = 0;
   RotationAngle = 0;
   WavePhase = 0;
@@ -151,15 +145,15 @@ void TLcfgPictureItem::MoveTo(const TPictureLook& look, int32_t frames) {
     TargetX = look.x;
     TargetY = look.y;
   }
-  TargetMagnify = Rounded(look.magnify);
-  TargetTopTransparency = Rounded(look.topTransparency);
-  TargetBottomTransparency = Rounded(look.bottomTransparency);
-  TargetRed = Rounded(look.red);
-  TargetGreen = Rounded(look.green);
-  TargetBlue = Rounded(look.blue);
-  TargetSaturation = Rounded(look.saturation);
+  TargetMagnify = RoundedScriptValue(look.magnify);
+  TargetTopTransparency = RoundedScriptValue(look.topTransparency);
+  TargetBottomTransparency = RoundedScriptValue(look.bottomTransparency);
+  TargetRed = RoundedScriptValue(look.red);
+  TargetGreen = RoundedScriptValue(look.green);
+  TargetBlue = RoundedScriptValue(look.blue);
+  TargetSaturation = RoundedScriptValue(look.saturation);
   if (look.effect == Effect && look.effect != peNone) {
-    TargetEffectPower = Rounded(look.effectPower);
+    TargetEffectPower = RoundedScriptValue(look.effectPower);
   } else if (Effect == peWave && look.effect == peNone) {
     TargetEffectPower = 0;  // the wave dies down
   } else if (Effect == peRotation && look.effect == peNone) {
@@ -167,7 +161,7 @@ void TLcfgPictureItem::MoveTo(const TPictureLook& look, int32_t frames) {
   } else if (look.effect != peNone) {
     Effect = look.effect;
     EffectPower = look.effectPower;
-    TargetEffectPower = Rounded(look.effectPower);
+    TargetEffectPower = RoundedScriptValue(look.effectPower);
   }
   MoveFrames = std::max(frames, 0);
 }
@@ -242,7 +236,7 @@ void TLcfgPictureItem::LoadSheets() {
 void TLcfgPictureItem::Draw(TVesperBoard& board) {
   if (bottom_.Width() == 0) return;
   for (TVesperSheet* sheet : {&top_, &bottom_}) {
-    screen_.ApplyFlashTo(*sheet, Rounded(Red), Rounded(Green), Rounded(Blue), Rounded(Saturation));
+    screen_.ApplyFlashTo(*sheet, RoundedScriptValue(Red), RoundedScriptValue(Green), RoundedScriptValue(Blue), RoundedScriptValue(Saturation));
   }
   DrawSheet(board, top_, TopTransparency);
   if (UseTransparentColor) DrawSheet(board, bottom_, BottomTransparency);
@@ -251,14 +245,14 @@ void TLcfgPictureItem::Draw(TVesperBoard& board) {
 void TLcfgPictureItem::DrawSheet(TVesperBoard& board, TVesperSheet& sheet, double transparency) {
   // Zoom 0 or below shows nothing (and would turn the picture inside out).
   if (!(Magnify > 0)) return;
-  sheet.opacity = Rounded(255 - transparency * 255 / 100);
+  sheet.opacity = RoundedScriptValue(255 - transparency * 255 / 100);
   const double cx = std::round(X) + screen_.ShakeX, cy = std::round(Y) + screen_.ShakeY;
   const double halfWidth = sheet.Width() / 2, halfHeight = sheet.Height() / 2;
   const double zoom = Magnify / 100;
   const uint8_t angle = AngleOf(RotationAngle);
   const TRect source = sheet.Bounds();
   if (Effect == peWave) {
-    const int32_t amplitude = Rounded(EffectPower * 4);
+    const int32_t amplitude = RoundedScriptValue(EffectPower * 4);
     board.WaveBlit(cx, cy, zoom, WavePhase, kWavePeriod, amplitude, halfHeight, halfWidth, source, sheet);
   } else if (Effect == peRotation || angle != 0) {
     board.RotateBlit(cx, cy, zoom, angle, halfHeight, halfWidth, source, sheet);

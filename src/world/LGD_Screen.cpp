@@ -5,13 +5,14 @@
 #include <random>
 
 #include "files/LD_DataBase.h"
+#include "files/LD_TableRecordMembers.h"
 #include "graphics/Shake.h"
+#include "graphics/VesperDraw.h"
 #include "world/LGD_Character.h"
 #include "world/LGD_Map.h"
 #include "world/LGD_Party.h"
 #include "world/LGD_World.h"
 #include "world/RealField.h"
-#include "files/LD_TableRecordMembers.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ constexpr int32_t kFirstSpark = 3;
 constexpr int32_t kRainLife = 12;
 constexpr int32_t kSnowLife = 30;
 constexpr int32_t kSparkLife = 80;
-constexpr int32_t kScreenWidth = 320;
-constexpr int32_t kScreenHeight = 240;
 constexpr int32_t kWeatherTileHeight = 160;
 // A shake beyond a screen's width shows nothing more; a damaged save could hold any.
 constexpr int32_t kMaxShakeOffset = 320;
@@ -46,10 +45,6 @@ struct TRgb {
 constexpr TRgb kWhiteFog[] = {{255, 255, 255}, {240, 240, 240}, {230, 230, 230}};
 constexpr TRgb kYellowFog[] = {{240, 240, 180}, {230, 230, 170}, {220, 220, 160}, {255, 255, 240},
                                {255, 255, 32},  {255, 180, 32},  {255, 32, 32}};
-
-int32_t Rounded(double value) {
-  return static_cast<int32_t>(std::clamp(std::round(value), kScriptValueMin, kScriptValueMax));
-}
 
 }  // namespace
 
@@ -133,7 +128,7 @@ void TLcfgScreen::ScatterParticles() {
   for (TParticle& p : particles_) {
     p = TParticle{};
     p.life = Random(40);
-    p.x = Random(kScreenWidth);
+    p.x = Random(TVesperDraw::kScreenWidth);
     p.y = Random(kWeatherTileHeight);
   }
 }
@@ -322,13 +317,13 @@ void TLcfgScreen::DrawMapAnimation(TVesperBoard& board) {
     const int32_t wx = WeatherScrollX / 16, wy = WeatherScrollY / 16;
     for (int32_t i = -1; i <= 2; ++i) {
       for (int32_t j = -1; j <= 1; ++j) {
-        renderer->DrawFrame(board, wx + kScreenWidth * j + ShakeX, wy + kWeatherTileHeight * i + ShakeY, frame);
+        renderer->DrawFrame(board, wx + TVesperDraw::kScreenWidth * j + ShakeX, wy + kWeatherTileHeight * i + ShakeY, frame);
       }
     }
     return;
   }
   if (renderer->Animation()->Scope == 1) {
-    renderer->DrawFrame(board, kScreenWidth / 2 + ShakeX, kScreenHeight / 2 + ShakeY, frame);
+    renderer->DrawFrame(board, TVesperDraw::kScreenWidth / 2 + ShakeX, TVesperDraw::kScreenHeight / 2 + ShakeY, frame);
     return;
   }
   const TLcfgCharacter* target = MapAnimationCharacter();
@@ -346,7 +341,7 @@ void TLcfgScreen::UpdateWeather() {
         if (p.life == 0) {
           if (Random(10) != 0) continue;
           p.life = kRainLife;
-          p.x = Random(kScreenWidth);
+          p.x = Random(TVesperDraw::kScreenWidth);
           p.y = Random(kWeatherTileHeight);
         } else {
           --p.life;
@@ -361,7 +356,7 @@ void TLcfgScreen::UpdateWeather() {
         if (p.life == 0) {
           if (Random(20) != 0) continue;
           p.life = kSnowLife;
-          p.x = Random(kScreenWidth);
+          p.x = Random(TVesperDraw::kScreenWidth);
           p.y = Random(kWeatherTileHeight);
         } else {
           --p.life;
@@ -379,7 +374,7 @@ void TLcfgScreen::UpdateWeather() {
           const double s = Sin256(Random(127) + 1);
           const int32_t r = Random(80) + 16;
           p.life = kSparkLife;
-          p.x = static_cast<int32_t>(std::trunc(r * c * 2)) + kScreenWidth / 2;
+          p.x = static_cast<int32_t>(std::trunc(r * c * 2)) + TVesperDraw::kScreenWidth / 2;
           p.y = static_cast<int32_t>(std::trunc(r * s));
           p.opacity = 180;
           p.speedX = p.speedY = 0;
@@ -402,10 +397,10 @@ void TLcfgScreen::UpdateWeather() {
 
 int32_t TLcfgScreen::Tint(int32_t component) const {
   const double values[4] = {CurrentRed, CurrentGreen, CurrentBlue, CurrentGray};
-  return Rounded(values[std::clamp(component, 0, 3)]);
+  return RoundedScriptValue(values[std::clamp(component, 0, 3)]);
 }
 
-int32_t TLcfgScreen::FlashStrength() const { return Rounded(FlashLevel); }
+int32_t TLcfgScreen::FlashStrength() const { return RoundedScriptValue(FlashLevel); }
 
 TScreenColors TLcfgScreen::Colors() const {
   return {Tint(0), Tint(1), Tint(2), Tint(3), FlashRed, FlashGreen, FlashBlue, FlashStrength()};
@@ -442,7 +437,7 @@ void TLcfgScreen::DrawFalling(TVesperBoard& board, int32_t maxLife, int32_t opac
     weatherSheet_.opacity = p.life * opacityStep;
     for (int32_t j = -1; j <= 2; ++j) {
       for (int32_t k = -1; k <= 1; ++k) {
-        board.Blit(wx + kScreenWidth * k + p.x + ShakeX, wy + kWeatherTileHeight * j + p.y + ShakeY, source,
+        board.Blit(wx + TVesperDraw::kScreenWidth * k + p.x + ShakeX, wy + kWeatherTileHeight * j + p.y + ShakeY, source,
                    weatherSheet_);
       }
     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kMixRate = 44100;
 
 std::vector<uint8_t> Song() {
   using namespace midi_fixtures;
@@ -79,7 +79,7 @@ class TunewellTest : public testing::Test {
   platform::SimulatedClock clock_;
   platform::MainThreadTimers timers_{clock_};
   platform::MainThreadQueue queue_;
-  platform::OfflineAudioDevice device_{kRate};
+  platform::OfflineAudioDevice device_{kMixRate};
   platform::RecordingMidiOut midi_{clock_};
 };
 
@@ -148,10 +148,10 @@ TEST_F(TunewellTest, Mp3MusicReportsSecondsAndItsLoop) {
   ASSERT_TRUE(TunewellPlayMusic(Write("loop.mp3", mp3files::SilentMp3(40))));  // 1.44 seconds
   TunewellFadeInMusic(0);
   TunewellSetMusicVolume(100);
-  device_.Render(kRate * 5 / 4);
+  device_.Render(kMixRate * 5 / 4);
   EXPECT_EQ(TunewellMusicPosition(), 1);
   EXPECT_FALSE(TunewellMusicLooped());
-  device_.Render(kRate / 2);
+  device_.Render(kMixRate / 2);
   Pass(50);
   EXPECT_TRUE(TunewellMusicLooped());
   EXPECT_EQ(TunewellMusicPosition(), 0);
@@ -159,9 +159,9 @@ TEST_F(TunewellTest, Mp3MusicReportsSecondsAndItsLoop) {
 
 TEST_F(TunewellTest, WaveMusicReportsSecondsButNeverALoop) {
   ASSERT_TRUE(TunewellPlayMusic(Write("long.wav", wavefiles::MonoWave16(22050, std::vector<int16_t>(33075, 0)))));
-  device_.Render(kRate * 2);  // 2 of the sound's 1.5 seconds: wrapped once
+  device_.Render(kMixRate * 2);  // 2 of the sound's 1.5 seconds: wrapped once
   EXPECT_EQ(TunewellMusicPosition(), 0);
-  device_.Render(kRate * 3 / 4);
+  device_.Render(kMixRate * 3 / 4);
   EXPECT_EQ(TunewellMusicPosition(), 1);
   Pass(100);
   EXPECT_FALSE(TunewellMusicLooped());
@@ -188,7 +188,7 @@ TEST_F(TunewellTest, WithEverySlotBusyTheOneAfterTheLastChosenGivesWay) {
   EXPECT_EQ(Front().LastSlot(), 1);
 
   // Once a sound has finished, its slot is free again.
-  device_.Render(kRate);
+  device_.Render(kMixRate);
   EXPECT_TRUE(TunewellPlaySound(Write("after.wav", ShortWave()), 100, 100, 50));
   EXPECT_EQ(Front().LastSlot(), 0);
   EXPECT_TRUE(TunewellStopSounds());

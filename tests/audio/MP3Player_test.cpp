@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kMp3Rate = 44100;
 
 // Mono frames 0, 1, 2, ... up to `frames`, at the output's rate.
 class CountingDecoder final : public platform::Mp3Decoder {
  public:
   explicit CountingDecoder(size_t frames) : frames_(frames) {}
-  int SampleRate() const override { return kRate; }
+  int SampleRate() const override { return kMp3Rate; }
   int Channels() const override { return 1; }
   size_t Read(int16_t* out, size_t frames) override {
     size_t n = std::min(frames, frames_ - next_);
@@ -51,7 +51,7 @@ class MP3PlayerTest : public testing::Test {
   std::string file_ = testing::TempDir() + "mp3_player_music.mp3";
   platform::SimulatedClock clock_;
   platform::MainThreadTimers timers_{clock_};
-  platform::OfflineAudioDevice device_{kRate};
+  platform::OfflineAudioDevice device_{kMp3Rate};
   TWaveMixer mixer_{device_};
 };
 
@@ -85,10 +85,10 @@ TEST_F(MP3PlayerTest, VolumeFadesBalanceAndSpeed) {
     EXPECT_EQ(player.Stream()->Pan(), pan);
   }
   player.SetSpeed(150);
-  EXPECT_EQ(player.Stream()->Frequency(), uint32_t{kRate} * 3 / 2);
+  EXPECT_EQ(player.Stream()->Frequency(), uint32_t{kMp3Rate} * 3 / 2);
   player.SetSpeed(0);
   EXPECT_EQ(player.Speed(), 1);
-  EXPECT_EQ(player.Stream()->Frequency(), uint32_t{kRate} / 100);
+  EXPECT_EQ(player.Stream()->Frequency(), uint32_t{kMp3Rate} / 100);
 }
 
 TEST_F(MP3PlayerTest, SpeedMovesThePitchAndThePosition) {
@@ -97,7 +97,7 @@ TEST_F(MP3PlayerTest, SpeedMovesThePitchAndThePosition) {
   player.FadeIn(0);
   player.SetVolume(100);
   player.SetSpeed(200);
-  auto mix = Render(kRate);
+  auto mix = Render(kMp3Rate);
   EXPECT_FLOAT_EQ(mix[2 * 10] * 32768, 20.0f);  // every second frame
   EXPECT_NEAR(player.PositionSeconds(), 2.0, 1e-3);
 }

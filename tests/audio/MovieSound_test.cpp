@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr int kRate = 8000;
+constexpr int kMovieRate = 8000;
 
 class MovieSoundTest : public testing::Test {
  protected:
   MovieSoundTest() {
-    script.sampleRate = kRate;  // the device's own rate: samples come out as they are
+    script.sampleRate = kMovieRate;  // the device's own rate: samples come out as they are
     for (int i = 0; i < 100; ++i) script.sound.push_back(static_cast<int16_t>(1000 * (i + 1)));
   }
   // The left channel of the next frames of the mix, in sample units.
@@ -35,7 +35,7 @@ class MovieSoundTest : public testing::Test {
     return heard;
   }
 
-  platform::OfflineAudioDevice device{kRate};
+  platform::OfflineAudioDevice device{kMovieRate};
   TWaveMixer mixer{device};
   FakeMovieScript script;
   FakeMovie decoder{script};
@@ -70,7 +70,7 @@ TEST_F(MovieSoundTest, APausedMovieTakesNoSoundUntilItGoesOn) {
 TEST_F(MovieSoundTest, AMovieWithoutSoundOrFrontStartsNone) {
   script.sampleRate = 0;
   EXPECT_FALSE(StartMovieSound(mixer, decoder));
-  script.sampleRate = kRate;
+  script.sampleRate = kMovieRate;
   EXPECT_FALSE(TunewellStartMovieSound(decoder)) << "no front";
 }
 

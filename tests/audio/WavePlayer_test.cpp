@@ -17,7 +17,7 @@ using namespace wavefiles;
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kWaveRate = 44100;
 
 std::shared_ptr<TPcmSound> Sound(int channels, std::vector<int16_t> samples) {
   auto sound = std::make_shared<TPcmSound>();
@@ -43,10 +43,10 @@ TEST(WaveMixer, VolumeAndPanInHundredthsOfADecibel) {
       {-600, 10000, 0.0f, 0.5f * std::pow(10.0f, -0.3f)},
   };
   for (const Case& c : cases) {
-    platform::OfflineAudioDevice device(kRate);
+    platform::OfflineAudioDevice device(kWaveRate);
     TWaveMixer mixer(device);
     TSampleVoice voice(mixer, Sound(1, std::vector<int16_t>(16, 16384)));
-    voice.SetFrequency(kRate);
+    voice.SetFrequency(kWaveRate);
     voice.SetVolume(c.volume);
     voice.SetPan(c.pan);
     voice.Restart(false);
@@ -57,10 +57,10 @@ TEST(WaveMixer, VolumeAndPanInHundredthsOfADecibel) {
 }
 
 TEST(WaveMixer, StereoKeepsItsSidesAndMonoFeedsBoth) {
-  platform::OfflineAudioDevice device(kRate);
+  platform::OfflineAudioDevice device(kWaveRate);
   TWaveMixer mixer(device);
   TSampleVoice stereo(mixer, Sound(2, {8192, -8192, 8192, -8192}));
-  stereo.SetFrequency(kRate);
+  stereo.SetFrequency(kWaveRate);
   stereo.Restart(false);
   auto mix = device.Render(2);
   EXPECT_FLOAT_EQ(mix[0], 0.25f);
@@ -68,10 +68,10 @@ TEST(WaveMixer, StereoKeepsItsSidesAndMonoFeedsBoth) {
 }
 
 TEST(WaveMixer, FrequencyResamplesWithLinearInterpolation) {
-  platform::OfflineAudioDevice device(kRate);
+  platform::OfflineAudioDevice device(kWaveRate);
   TWaveMixer mixer(device);
   TSampleVoice voice(mixer, Sound(1, {0, 1024, 2048, 3072}));
-  voice.SetFrequency(kRate / 2);
+  voice.SetFrequency(kWaveRate / 2);
   voice.Restart(false);
   auto mix = device.Render(10);
   const float expected[] = {0, 512, 1024, 1536, 2048, 2560, 3072, 3072, 0, 0};
@@ -81,10 +81,10 @@ TEST(WaveMixer, FrequencyResamplesWithLinearInterpolation) {
 }
 
 TEST(WaveMixer, LoopingVoiceStartsOverAndAStoppedOneIsSilent) {
-  platform::OfflineAudioDevice device(kRate);
+  platform::OfflineAudioDevice device(kWaveRate);
   TWaveMixer mixer(device);
   TSampleVoice voice(mixer, Sound(1, {100, 200, 300}));
-  voice.SetFrequency(kRate);
+  voice.SetFrequency(kWaveRate);
   voice.Restart(true);
   auto mix = device.Render(7);
   const float expected[] = {100, 200, 300, 100, 200, 300, 100};
@@ -95,12 +95,12 @@ TEST(WaveMixer, LoopingVoiceStartsOverAndAStoppedOneIsSilent) {
 }
 
 TEST(WaveMixer, VoicesAddUp) {
-  platform::OfflineAudioDevice device(kRate);
+  platform::OfflineAudioDevice device(kWaveRate);
   TWaveMixer mixer(device);
   auto sound = Sound(1, std::vector<int16_t>(8, 4096));
   TSampleVoice first(mixer, sound), second(mixer, sound);
   for (TSampleVoice* voice : {&first, &second}) {
-    voice->SetFrequency(kRate);
+    voice->SetFrequency(kWaveRate);
     voice->Restart(false);
   }
   EXPECT_FLOAT_EQ(device.Render(1)[0], 0.25f);
@@ -117,14 +117,14 @@ class WavePlayerTest : public testing::Test {
 
   platform::SimulatedClock clock;
   platform::MainThreadTimers timers{clock};
-  platform::OfflineAudioDevice device{kRate};
+  platform::OfflineAudioDevice device{kWaveRate};
   TWaveMixer mixer{device};
   TWavePlayer player{mixer, clock, timers};
 };
 
 TEST_F(WavePlayerTest, AFifthPlayRestartsTheFirstVoice) {
   TWaveBuffer& buffer = player.MusicBuffer();
-  buffer.LoadFromFile(Write("rotation.wav", MonoWave16(kRate, std::vector<int16_t>(1000, 1000))));
+  buffer.LoadFromFile(Write("rotation.wav", MonoWave16(kWaveRate, std::vector<int16_t>(1000, 1000))));
   buffer.PlayVoice(100, 100, false, 50);
   device.Render(100);
   for (int i = 0; i < 3; ++i) buffer.PlayVoice(100, 100, false, 50);
@@ -161,7 +161,7 @@ TEST_F(WavePlayerTest, SpeedBalanceAndVolumeInTheSoundLibrarysUnits) {
 
 TEST_F(WavePlayerTest, FadesFollowTheClockThroughTheTimer) {
   TWaveBuffer& buffer = player.MusicBuffer();
-  buffer.LoadFromFile(Write("fade.wav", MonoWave16(kRate, std::vector<int16_t>(100, 1000))));
+  buffer.LoadFromFile(Write("fade.wav", MonoWave16(kWaveRate, std::vector<int16_t>(100, 1000))));
   buffer.PlayVoice(100, 100, true, 50);
   buffer.FadeIn(1000);
   EXPECT_EQ(buffer.Voice(0)->Volume(), -10000);
@@ -188,9 +188,9 @@ TEST_F(WavePlayerTest, FadesFollowTheClockThroughTheTimer) {
 TEST_F(WavePlayerTest, PlaySecondsCountsTheCursorOfThePlayingVoice) {
   TWaveBuffer& buffer = player.MusicBuffer();
   EXPECT_EQ(buffer.PlaySeconds(), 0.0);
-  buffer.LoadFromFile(Write("seconds.wav", MonoWave16(kRate / 2, std::vector<int16_t>(kRate, 0))));
+  buffer.LoadFromFile(Write("seconds.wav", MonoWave16(kWaveRate / 2, std::vector<int16_t>(kWaveRate, 0))));
   buffer.PlayVoice(100, 200, false, 50);
-  device.Render(kRate / 4);  // half a second of the sound at twice its speed
+  device.Render(kWaveRate / 4);  // half a second of the sound at twice its speed
   EXPECT_NEAR(buffer.PlaySeconds(), 0.5, 1e-3);
   EXPECT_TRUE(buffer.IsPlaying());
   buffer.StopAll();
@@ -200,7 +200,7 @@ TEST_F(WavePlayerTest, PlaySecondsCountsTheCursorOfThePlayingVoice) {
 
 TEST_F(WavePlayerTest, AFailedLoadLeavesTheBufferEmpty) {
   TWaveBuffer& buffer = player.MusicBuffer();
-  const std::string good = Write("good.wav", MonoWave16(kRate, {1, 2}));
+  const std::string good = Write("good.wav", MonoWave16(kWaveRate, {1, 2}));
   buffer.LoadFromFile(good);
   EXPECT_EQ(buffer.FileName(), good);
   EXPECT_THROW(buffer.LoadFromFile(Write("bad.wav", {'R', 'I', 'F', 'F'})), EInvalidWaveFile);

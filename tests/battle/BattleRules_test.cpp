@@ -14,9 +14,10 @@
 #include "party/LGD_Attributes.h"
 #include "state/Random.h"
 
+// Inside the fixture's namespace, so that its condition ids are found before those of
+// other fixtures that a batch of test files brings into view.
+namespace battletest {
 namespace {
-
-using namespace battletest;
 
 class BattleRulesTest : public BattleFixture {};
 
@@ -534,3 +535,4 @@ TEST_F(BattleRulesTest, DeadTargetsAreRechosenByLowestIndex) {
 }
 
 }  // namespace
+}  // namespace battletest

@@ -10,6 +10,7 @@
 
 #include "platform/Display.h"
 #include "support/Pictures.h"
+#include "support/FileText.h"
 #include "support/NonRegularFiles.h"
 #include "support/RunPlayer.h"
 #include "support/StateDiff.h"
@@ -124,15 +125,6 @@ ProgramResult RunPlayerIn(const std::string& environment, const std::string& arg
 
 long Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 std::vector<fs::path> FilesIn(const fs::path& folder) {
   std::vector<fs::path> files;
@@ -146,7 +138,7 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 TEST(Player, ScreenshotKeyWritesThePictureShownIntoThePicturesFolder) {
   fs::path out = FreshFolder("screenshots");
   fs::path pictures = out / "Pictures";
-  WriteText(out / "input.txt", "100 F11 down\n101 F11 up\n102 F11 down\n103 F11 up\n");
+  WriteAll(out / "input.txt", "100 F11 down\n101 F11 up\n102 F11 down\n103 F11 up\n");
   ProgramResult r = RunPlayerIn("XDG_PICTURES_DIR='" + pictures.string() + "'",
                                 Game() + " --headless --frames 110 --seed 7 --input '" + (out / "input.txt").string() +
                                     "' --dump 99:'" + (out / "shown.png").string() + "'");
@@ -186,14 +178,14 @@ TEST(Player, KeyBoundOnTheSettingsScreenSurvivesARestart) {
     if (const auto z = line.find(" Z "); z != std::string::npos) line.replace(z, 3, " Q ");
     withQ += line + "\n";
   }
-  WriteText(out / "q.txt", withQ);
-  WriteText(out / "z.txt", withQ.substr(0, withQ.find(" Q ")) + " Z down\n");
+  WriteAll(out / "q.txt", withQ);
+  WriteAll(out / "z.txt", withQ.substr(0, withQ.find(" Q ")) + " Z down\n");
   for (const char* input : {"q.txt", "z.txt"}) {
     const fs::path state = out / (std::string(input) + ".json");
     r = RunProgram(PlayerPath(), game + " --frames 340 --input '" + (out / input).string() + "' --dump-state 331:'" +
                                      state.string() + "' TestPlay HideTitle Window");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string difference = CompareStateDumps(ReadText(replays / "welcome" / "state_331.json"), ReadText(state));
+    const std::string difference = CompareStateDumps(ReadAll(replays / "welcome" / "state_331.json"), ReadAll(state));
     if (input == std::string("q.txt")) EXPECT_EQ(difference, "");
     else EXPECT_NE(difference, "");  // Z no longer decides: the title waits
   }
@@ -206,7 +198,7 @@ TEST(Player, SpecialFilesAtEveryNameItOpensAreRefusedInOneLine) {
   const fs::path work = FreshFolder("special_files");
   const fs::path game = work / "Game";
   fs::copy(DemoGame(), game, fs::copy_options::recursive);
-  const std::string goodIni = ReadText(game / "Yarrow.ini");
+  const std::string goodIni = ReadAll(game / "Yarrow.ini");
   const fs::path special = work / "special";
   const std::string run = "--game '" + game.string() + "' --headless --frames 5 ";
   const std::string sound = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
@@ -235,7 +227,7 @@ TEST(Player, SpecialFilesAtEveryNameItOpensAreRefusedInOneLine) {
     for (const TSpecialFileCase& file : kSpecialFiles) {
       SCOPED_TRACE(std::string(name.what) + " as " + file.name);
       // The package setting is only read for a game that does not carry every asset.
-      WriteText(game / "Yarrow.ini", name.environment == config ? "[Yarrow]\r\nGameTitle=Needs a package\r\n" : goodIni);
+      WriteAll(game / "Yarrow.ini", name.environment == config ? "[Yarrow]\r\nGameTitle=Needs a package\r\n" : goodIni);
       MakeSpecialFile(file.kind, name.path);
       const auto start = std::chrono::steady_clock::now();
       const ProgramResult r = RunPlayerIn("-u YARROW_RUNTIME_PACKAGE " + name.environment, name.args);

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/FileText.h"
 #include "support/Pictures.h"
 #include "support/RunPlayer.h"
 #include "support/StateDiff.h"
@@ -61,12 +62,6 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 ReplaySpec ReadSpec(const fs::path& file) {
   ReplaySpec spec;
@@ -122,7 +117,7 @@ TEST_P(Replay, ScreensMatch) {
     EXPECT_EQ(difference, "") << "expected " << expectedPath << ", got " << actualPath;
   }
   if (!spec.settingsLines.empty()) {
-    const std::string settings = ReadText(out / "settings.ini");
+    const std::string settings = ReadAll(out / "settings.ini");
     for (const std::string& line : spec.settingsLines) {
       EXPECT_NE(settings.find("\n" + line + "\r\n"), std::string::npos) << line << " not in\n" << settings;
     }
@@ -134,7 +129,7 @@ TEST_P(Replay, ScreensMatch) {
     const bool isShared = shared != spec.sameStates.end();
     fs::path expectedPath = isShared ? c.folder.parent_path() / shared->second : c.folder / ("state_" + frame + ".json");
     ASSERT_TRUE(fs::exists(actualPath));
-    std::string difference = fs::exists(expectedPath) ? CompareStateDumps(ReadText(expectedPath), ReadText(actualPath))
+    std::string difference = fs::exists(expectedPath) ? CompareStateDumps(ReadAll(expectedPath), ReadAll(actualPath))
                                                       : "no expected state\n";
     if (!difference.empty() && UpdateExpected() && !isShared) {
       fs::copy_file(actualPath, expectedPath, fs::copy_options::overwrite_existing);

@@ -24,12 +24,6 @@ const TByteVector kAlwaysWritten = Join(TByteVector{R::kRect, 16}, TByteVector(1
 
 TByteVector Record(const TByteVector& chunks) { return Join(chunks, TByteVector{0x00}); }
 
-std::vector<int32_t> Indexes(const TCatalog& list) {
-  std::vector<int32_t> indexes;
-  for (const auto& item : list.Items()) indexes.push_back(item->Index);
-  return indexes;
-}
-
 // A list whose elements carry their position in the file as Value.
 TCatalogOf<TSampleItem> ListOf(const std::vector<int32_t>& indexes) {
   TCatalogOf<TSampleItem> list;

@@ -2,10 +2,12 @@
 // Small helpers for tests that spell out chunk bytes.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "files/Catalog.h"
 #include "files/LcfStream.h"
 
 using TByteVector = std::vector<uint8_t>;
@@ -27,6 +29,24 @@ inline TByteVector SaveBytes(TStreamable& object) {
   const auto bytes = stream.Bytes();
   return {bytes.begin(), bytes.end()};
 }
+
+// The bytes a writer puts into a stream: Written([&](TStream& s) { db.SaveToStream(s); }).
+template <class TWrite>
+TByteVector Written(TWrite&& write) {
+  TMemoryStream stream;
+  write(stream);
+  const auto bytes = stream.Bytes();
+  return {bytes.begin(), bytes.end()};
+}
+
+// The indexes of a table's elements, in the table's order.
+inline std::vector<int32_t> Indexes(const TCatalog& list) {
+  std::vector<int32_t> indexes;
+  for (const auto& item : list.Items()) indexes.push_back(item->Index);
+  return indexes;
+}
+
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 inline void LoadBytes(TStreamable& object, const TByteVector& bytes) {
   TMemoryStream stream(bytes);

@@ -28,12 +28,6 @@ TByteVector Chunk(uint8_t id, const TByteVector& body) {
   return Join(TByteVector{id, static_cast<uint8_t>(body.size())}, body);
 }
 
-std::vector<int32_t> Indexes(const TCatalog& list) {
-  std::vector<int32_t> indexes;
-  for (const auto& item : list.Items()) indexes.push_back(item->Index);
-  return indexes;
-}
-
 // Every numbered table holds one default element numbered 1.
 void ExpectReset(TLctDataBase& db) {
   for (const auto& chunk : db.Chunks()) {

@@ -32,12 +32,6 @@ TByteVector Encode(const TLcfEventScriptList& list) {
 
 std::vector<int32_t> ParamsOf(const TLcfEventScriptLine& line) { return {line.Params().begin(), line.Params().end()}; }
 
-std::vector<int32_t> Indexes(const TCatalog& list) {
-  std::vector<int32_t> indexes;
-  for (const auto& item : list.Items()) indexes.push_back(item->Index);
-  return indexes;
-}
-
 TEST(EventScriptTest, ParsesHandBuiltLinesAndEncodesThemBack) {
   const TLcfEventScriptList list = Parse(kScriptBytes);
   ASSERT_EQ(list.LineCount(), 3);

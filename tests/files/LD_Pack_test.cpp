@@ -11,14 +11,6 @@
 
 namespace {
 
-template <class TWrite>
-TByteVector Written(TWrite&& write) {
-  TMemoryStream stream;
-  write(stream);
-  const auto bytes = stream.Bytes();
-  return {bytes.begin(), bytes.end()};
-}
-
 TByteVector DataBaseFile(void (*change)(TLctDataBase&) = nullptr) {
   auto db = std::make_unique<TLctDataBase>();
   sample_db::FillDataBase(*db, 3);
@@ -40,8 +32,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
 }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(PackTest, DumpThenPackGivesTheSameBytes) {
   for (const TByteVector& file : {DataBaseFile(), TreeFile(), MapFile()}) {

@@ -10,14 +10,6 @@
 
 namespace {
 
-template <class TWrite>
-TByteVector Written(TWrite&& write) {
-  TMemoryStream stream;
-  write(stream);
-  const auto bytes = stream.Bytes();
-  return {bytes.begin(), bytes.end()};
-}
-
 TByteVector SampleDataBaseFile() {
   TLctDataBase db;
   sample_db::FillDataBase(db, 3);
@@ -31,8 +23,6 @@ TByteVector SampleTreeFile() {
 TByteVector SampleMapFile() {
   return Written([](TStream& s) { MakeSampleMap(4, 3, 2)->WriteFile(s); });
 }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(ProjectFileTest, KindsAreToldApartByTheirMagic) {
   EXPECT_EQ(ProjectFileKind(SampleDataBaseFile()), TProjectFileKind::DataBase);

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kCloseBlock = 10;
 constexpr int32_t kDeath = 1, kSleep = 2;
 constexpr int32_t kFireAnimation = 1;  // 5 frames
 constexpr int32_t kDragonTroop = 1;

@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,12 @@
 #include "platform/InputState.h"
 #include "world/LGD_Event.h"
 #include "world/LGD_World.h"
+
+// A line that closes a block: a code without a command.
+inline constexpr int32_t kCloseBlock = 10;
+// The ends of the 32-bit range, the values hostile scripts reach for.
+inline constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+inline constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
 // One script line: code, indent, text and parameters. `{code, p0, p1, ...}` is a line
 // of parameters only at indent 0; with an indent and text, write the text as "" rather

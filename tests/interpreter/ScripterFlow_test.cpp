@@ -14,8 +14,6 @@
 
 namespace {
 
-// A line that closes a block: a code without a command.
-constexpr int32_t kCloseBlock = 10;
 
 // A line at an indent (the braces of `{code, {}, indent}` would read as parameters).
 TLine Line(int32_t code, int32_t indent, std::vector<int32_t> params = {}) { return {code, indent, "", std::move(params)}; }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kCloseBlock = 10;
 
 class ScripterHeroesTest : public ScripterFixture {
  protected:

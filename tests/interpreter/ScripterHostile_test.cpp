@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
 // The lines given, with no end line after them.
 TLcfEventScriptList ScriptWithoutEnd(const std::vector<TLine>& lines) {

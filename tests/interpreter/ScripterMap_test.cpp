@@ -16,14 +16,12 @@
 
 namespace {
 
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kLimit = TLcfgCharacter::kCoordinateLimit;
 
 enum : int32_t {
   kVehicleGraphic = 10650, kBoardOrLeave = 10840, kVehiclePosition = 10850, kEventPosition = 10860,
   kSwapEvents = 10870, kStoreTerrain = 10910, kStoreEvent = 10920, kHeroTransparency = 11310,
-  kFlash = 11320, kMoveRoute = 11330, kWaitForMovement = 11340, kCancelMovement = 11350,
+  kFlashCharacter = 11320, kMoveRoute = 11330, kWaitForMovement = 11340, kCancelMovement = 11350,
   kTileset = 11710, kPanorama = 11720, kEncounterRate = 11740, kSubstitute = 11750,
   kDestination = 11810, kAllowTeleport = 11820, kEscapePoint = 11830, kAllowEscape = 11840,
 };
@@ -384,7 +382,7 @@ TEST_F(ScripterMapTest, FlashCharacterSetsTheFlashAndMayWait) {
   };
   for (const TCase& c : {TCase{5, 0, 30, 0}, TCase{5, 1, 30, 30}, TCase{0, 1, 0, 1}, TCase{-4, 1, 0, 1},
                          TCase{kMax, 1, 1 << 30, 1 << 30}}) {
-    main_.Start(Script({{kFlash, 1, 31, 10, 20, 25, c.tenths, c.wait}}), 0);
+    main_.Start(Script({{kFlashCharacter, 1, 31, 10, 20, 25, c.tenths, c.wait}}), 0);
     main_.Step();
     const TLcfgCharacter& event = Event(1);
     EXPECT_EQ(event.FlashRed, 31);

@@ -106,7 +106,16 @@ TEST_F(BusyFieldTest, EveryParallelEventAmongThousandsRunsEveryFrame) {
   EXPECT_EQ(reports, 0);
 }
 
-TEST_F(BusyFieldTest, ARunawayScriptCannotTakeMoreThanTheFramesLimits) {
+struct TRunawayCase {
+  const char* name;
+  std::vector<TLine> runaway;
+  bool costly;  // the run is cut by the limit of costly work, not by its own steps
+};
+
+// One test for each runaway, so that the long cases run side by side.
+class ARunawayScript : public BusyFieldTest, public testing::WithParamInterface<TRunawayCase> {};
+
+TEST_P(ARunawayScript, CannotTakeMoreThanTheFramesLimits) {
   // Copied at every call: the call chain's copies are costly work.
   dataBase.CommonEvents.GetOrCreate(kChainEvent).Script =
       Script({AddVar(kDepthVariable, 1), {scComment, 0, std::string(20000, 'c')},
@@ -115,38 +124,36 @@ TEST_F(BusyFieldTest, ARunawayScriptCannotTakeMoreThanTheFramesLimits) {
   // The most costly work one line adds: a range over every switch and the page checks
   // after it, or the copy of the chain's script.
   const int64_t kLongestLine = 2 * kHighestSwitchId + kParallelEvents + kWalkers + 1;
-  struct TCase {
-    const char* what;
-    std::vector<TLine> runaway;
-    bool costly;  // the run is cut by the limit of costly work, not by its own steps
-  };
-  const TCase cases[] = {
-      {"an endless loop without a wait", {{scLoop}, AddVar(kRunawayVariable, 1), {scEndOfLoop}}, false},
-      {"a range over every id", {{scLoop}, {scSwitch, 1, 1, kHighestSwitchId, 0}, AddVar(kRunawayVariable, 1), {scEndOfLoop}}, true},
-      {"a call chain to the limit", {SetVar(kDepthVariable, 0), AddVar(kRunawayVariable, 1), {scCallCommonEvent, kChainEvent}}, true},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    saveData.ResetAll();
-    reports = 0;
-    Enter(c.runaway);
-    int32_t deepest = 0;
-    for (int32_t frame = 0; frame < kFrames; ++frame) {
-      const TScriptWork work = Frame();
-      // The ordinary scripts' two lines each, and the runaway's own steps at most.
-      EXPECT_LE(work.lines, 2 * kParallelEvents + TLcfgBaseScripter::kMaxStepsPerFrame);
-      EXPECT_LE(work.units, TLcfgBaseScripter::kMaxWorkPerFrame + kLongestLine);
-      deepest = std::max(deepest, system.GetVariable(kDepthVariable));
-    }
-    ExpectEveryParallelEventRan(kFrames);
-    // The runaway script went on from frame to frame: round its loop, or down the chain
-    // to its deepest call and back.
-    EXPECT_GT(system.GetVariable(kRunawayVariable), c.costly ? 1 : kFrames);
-    if (c.runaway.back().code == scCallCommonEvent) {
-      EXPECT_EQ(deepest, TLcfgBaseScripter::kMaxFrames);
-    }
-    EXPECT_EQ(reports, c.costly ? 1 : 0);
+  const TRunawayCase& c = GetParam();
+  Enter(c.runaway);
+  int32_t deepest = 0;
+  for (int32_t frame = 0; frame < kFrames; ++frame) {
+    const TScriptWork work = Frame();
+    // The ordinary scripts' two lines each, and the runaway's own steps at most.
+    EXPECT_LE(work.lines, 2 * kParallelEvents + TLcfgBaseScripter::kMaxStepsPerFrame);
+    EXPECT_LE(work.units, TLcfgBaseScripter::kMaxWorkPerFrame + kLongestLine);
+    deepest = std::max(deepest, system.GetVariable(kDepthVariable));
   }
+  ExpectEveryParallelEventRan(kFrames);
+  // The runaway script went on from frame to frame: round its loop, or down the chain
+  // to its deepest call and back.
+  EXPECT_GT(system.GetVariable(kRunawayVariable), c.costly ? 1 : kFrames);
+  if (c.runaway.back().code == scCallCommonEvent) {
+    EXPECT_EQ(deepest, TLcfgBaseScripter::kMaxFrames);
+  }
+  EXPECT_EQ(reports, c.costly ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BusyFieldTest, ARunawayScript,
+    testing::Values(
+        TRunawayCase{"AnEndlessLoopWithoutAWait", {{scLoop}, AddVar(kRunawayVariable, 1), {scEndOfLoop}}, false},
+        TRunawayCase{"ARangeOverEveryId",
+                     {{scLoop}, {scSwitch, 1, 1, kHighestSwitchId, 0}, AddVar(kRunawayVariable, 1), {scEndOfLoop}},
+                     true},
+        TRunawayCase{"ACallChainToTheLimit",
+                     {SetVar(kDepthVariable, 0), AddVar(kRunawayVariable, 1), {scCallCommonEvent, kChainEvent}},
+                     true}),
+    [](const testing::TestParamInfo<TRunawayCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

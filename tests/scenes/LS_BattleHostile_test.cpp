@@ -97,33 +97,39 @@ struct HostileBattle : HeadlessFixture {
   }
 };
 
-TEST(HostileBattleTest, TroopsOfOddSizesAndMissingMonstersEnd) {
-  struct TCase {
-    const char* name;
-    std::function<void(HostileBattle&)> spoil;
-  };
-  const TCase cases[] = {
-      {"no members", [](HostileBattle& t) { t.Troop().Members.Clear(); }},
-      {"twelve members", [](HostileBattle& t) { for (int i = 0; i < 11; ++i) t.AddMember(1); }},
-      {"a missing monster", [](HostileBattle& t) { t.AddMember(99); }},
-      {"a negative monster id", [](HostileBattle& t) { t.AddMember(-5); }},
-      {"members far off screen", [](HostileBattle& t) {
-         t.Troop().Members.ItemAt(0)->X = kMin;
-         t.Troop().Members.ItemAt(0)->Y = kMax;
-       }},
-      {"automatic placement of twelve", [](HostileBattle& t) {
-         for (int i = 0; i < 11; ++i) t.AddMember(1);
-         t.Troop().AutoAlign = 1;
-       }},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    HostileBattle t;
-    c.spoil(t);
-    t.FightOut(HostileBattle::PlainSetup());
-    EXPECT_NE(t.system.SceneIndex, kSceneBattle);
-  }
+struct TTroopCase {
+  const char* name;
+  std::function<void(HostileBattle&)> spoil;
+};
+
+// One test for each troop, so that the long twelve-member battles run side by side.
+class TroopsOfOddSizesAndMissingMonsters : public testing::TestWithParam<TTroopCase> {};
+
+TEST_P(TroopsOfOddSizesAndMissingMonsters, End) {
+  HostileBattle t;
+  GetParam().spoil(t);
+  t.FightOut(HostileBattle::PlainSetup());
+  EXPECT_NE(t.system.SceneIndex, kSceneBattle);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HostileBattleTest, TroopsOfOddSizesAndMissingMonsters,
+    testing::Values(
+        TTroopCase{"NoMembers", [](HostileBattle& t) { t.Troop().Members.Clear(); }},
+        TTroopCase{"TwelveMembers", [](HostileBattle& t) { for (int i = 0; i < 11; ++i) t.AddMember(1); }},
+        TTroopCase{"AMissingMonster", [](HostileBattle& t) { t.AddMember(99); }},
+        TTroopCase{"ANegativeMonsterId", [](HostileBattle& t) { t.AddMember(-5); }},
+        TTroopCase{"MembersFarOffScreen",
+                   [](HostileBattle& t) {
+                     t.Troop().Members.ItemAt(0)->X = kMin;
+                     t.Troop().Members.ItemAt(0)->Y = kMax;
+                   }},
+        TTroopCase{"AutomaticPlacementOfTwelve",
+                   [](HostileBattle& t) {
+                     for (int i = 0; i < 11; ++i) t.AddMember(1);
+                     t.Troop().AutoAlign = 1;
+                   }}),
+    [](const testing::TestParamInfo<TTroopCase>& info) { return std::string(info.param.name); });
 
 TEST(HostileBattleTest, AMemberPlacedFarOffScreenIsHeldWithinReach) {
   for (int32_t condition : {bcNone, bcBackAttack}) {

@@ -3,6 +3,8 @@
 // simulated clock, the test system graphic with box glyphs, and services that stay
 // quiet.
 
+#include <vector>
+
 #include "gamegfx/SystemGraphicFixture.h"
 #include "input/MultiInput.h"
 #include "party/HeroFixture.h"
@@ -16,6 +18,16 @@ class QuietServices : public TWindowServices {
  public:
   TWindowStyle Style() const override { return {}; }
   void PlaySound(TSystemSound) override {}
+};
+
+// Keeps every sound the windows ask for; the style is the test's to set.
+class RecordingServices : public TWindowServices {
+ public:
+  TWindowStyle Style() const override { return style; }
+  void PlaySound(TSystemSound sound) override { sounds.push_back(sound); }
+
+  TWindowStyle style;
+  std::vector<TSystemSound> sounds;
 };
 
 class WindowFixture : public herotest::HeroFixture {

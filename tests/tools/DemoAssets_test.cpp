@@ -26,21 +26,21 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadAll(const fs::path& path) {
+Bytes ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 // Every file under a folder, by its path relative to the folder.
-std::map<std::string, Bytes> Folder(const fs::path& dir) {
+std::map<std::string, Bytes> FilesUnder(const fs::path& dir) {
   std::map<std::string, Bytes> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).generic_string()] = ReadAll(entry.path());
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).generic_string()] = ReadBytes(entry.path());
   return files;
 }
 
 // Written once for all tests: the assets are pure functions of the code.
-const fs::path& DemoGame() {
+const fs::path& DemoAssets() {
   static const fs::path dir = [] {
     // CTest runs each test in its own process, side by side: one folder per process.
     const fs::path d = fs::path(testing::TempDir()) / ("yarrow_demo_assets_" + std::to_string(std::random_device{}()));
@@ -83,10 +83,10 @@ const std::map<std::string, Layout> kLayouts = {
 }  // namespace
 
 TEST(DemoAssets, WritingTwiceGivesTheSameFiles) {
-  const fs::path again = DemoGame().string() + "_again";
+  const fs::path again = DemoAssets().string() + "_again";
   fs::remove_all(again);
   WriteDemoAssets(again);
-  const auto first = Folder(DemoGame()), second = Folder(again);
+  const auto first = FilesUnder(DemoAssets()), second = FilesUnder(again);
   ASSERT_FALSE(first.empty());
   for (const auto& [name, bytes] : first) {
     ASSERT_TRUE(second.count(name)) << name;
@@ -97,7 +97,7 @@ TEST(DemoAssets, WritingTwiceGivesTheSameFiles) {
 
 TEST(DemoAssets, EveryPictureIsAPaletteSheetOfItsLayout) {
   std::set<std::string> seen;
-  for (const auto& [path, bytes] : Folder(DemoGame())) {
+  for (const auto& [path, bytes] : FilesUnder(DemoAssets())) {
     const std::string folder = path.substr(0, path.find('/'));
     if (folder == "Music" || folder == "Sound" || folder == "Movie") continue;
     SCOPED_TRACE(path);
@@ -123,7 +123,7 @@ TEST(DemoAssets, EveryPictureIsAPaletteSheetOfItsLayout) {
 
 TEST(DemoAssets, TileSetKeepsTheEmptyUpperTileEmpty) {
   // Upper tile 0 (id 10000) is the upper layer's empty value: it must draw nothing.
-  const TVesperImage tiles = DecodePicture(ReadAll(DemoGame() / "ChipSet" / "World.png"));
+  const TVesperImage tiles = DecodePicture(ReadBytes(DemoAssets() / "ChipSet" / "World.png"));
   for (int y = 128; y < 144; ++y)
     for (int x = 288; x < 304; ++x) ASSERT_EQ(tiles.Row(y)[x], 0) << x << "," << y;
   // The water block is opaque everywhere, so open sea never shows the panorama.
@@ -133,8 +133,8 @@ TEST(DemoAssets, TileSetKeepsTheEmptyUpperTileEmpty) {
 
 TEST(DemoAssets, SongsAreMidiFilesAndOneLoopsFromAMarker) {
   int songs = 0, withMarker = 0;
-  for (const auto& entry : fs::directory_iterator(DemoGame() / "Music")) {
-    const Bytes song = ReadAll(entry.path());
+  for (const auto& entry : fs::directory_iterator(DemoAssets() / "Music")) {
+    const Bytes song = ReadBytes(entry.path());
     ASSERT_GE(song.size(), 14u);
     EXPECT_EQ(Tag(song, 0), "MThd") << entry.path();
     EXPECT_EQ(Tag(song, 14), "MTrk") << entry.path();
@@ -149,9 +149,9 @@ TEST(DemoAssets, SongsAreMidiFilesAndOneLoopsFromAMarker) {
 TEST(DemoAssets, SoundsAreWavesInSeveralFormats) {
   std::set<std::pair<int, int>> pcmFormats;  // (bits, rate)
   int adpcm = 0;
-  for (const auto& entry : fs::directory_iterator(DemoGame() / "Sound")) {
+  for (const auto& entry : fs::directory_iterator(DemoAssets() / "Sound")) {
     SCOPED_TRACE(entry.path().string());
-    const Bytes wave = ReadAll(entry.path());
+    const Bytes wave = ReadBytes(entry.path());
     ASSERT_GE(wave.size(), 44u);
     EXPECT_EQ(Tag(wave, 0), "RIFF");
     EXPECT_EQ(Tag(wave, 8), "WAVE");
@@ -194,7 +194,7 @@ TEST(DemoAssets, AdpcmEncoderFollowsTheSignal) {
 
 TEST(DemoAssets, BuiltInPicturesMatchTheirGenerator) {
   const fs::path committed = ProjectSourceDir() / "src" / "graphics" / "BuiltinResources.cpp";
-  const Bytes text = ReadAll(committed);
+  const Bytes text = ReadBytes(committed);
   const std::string generated = demo::BuiltinResourcesSource();
   EXPECT_TRUE(std::string(text.begin(), text.end()) == generated)
       << "run: yarrow-tool make-resources src/graphics";

@@ -10,19 +10,13 @@
 #include "platform/Clock.h"
 #include "platform/InputState.h"
 #include "platform/Keys.h"
+#include "support/WindowFixture.h"
 
 namespace {
 
 using namespace fixture;
 
-class RecordingServices : public TWindowServices {
- public:
-  TWindowStyle Style() const override { return style; }
-  void PlaySound(TSystemSound sound) override { sounds.push_back(sound); }
-
-  TWindowStyle style;
-  std::vector<TSystemSound> sounds;
-};
+using windowtest::RecordingServices;
 
 // Item n is a bar of palette index 100 + n over most of its row, or its number as text.
 class ListWindow : public TLcfWindow {

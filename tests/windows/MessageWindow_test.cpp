@@ -20,17 +20,13 @@
 #include "platform/Error.h"
 #include "platform/InputState.h"
 #include "platform/Keys.h"
+#include "support/WindowFixture.h"
 
 namespace {
 
 using namespace fixture;
 
-class RecordingServices : public TWindowServices {
- public:
-  TWindowStyle Style() const override { return {}; }
-  void PlaySound(TSystemSound sound) override { sounds.push_back(sound); }
-  std::vector<TSystemSound> sounds;
-};
+using windowtest::RecordingServices;
 
 struct TDrawn {
   int32_t x, y, color;
