@@ -10,6 +10,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,7 @@ struct TRunawayCase {
   std::vector<TLine> runaway;
   bool costly;  // the run is cut by the limit of costly work, not by its own steps
 };
+void PrintTo(const TRunawayCase& c, std::ostream* out) { *out << c.name; }
 
 // One test for each runaway, so that the long cases run side by side.
 class ARunawayScript : public BusyFieldTest, public testing::WithParamInterface<TRunawayCase> {};

@@ -3,6 +3,7 @@
 // running for ever.
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -101,6 +102,7 @@ struct TTroopCase {
   const char* name;
   std::function<void(HostileBattle&)> spoil;
 };
+void PrintTo(const TTroopCase& c, std::ostream* out) { *out << c.name; }
 
 // One test for each troop, so that the long twelve-member battles run side by side.
 class TroopsOfOddSizesAndMissingMonsters : public testing::TestWithParam<TTroopCase> {};
