@@ -316,10 +316,20 @@ struct TBlendWrite {
   }
 };
 
+// The fuzzing builds count every comparison the code makes to steer their inputs; the
+// pixel loops would count one for each pixel of every frame drawn, which tells a fuzzer
+// nothing and makes the sanitizer builds draw several times slower. The address and
+// behaviour checks stay.
+#if defined(__clang__)
+#define YARROW_PIXEL_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define YARROW_PIXEL_LOOP
+#endif
+
 // Calls body with the pixel writer the sheet's transparency and opacity ask for, so
 // each blit loop is compiled once per rule with no per-pixel decision left.
 template <class Body>
-void WithPixelRule(const TVesperSheet& sheet, Body&& body) {
+YARROW_PIXEL_LOOP void WithPixelRule(const TVesperSheet& sheet, Body&& body) {
   const uint16_t* table = sheet.ColorTable().data();
   // Opacity 0 blends to the destination unchanged; negative values would overflow the blend.
   if (sheet.opacity <= 0) return;
