@@ -201,8 +201,8 @@ bool TLcfgCharacter::BlockedByCharacterAt(int32_t x, int32_t y, bool tileBlocks)
   // past the bound the one met is taken as it stands and moves in its own turn.
   const bool mayUpdate = collisionChainDepth < kMaxCollisionChain;
   TCollisionChainLink link;
-  world_.Map().ForEachCharacter([&](TLcfgCharacter& other) {
-    if (blocked || &other == this || other.X != x || other.Y != y) return;
+  world_.Map().ForEachCharacterAt(x, y, [&](TLcfgCharacter& other) {
+    if (blocked || &other == this) return;
     if (mayUpdate) other.Update();
     if (other.X == x && other.Y == y && CollidesWith(other, tileBlocks)) blocked = true;
   });

@@ -128,6 +128,10 @@ class TLcfgMap : public TTableRecord<TLcfgMap, TCatalogBaseItem> {
   TLcfgCharacter* CharacterAt(int32_t i) const;
   // Runs `visit` on every character of the list.
   void ForEachCharacter(const std::function<void(TLcfgCharacter&)>& visit) const;
+  // Runs `visit` on every character standing on (x, y) when its turn in the list comes,
+  // in the list's order: a visit may move the characters after it. Each move asks this,
+  // so the positions are compared before any call is made.
+  void ForEachCharacterAt(int32_t x, int32_t y, const std::function<void(TLcfgCharacter&)>& visit) const;
   TLcfgCharacter& EventById(int32_t id) const;
   // The first event of the list with this id, or null. Found through an index of the
   // ids, made again whenever the list was made anew, grew or shrank.
