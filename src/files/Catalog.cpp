@@ -85,6 +85,11 @@ bool IsLeafKind(TVarKind kind) { return kind != vdList && kind != vdRecord; }
 // ReadField for a leaf chunk whose bytes are already in memory.
 void ReadLeafBytes(const TCatalogVarData& var, std::span<const uint8_t> bytes) {
   const auto length = static_cast<int64_t>(bytes.size());
+  // Most fields are 32-bit numbers: tested first, ahead of the jump by kind.
+  if (var.Kind == vdInteger && var.IntegerWidth == 4) [[likely]] {
+    *static_cast<int32_t*>(var.Data) = ReadNumberIn(bytes);
+    return;
+  }
   switch (var.Kind) {
     case vdInteger: var.StoreInteger(ReadNumberIn(bytes)); break;
     case vdFixed:
@@ -100,79 +105,60 @@ void ReadLeafBytes(const TCatalogVarData& var, std::span<const uint8_t> bytes) {
   }
 }
 
-void ReadLeafChunk(TStream& stream, const TCatalogVarData& var, int64_t length) {
+struct TFieldHeader {
+  int32_t Id = 0;  // 0 ends the record
+  int64_t Length = 0;
+  // The body, where the stream's window holds it whole (nearly always); null otherwise.
+  const uint8_t* Body = nullptr;
+};
+
+// The next field's id and length, with ReadNumber's and ReadLength's errors. Nearly every
+// header lies whole in the stream's window and is decoded there; one that runs past it
+// is read through the stream.
+TFieldHeader ReadFieldHeader(TStream& stream) {
+  const std::span<const uint8_t> window = stream.Buffered();
+  const uint8_t* const start = window.data();
+  const uint8_t* const end = start + window.size();
+  TFieldHeader header;
+  int32_t length = 0;
+  const uint8_t* at = DecodeNumber(start, end, header.Id);
+  if (at && header.Id != 0) at = DecodeNumber(at, end, length);
+  if (!at) {
+    header.Id = ReadNumber(stream);
+    if (header.Id != 0) header.Length = ReadLength(stream);
+    return header;
+  }
+  stream.SkipBuffered(static_cast<size_t>(at - start));
+  if (header.Id == 0) return header;
+  if (length < 0) throw ELcfReadError();
+  if (length <= end - at) header.Body = at;
+  else if (!stream.HasBytes(length)) throw EStreamReadError();
+  header.Length = length;
+  return header;
+}
+
+void ReadLeafChunk(TStream& stream, const TCatalogVarData& var, const TFieldHeader& header) {
   if (stream.AtNestingLimit()) throw ELcfReadError();
-  // Nearly every chunk lies whole in the stream's window.
-  if (const auto bytes = stream.TakeBuffered(length)) return ReadLeafBytes(var, *bytes);
+  const int64_t length = header.Length;
+  std::optional<std::span<const uint8_t>> bytes;
+  if (header.Body) {
+    stream.SkipBuffered(static_cast<size_t>(length));
+    bytes.emplace(header.Body, static_cast<size_t>(length));
+  } else {
+    bytes = stream.TakeBuffered(length);
+  }
+  if (bytes) return ReadLeafBytes(var, *bytes);
   const int64_t end = stream.Position() + length;
   if (var.Kind == vdInteger) var.StoreInteger(ReadNumberBefore(stream, end));
   else ReadField(stream, var, length);
   stream.MoveTo(end);
 }
 
-[[noreturn]] void ThrowWrongKind() { throw std::logic_error("field described with a kind its data cannot hold"); }
-
 }  // namespace
 
 // --- TCatalogVarData -------------------------------------------------------------------
 
-void TCatalogVarData::SetIntegerField(void* data, int32_t defaultValue, uint8_t width, bool isSigned) {
-  Kind = vdInteger;
-  Data = data;
-  Size = 0;
-  DefaultInteger = defaultValue;
-  IntegerWidth = width;
-  IntegerSigned = isSigned;
-}
-
-void TCatalogVarData::SetInteger(int32_t* data, int32_t defaultValue) { SetIntegerField(data, defaultValue, 4, true); }
-void TCatalogVarData::SetInteger(int16_t* data, int32_t defaultValue) { SetIntegerField(data, defaultValue, 2, true); }
-void TCatalogVarData::SetInteger(uint16_t* data, int32_t defaultValue) { SetIntegerField(data, defaultValue, 2, false); }
-void TCatalogVarData::SetInteger(int8_t* data, int32_t defaultValue) { SetIntegerField(data, defaultValue, 1, true); }
-void TCatalogVarData::SetInteger(uint8_t* data, int32_t defaultValue) { SetIntegerField(data, defaultValue, 1, false); }
-
-void TCatalogVarData::SetByte(uint8_t* data, uint8_t defaultValue) {
-  Kind = vdByte;
-  Data = data;
-  Size = 1;
-  DefaultByte = defaultValue;
-}
-
-void TCatalogVarData::SetReal(double* data, double defaultValue) {
-  Kind = vdReal;
-  Data = data;
-  Size = 8;
-  DefaultReal = defaultValue;
-}
-
-void TCatalogVarData::SetString(std::string* data, bool skipEmpty) {
-  Kind = vdString;
-  Data = data;
-  Size = 0;
-  SkipEmpty = skipEmpty;
-}
-
-void TCatalogVarData::SetDataField(TVarKind kind, void* data, int64_t size) {
-  Kind = kind;
-  Data = data;
-  Size = size;
-  DefaultInteger = std::numeric_limits<int32_t>::max();
-}
-
-void TCatalogVarData::SetData(TVarKind kind, void* data, int64_t size) {
-  if (kind != vdFixed) ThrowWrongKind();
-  SetDataField(kind, data, size);
-}
-
-void TCatalogVarData::SetData(TVarKind kind, TBlockData* data, int64_t size) {
-  if (kind != vdBlock) ThrowWrongKind();
-  SetDataField(kind, data, size);
-}
-
-void TCatalogVarData::SetData(TVarKind kind, TStreamable* data) {
-  if (kind != vdRecord && kind != vdList) ThrowWrongKind();
-  SetDataField(kind, data, 0);
-}
+void TCatalogVarData::ThrowWrongKind() { throw std::logic_error("field described with a kind its data cannot hold"); }
 
 int32_t TCatalogVarData::IntegerValue() const {
   switch (IntegerWidth) {
@@ -207,13 +193,12 @@ void TCatalogBaseItem::Assign(TCatalogBaseItem& source) {
 void TCatalogBaseItem::LoadFromStream(TStream& stream) {
   Clear();
   for (;;) {
-    const int32_t id = ReadNumber(stream);
-    if (id == 0) return;
-    const int64_t length = ReadLength(stream);
+    const TFieldHeader header = ReadFieldHeader(stream);
+    if (header.Id == 0) return;
     TCatalogVarData var;
-    DescribeField(id, var, true);
-    if (IsLeafKind(var.Kind)) ReadLeafChunk(stream, var, length);
-    else ReadChunkBody(stream, length, [&] { ReadField(stream, var, length); });
+    DescribeField(header.Id, var, true);
+    if (IsLeafKind(var.Kind)) ReadLeafChunk(stream, var, header);
+    else ReadChunkBody(stream, header.Length, [&] { ReadField(stream, var, header.Length); });
   }
 }
 
@@ -227,7 +212,71 @@ void TCatalogBaseItem::SaveToStream(TStream& stream) {
   WriteNumber(stream, 0);
 }
 
+// --- TCatalogItemPool ------------------------------------------------------------------
+
+TCatalogItemPool& TCatalogItemPool::operator=(TCatalogItemPool&& other) noexcept {
+  Release();
+  last_ = std::move(other.last_);
+  next_ = std::exchange(other.next_, nullptr);
+  end_ = std::exchange(other.end_, nullptr);
+  return *this;
+}
+
+void TCatalogItemPool::AddBlock(size_t size, size_t slots) {
+  auto block = std::make_unique_for_overwrite<std::byte[]>(kBlockHeader + size * slots);
+  ::new (block.get()) TBlock{std::move(last_)};
+  last_ = std::move(block);
+  next_ = last_.get() + kBlockHeader;
+  end_ = next_ + size * slots;
+}
+
+void TCatalogItemPool::Release() {
+  // One block after another rather than by recursion: a list may have many.
+  while (last_) {
+    auto* header = std::launder(reinterpret_cast<TBlock*>(last_.get()));
+    std::unique_ptr<std::byte[]> previous = std::move(header->Previous);
+    header->~TBlock();
+    last_ = std::move(previous);
+  }
+  next_ = end_ = nullptr;
+}
+
 // --- TCatalog --------------------------------------------------------------------------
+
+namespace {
+
+// A pool block's greatest size; a single larger element gets a block of its own.
+constexpr size_t kPoolBlockBytes = 64 * 1024;
+
+size_t PoolSlotSize(size_t size) {
+  constexpr size_t align = TCatalogItemPool::kAlignment;
+  return (size + align - 1) / align * align;
+}
+
+}  // namespace
+
+TCatalog& TCatalog::operator=(TCatalog&& other) noexcept {
+  if (&other == this) return *this;
+  Clear();
+  itemClass_ = other.itemClass_;
+  pool_ = std::move(other.pool_);
+  items_ = std::move(other.items_);
+  maxCount_ = other.maxCount_;
+  return *this;
+}
+
+TCatalogItemPtr TCatalog::MakeReadItem(int32_t index, int64_t entriesLeft, const TStream& stream) {
+  const size_t size = PoolSlotSize(itemClass_->Size);
+  if (!pool_.HasRoom(size)) {
+    // This entry's body takes at least a byte and every later entry two, so a count the
+    // file cannot hold sizes no block beyond what its bytes could fill.
+    const int64_t entriesThatFit = (stream.Remaining() + 1) / 2;
+    const auto mostSlots = static_cast<int64_t>(std::max<size_t>(1, kPoolBlockBytes / size));
+    const int64_t slots = std::clamp<int64_t>(std::min(entriesLeft, entriesThatFit), 1, mostSlots);
+    pool_.AddBlock(size, static_cast<size_t>(slots));
+  }
+  return TCatalogItemPtr(itemClass_->MakeAt(pool_.Take(size), index), TCatalogItemDeleter{true});
+}
 
 void TCatalog::LoadItem(int32_t position, TStream& stream) { items_[static_cast<size_t>(position)]->LoadFromStream(stream); }
 
@@ -247,12 +296,14 @@ void TCatalog::LoadFromStream(TStream& stream) {
     // Every entry takes at least two bytes, so a hostile count reserves no more than
     // the stream could fill.
     items_.reserve(static_cast<size_t>(std::clamp<int64_t>(count, 0, stream.Remaining() / 2)));
+    bool ascending = true;
     for (int32_t i = 0; i < count; ++i) {
       const int32_t index = ReadNumber(stream);
-      items_.push_back(CreateItem(index));
-      LoadItem(static_cast<int32_t>(items_.size() - 1), stream);
+      items_.push_back(MakeReadItem(index, int64_t{count} - i, stream));
+      LoadItem(i, stream);
+      if (i > 0 && items_[i]->Index <= items_[i - 1]->Index) ascending = false;
     }
-    SortLoadedItems();
+    if (!ascending) SortLoadedItems();
   } catch (...) {
     Clear();
     throw;
@@ -261,12 +312,10 @@ void TCatalog::LoadFromStream(TStream& stream) {
 
 void TCatalog::SortLoadedItems() {
   const auto byIndex = [](const auto& a, const auto& b) { return a->Index < b->Index; };
-  const auto notAbove = [](const auto& a, const auto& b) { return a->Index >= b->Index; };
   // Files list their elements in order; sorting once, instead of inserting each element
   // in its place, keeps a hostile order from costing quadratic time.
-  if (std::adjacent_find(items_.begin(), items_.end(), notAbove) == items_.end()) return;
   std::stable_sort(items_.begin(), items_.end(), byIndex);
-  std::vector<std::unique_ptr<TCatalogItem>> kept;
+  std::vector<TCatalogItemPtr> kept;
   kept.reserve(items_.size());
   for (auto& item : items_) {
     if (!kept.empty() && kept.back()->Index == item->Index) kept.back() = std::move(item);
@@ -307,7 +356,7 @@ TCatalogItem* TCatalog::Find(int32_t index) const {
 TCatalogItem& TCatalog::GetOrCreate(int32_t index) {
   const size_t position = LowerBound(index);
   if (position < items_.size() && items_[position]->Index == index) return *items_[position];
-  const auto inserted = items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position), CreateItem(index));
+  const auto inserted = items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position), MakeItem(index));
   return **inserted;
 }
 
@@ -316,7 +365,7 @@ TCatalogItem& TCatalog::Append() {
   if (index > std::numeric_limits<int32_t>::max()) {
     throw EGameError("List index out of bounds (" + std::to_string(index) + ")");
   }
-  items_.push_back(CreateItem(static_cast<int32_t>(index)));
+  items_.push_back(MakeItem(static_cast<int32_t>(index)));
   return *items_.back();
 }
 
@@ -337,5 +386,5 @@ void TCatalog::Remove(int32_t index) {
 void TCatalog::Resize(int32_t count) {
   Clear();
   items_.reserve(static_cast<size_t>(std::max(count, 0)));
-  for (int32_t index = 1; index <= count; ++index) items_.push_back(CreateItem(index));
+  for (int32_t index = 1; index <= count; ++index) items_.push_back(MakeItem(index));
 }

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/LcfStream.h"
@@ -87,28 +89,66 @@ struct TCatalogVarData {
   uint8_t IntegerWidth = 4;
   bool IntegerSigned = true;
 
-  void SetInteger(int32_t* data, int32_t defaultValue);
-  void SetInteger(int16_t* data, int32_t defaultValue);
-  void SetInteger(uint16_t* data, int32_t defaultValue);
-  void SetInteger(int8_t* data, int32_t defaultValue);
-  void SetInteger(uint8_t* data, int32_t defaultValue);
-  void SetByte(uint8_t* data, uint8_t defaultValue);
-  void SetReal(double* data, double defaultValue);
-  void SetString(std::string* data, bool skipEmpty);
+  // Every record describes a field per chunk read or written, so these are inline.
+  void SetInteger(int32_t* data, int32_t defaultValue) { SetIntegerField(data, defaultValue, 4, true); }
+  void SetInteger(int16_t* data, int32_t defaultValue) { SetIntegerField(data, defaultValue, 2, true); }
+  void SetInteger(uint16_t* data, int32_t defaultValue) { SetIntegerField(data, defaultValue, 2, false); }
+  void SetInteger(int8_t* data, int32_t defaultValue) { SetIntegerField(data, defaultValue, 1, true); }
+  void SetInteger(uint8_t* data, int32_t defaultValue) { SetIntegerField(data, defaultValue, 1, false); }
+  void SetByte(uint8_t* data, uint8_t defaultValue) {
+    Kind = vdByte;
+    Data = data;
+    Size = 1;
+    DefaultByte = defaultValue;
+  }
+  void SetReal(double* data, double defaultValue) {
+    Kind = vdReal;
+    Data = data;
+    Size = 8;
+    DefaultReal = defaultValue;
+  }
+  void SetString(std::string* data, bool skipEmpty) {
+    Kind = vdString;
+    Data = data;
+    Size = 0;
+    SkipEmpty = skipEmpty;
+  }
   // vdFixed: `size` raw bytes at `data`.
-  void SetData(TVarKind kind, void* data, int64_t size);
+  void SetData(TVarKind kind, void* data, int64_t size) {
+    if (kind != vdFixed) ThrowWrongKind();
+    SetDataField(kind, data, size);
+  }
   // vdBlock: the first `size` bytes of the buffer are written (fewer if it holds fewer).
-  void SetData(TVarKind kind, TBlockData* data, int64_t size);
+  void SetData(TVarKind kind, TBlockData* data, int64_t size) {
+    if (kind != vdBlock) ThrowWrongKind();
+    SetDataField(kind, data, size);
+  }
   // vdRecord or vdList: the owned nested object.
-  void SetData(TVarKind kind, TStreamable* data);
+  void SetData(TVarKind kind, TStreamable* data) {
+    if (kind != vdRecord && kind != vdList) ThrowWrongKind();
+    SetDataField(kind, data, 0);
+  }
 
   // The vdInteger field's value, widened from its width in memory.
   int32_t IntegerValue() const;
   void StoreInteger(int32_t value) const;
 
  private:
-  void SetIntegerField(void* data, int32_t defaultValue, uint8_t width, bool isSigned);
-  void SetDataField(TVarKind kind, void* data, int64_t size);
+  [[noreturn]] static void ThrowWrongKind();
+  void SetIntegerField(void* data, int32_t defaultValue, uint8_t width, bool isSigned) {
+    Kind = vdInteger;
+    Data = data;
+    Size = 0;
+    DefaultInteger = defaultValue;
+    IntegerWidth = width;
+    IntegerSigned = isSigned;
+  }
+  void SetDataField(TVarKind kind, void* data, int64_t size) {
+    Kind = kind;
+    Data = data;
+    Size = size;
+    DefaultInteger = std::numeric_limits<int32_t>::max();
+  }
 };
 
 // A record: serialised as its chunks in ascending id order and a closing 0.
@@ -161,18 +201,69 @@ class TCatalogItem : public TCatalogBaseItem {
   std::string Name;
 };
 
-// Makes a list's elements: a new element with the given index, cleared.
-using TCatalogItemFactory = std::unique_ptr<TCatalogItem> (*)(int32_t index);
+// How a list makes its elements: a new element with the given index, cleared, on the
+// heap or in memory the list provides (of Size bytes, aligned for any object).
+struct TCatalogItemClass {
+  std::unique_ptr<TCatalogItem> (*Make)(int32_t index);
+  TCatalogItem* (*MakeAt)(void* place, int32_t index);
+  size_t Size;
+};
+
+// Ends an element's life: an element in a list's pool is only destroyed, as the pool
+// owns its memory.
+struct TCatalogItemDeleter {
+  bool InPool = false;
+  void operator()(TCatalogItem* item) const {
+    if (InPool) item->~TCatalogItem();
+    else delete item;
+  }
+};
+using TCatalogItemPtr = std::unique_ptr<TCatalogItem, TCatalogItemDeleter>;
+
+// Memory for the elements a list reads, taken in blocks: reading a table of thousands of
+// elements asks the allocator for a few blocks rather than once per element. A slot is
+// not reused when its element goes; the list frees the blocks once it holds no element.
+class TCatalogItemPool {
+ public:
+  TCatalogItemPool() = default;
+  TCatalogItemPool(TCatalogItemPool&& other) noexcept { *this = std::move(other); }
+  TCatalogItemPool& operator=(TCatalogItemPool&& other) noexcept;
+  ~TCatalogItemPool() { Release(); }
+
+  // Room for a slot of `size` bytes, a multiple of kAlignment.
+  bool HasRoom(size_t size) const { return size <= static_cast<size_t>(end_ - next_); }
+  // Starts a new block of `slots` slots of `size` bytes.
+  void AddBlock(size_t size, size_t slots);
+  // A slot of `size` bytes; call HasRoom first.
+  void* Take(size_t size) { return std::exchange(next_, next_ + size); }
+  // Frees every block: only once no element lives in them.
+  void Release();
+
+  static constexpr size_t kAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+ private:
+  // Each block starts with a link to the block made before it, so that a small list's
+  // pool costs one allocation.
+  struct TBlock {
+    std::unique_ptr<std::byte[]> Previous;
+  };
+  static constexpr size_t kBlockHeader = (sizeof(TBlock) + kAlignment - 1) / kAlignment * kAlignment;
+
+  std::unique_ptr<std::byte[]> last_;
+  std::byte* next_ = nullptr;
+  std::byte* end_ = nullptr;
+};
 
 // A numbered list of owned elements of one class, always sorted by ascending index.
 // Serialised as a count, then each element's index and record body.
 class TCatalog : public TStreamable {
  public:
-  explicit TCatalog(TCatalogItemFactory itemClass) : itemClass_(itemClass) {}
+  explicit TCatalog(const TCatalogItemClass& itemClass) : itemClass_(&itemClass) {}
   TCatalog(const TCatalog&) = delete;
   TCatalog& operator=(const TCatalog&) = delete;
   TCatalog(TCatalog&&) = default;
-  TCatalog& operator=(TCatalog&&) = default;
+  // Empties this list first: its elements must go before the pool they may live in.
+  TCatalog& operator=(TCatalog&& other) noexcept;
 
   virtual void LoadItem(int32_t position, TStream& stream);
   virtual void SaveItem(int32_t position, TStream& stream);
@@ -199,22 +290,32 @@ class TCatalog : public TStreamable {
   void Remove(int32_t index);
   // Empties the list, then makes elements 1 to count.
   void Resize(int32_t count);
-  void Clear() { items_.clear(); }
+  void Clear() {
+    items_.clear();
+    pool_.Release();
+  }
   // Reading a list of more elements raises ELcfReadError: elements can be large records
   // that a file describes in two bytes each.
   void SetMaxCount(int32_t count) { maxCount_ = count; }
 
-  const std::vector<std::unique_ptr<TCatalogItem>>& Items() const { return items_; }
-  std::unique_ptr<TCatalogItem> CreateItem(int32_t index) const { return itemClass_(index); }
+  const std::vector<TCatalogItemPtr>& Items() const { return items_; }
+  std::unique_ptr<TCatalogItem> CreateItem(int32_t index) const { return itemClass_->Make(index); }
 
  private:
   // Position of the first element whose index is not below `index`.
   size_t LowerBound(int32_t index) const;
   // Sorts elements read in any order, keeping the later of two with one index.
   void SortLoadedItems();
+  // An element made on the heap, as every element but those read.
+  TCatalogItemPtr MakeItem(int32_t index) const { return TCatalogItemPtr(CreateItem(index).release()); }
+  // An element read from `stream`, made in the pool; `entriesLeft` counts it and the
+  // entries after it that the list's count announces.
+  TCatalogItemPtr MakeReadItem(int32_t index, int64_t entriesLeft, const TStream& stream);
 
-  TCatalogItemFactory itemClass_;
-  std::vector<std::unique_ptr<TCatalogItem>> items_;
+  const TCatalogItemClass* itemClass_;
+  // Declared before the elements, so that they are destroyed before their memory.
+  TCatalogItemPool pool_;
+  std::vector<TCatalogItemPtr> items_;
   int32_t maxCount_ = std::numeric_limits<int32_t>::max();
 };
 
@@ -234,7 +335,7 @@ class TItemSequence : public TStreamable {
 template <class TItem>
 class TCatalogOf : public TCatalog {
  public:
-  TCatalogOf() : TCatalog(&Make) {}
+  TCatalogOf() : TCatalog(kItemClass) {}
 
   TItem* ItemAt(int64_t position) const { return static_cast<TItem*>(TCatalog::ItemAt(position)); }
   TItem* Find(int32_t index) const { return static_cast<TItem*>(TCatalog::Find(index)); }
@@ -242,5 +343,9 @@ class TCatalogOf : public TCatalog {
   TItem& Append() { return static_cast<TItem&>(TCatalog::Append()); }
 
  private:
+  static_assert(alignof(TItem) <= TCatalogItemPool::kAlignment);
   static std::unique_ptr<TCatalogItem> Make(int32_t index) { return std::make_unique<TItem>(index); }
+  // Placement in the list's pool, which owns the memory.
+  static TCatalogItem* MakeAt(void* place, int32_t index) { return ::new (place) TItem(index); }
+  static constexpr TCatalogItemClass kItemClass{&Make, &MakeAt, sizeof(TItem)};
 };

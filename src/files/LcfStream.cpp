@@ -290,21 +290,6 @@ void TFileStream::Seek(int64_t position) {
   EmptyWindowAt(position);
 }
 
-// --- TReadLimit ------------------------------------------------------------------------
-
-TReadLimit::TReadLimit(TStream& stream, int64_t end) : stream_(stream), savedLimit_(stream.limit_) {
-  if (stream.nesting_ >= TStream::kMaxNesting) throw ELcfReadError();
-  ++stream.nesting_;
-  stream.limit_ = std::min(end, savedLimit_);
-  stream.UpdateReadEnd();
-}
-
-TReadLimit::~TReadLimit() {
-  --stream_.nesting_;
-  stream_.limit_ = savedLimit_;
-  stream_.UpdateReadEnd();
-}
-
 // --- Numbers, strings, chunks ----------------------------------------------------------
 
 void ThrowNumberOverflow() { throw ELcfReadError(); }

@@ -90,6 +90,14 @@ class TStream {
     cur_ += count;
     return std::span<const uint8_t>(start, static_cast<size_t>(count));
   }
+  // The bytes the window holds from the position on, within the chunk being read (none
+  // when it holds none): a reader may decode them in place, then SkipBuffered past them.
+  std::span<const uint8_t> Buffered() const {
+    if (cur_ >= readEnd_) return {};
+    return {cur_, static_cast<size_t>(readEnd_ - cur_)};
+  }
+  // Moves past `count` bytes of Buffered(); `count` is at most its size.
+  void SkipBuffered(size_t count) { cur_ += count; }
   // Whether `count` bytes are left before the end of the stream or of the chunk.
   bool HasBytes(int64_t count) const { return (cur_ <= readEnd_ && count <= readEnd_ - cur_) || count <= Remaining(); }
 
@@ -198,12 +206,22 @@ class TFileStream : public TStream {
   int64_t filePos_ = 0;  // where the file's own position is
 };
 
-// Confines reading to the bytes before `end` while it lives, and counts nesting.
+// Confines reading to the bytes before `end` while it lives, and counts nesting. Inline:
+// every nested record and list read opens one.
 class TReadLimit {
  public:
   // Throws ELcfReadError when nested deeper than TStream::kMaxNesting.
-  TReadLimit(TStream& stream, int64_t end);
-  ~TReadLimit();
+  TReadLimit(TStream& stream, int64_t end) : stream_(stream), savedLimit_(stream.limit_) {
+    if (stream.nesting_ >= TStream::kMaxNesting) throw ELcfReadError();
+    ++stream.nesting_;
+    stream.limit_ = std::min(end, savedLimit_);
+    stream.UpdateReadEnd();
+  }
+  ~TReadLimit() {
+    --stream_.nesting_;
+    stream_.limit_ = savedLimit_;
+    stream_.UpdateReadEnd();
+  }
   TReadLimit(const TReadLimit&) = delete;
   TReadLimit& operator=(const TReadLimit&) = delete;
 
@@ -259,16 +277,33 @@ inline int32_t ReadNumberBefore(TStream& stream, int64_t end) {
   return static_cast<int32_t>(value);
 }
 
+// ReadNumber over bytes in memory: the number starting at `at` is stored in `value` and
+// the byte after it returned, or null, with nothing stored, when it runs past `end`. A
+// value needing more than 32 bits is refused as ReadNumber refuses it.
+inline const uint8_t* DecodeNumber(const uint8_t* at, const uint8_t* end, int32_t& value) {
+  // Most ids, lengths and values take one byte.
+  if (at < end && *at < 0x80u) {
+    value = *at;
+    return at + 1;
+  }
+  uint32_t bits = 0;
+  for (; at < end; ++at) {
+    if (bits > 0x01FFFFFFu) ThrowNumberOverflow();
+    bits = (bits << 7) | (*at & 0x7Fu);
+    if ((*at & 0x80u) == 0) {
+      value = static_cast<int32_t>(bits);
+      return at + 1;
+    }
+  }
+  return nullptr;
+}
+
 // ReadNumberBefore over bytes already in memory, ending at the bytes' end: the same value
 // and the same errors.
 inline int32_t ReadNumberIn(std::span<const uint8_t> bytes) {
-  uint32_t value = 0;
-  for (const uint8_t byte : bytes) {
-    if (value > 0x01FFFFFFu) ThrowNumberOverflow();
-    value = (value << 7) | (byte & 0x7Fu);
-    if ((byte & 0x80u) == 0) return static_cast<int32_t>(value);
-  }
-  throw EStreamReadError();
+  int32_t value = 0;
+  if (!DecodeNumber(bytes.data(), bytes.data() + bytes.size(), value)) throw EStreamReadError();
+  return value;
 }
 // Bytes of a number's encoding: 1 to 5. Negative values take 5.
 int NumberSize(int32_t value);

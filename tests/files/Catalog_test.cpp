@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -342,6 +343,54 @@ TEST(CatalogListTest, LargeListInReverseOrderLoadsSorted) {
   list.LoadFromStream(body);
   ASSERT_EQ(list.Count(), kCount);
   for (int32_t i = 0; i < kCount; ++i) ASSERT_EQ(list.ItemAt(i)->Index, i + 1);
+}
+
+// Elements read from a file live in memory their list holds in blocks: they must survive
+// the list being moved, go before that memory when another list is moved over it or it
+// is read again, and live side by side with elements made one at a time.
+TEST(CatalogListTest, ReadElementsLiveAsLongAsTheirList) {
+  const auto bytesOf = [](TCatalogOf<TSampleItem> source) { return SaveBytes(source); };
+  TCatalogOf<TSampleItem> list;
+  LoadBytes(list, bytesOf(ListOf({1, 2, 3})));
+  list.GetOrCreate(4).Value = 40;
+  list.Remove(2);
+  TCatalogOf<TSampleItem> moved(std::move(list));
+  EXPECT_EQ(Indexes(moved), (std::vector<int32_t>{1, 3, 4}));
+  TCatalogOf<TSampleItem> target;
+  LoadBytes(target, bytesOf(ListOf({7, 8})));
+  target = std::move(moved);
+  EXPECT_EQ(Indexes(target), (std::vector<int32_t>{1, 3, 4}));
+  EXPECT_EQ(target.Find(3)->Value, 12);
+  EXPECT_EQ(target.Find(4)->Value, 40);
+  // The moved-from list reads again, and so does the target, over its own elements.
+  LoadBytes(list, SaveBytes(target));
+  LoadBytes(target, bytesOf(ListOf({5})));
+  EXPECT_EQ(Indexes(list), (std::vector<int32_t>{1, 3, 4}));
+  EXPECT_EQ(Indexes(target), (std::vector<int32_t>{5}));
+}
+
+// An element larger than a block of the list's memory gets a block of its own.
+class THugeItem : public TCatalogItem {
+ public:
+  explicit THugeItem(int32_t index) : TCatalogItem(index) { Clear(); }
+  void DescribeField(int32_t id, TCatalogVarData& var, bool) override {
+    if (id == 1) var.SetData(vdFixed, Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  }
+  int32_t LastFieldId() const override { return 1; }
+  void Clear() override {
+    TCatalogItem::Clear();
+    Bytes.fill(0);
+  }
+  std::array<uint8_t, 100000> Bytes{};
+};
+
+TEST(CatalogListTest, ElementsLargerThanABlockAreRead) {
+  TCatalogOf<THugeItem> list;
+  for (int32_t index = 1; index <= 3; ++index) list.GetOrCreate(index).Bytes[99999] = static_cast<uint8_t>(index);
+  TCatalogOf<THugeItem> copy;
+  LoadBytes(copy, SaveBytes(list));
+  ASSERT_EQ(copy.Count(), 3);
+  for (int32_t index = 1; index <= 3; ++index) EXPECT_EQ(copy.Find(index)->Bytes[99999], index);
 }
 
 TEST(CatalogListTest, GetOrCreateInsertsInOrder) {
