@@ -1,10 +1,14 @@
 #pragma once
-// The few range algorithms the player uses that the web build's C++ library (emscripten
-// 3.1.6's libc++) does not have yet. Included before every unit of the web build only;
-// each is the plain form the player calls: whole ranges, no projections.
+// The few range algorithms and the one smart-pointer maker the player uses that the web
+// build's C++ library (emscripten 3.1.6's libc++) does not have yet. Included before every
+// unit of the web build only; each is the plain form the player calls: whole ranges, no
+// projections; arrays only.
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
+#include <memory>
 #include <ranges>
+#include <type_traits>
 
 #if !defined(__cpp_lib_ranges)
 namespace std::ranges {
@@ -35,4 +39,16 @@ void copy(R&& r, O out) {
 }
 
 }  // namespace std::ranges
+#endif
+
+#if !defined(__cpp_lib_smart_ptr_for_overwrite)
+namespace std {
+
+template <class T>
+  requires is_unbounded_array_v<T>
+unique_ptr<T> make_unique_for_overwrite(size_t count) {
+  return unique_ptr<T>(new remove_extent_t<T>[count]);
+}
+
+}  // namespace std
 #endif
