@@ -22,7 +22,7 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
 # Exceptions carry the game's error messages, so they must be caught as on the desktop.
 add_compile_options(-fexceptions)
-# The range algorithms this emscripten's C++ library lacks.
+# The range algorithms and the smart-pointer maker this emscripten's C++ library lacks.
 add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/web/LibraryCompat.h")
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
