@@ -33,8 +33,10 @@ const std::vector<NamedKey>& NameTable() {
     };
     for (char c = 'A'; c <= 'Z'; ++c) t.push_back({std::string(1, c), vk::Letter(c)});
     for (int n = 0; n <= 9; ++n) t.push_back({std::to_string(n), vk::Digit(n)});
-    for (int n = 0; n <= 9; ++n) t.push_back({"Keypad " + std::to_string(n), vk::Numpad(n)});
-    for (int n = 1; n <= 12; ++n) t.push_back({"F" + std::to_string(n), vk::Function(n)});
+    // Appended rather than prefixed: g++ 12 at -O3 warns falsely about a prefix's copy.
+    const auto numbered = [](std::string prefix, int n) { return prefix.append(std::to_string(n)); };
+    for (int n = 0; n <= 9; ++n) t.push_back({numbered("Keypad ", n), vk::Numpad(n)});
+    for (int n = 1; n <= 12; ++n) t.push_back({numbered("F", n), vk::Function(n)});
     return t;
   }();
   return table;
