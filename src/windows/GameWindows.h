@@ -77,7 +77,7 @@ class TLcfWindow {
   // Onto the screen board.
   virtual void Draw();
   // Text into the contents sheet in one of the system graphic's colours (kNormalColour
-  // and the others below); when immediate is set and the top row is 0 it is
+  // and the others above); when immediate is set and the top row is 0 it is
   // copied into the image at once, so it shows without a Refresh.
   virtual void DrawText(int32_t x, int32_t y, bool immediate, int32_t color, std::string_view text);
 

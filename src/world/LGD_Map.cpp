@@ -330,7 +330,7 @@ void TLcfgMap::ForEachCharacter(const std::function<void(TLcfgCharacter&)>& visi
 void TLcfgMap::ForEachCharacterAt(int32_t x, int32_t y, const std::function<void(TLcfgCharacter&)>& visit) const {
   const int32_t count = CharacterCount();
   for (int32_t i = 0; i < count; ++i) {
-    TLcfgCharacter* character = static_cast<size_t>(i) < Events.size() ? Events[static_cast<size_t>(i)].get() : CharacterAt(i);
+    TLcfgCharacter* character = CharacterAt(i);
     if (character && character->X == x && character->Y == y) visit(*character);
   }
 }
