@@ -4,6 +4,11 @@
 option(YARROW_WERROR "Treat warnings as errors" OFF)
 option(YARROW_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(YARROW_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+# Options for the test programs' own sources only (the libraries they test keep the
+# build's). The sanitizer build compiles them unoptimised and without the fuzzers'
+# coverage counters: the code under test stays optimised and fully checked, and the
+# test sources, half of that build, compile in a third of the time.
+set(YARROW_TEST_FLAGS "" CACHE STRING "Compile options for the test programs' own sources")
 
 function(yarrow_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
@@ -50,6 +55,7 @@ function(yarrow_test_support)
   # The test framework and the standard headers every test includes, compiled once and
   # reused by every test program: a third of a test file's compile time.
   target_link_libraries(yarrow_test_support PRIVATE GTest::gtest GTest::gmock)
+  target_compile_options(yarrow_test_support PRIVATE ${YARROW_TEST_FLAGS})
   target_precompile_headers(yarrow_test_support PRIVATE
     <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <cstdint> <filesystem> <functional> <map>
     <memory> <optional> <set> <span> <sstream> <string> <string_view> <vector>)
@@ -71,6 +77,7 @@ function(yarrow_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE yarrow_test_support ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${YARROW_TEST_FLAGS})
   if(NOT ARG_OWN_DEFINITIONS)
     target_precompile_headers(${name} REUSE_FROM yarrow_test_support)
   endif()

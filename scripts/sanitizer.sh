@@ -18,11 +18,14 @@ fi
 sanitizer_build=build-asan
 
 # Configures the clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the
-# fuzzers in $sanitizer_build.
+# fuzzers in $sanitizer_build. The test programs' own sources are compiled unoptimised
+# and without coverage counters (a third of their compile time); the code they test is
+# optimised, checked and counted as the fuzzers need.
 configure_sanitizer_build() {
   cmake -S "$top" -B "$top/$sanitizer_build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" \
-    -DYARROW_SANITIZE=ON -DYARROW_FUZZ=ON -DYARROW_BENCH=OFF -DYARROW_WERROR=ON "${launcher[@]}" >/dev/null
+    -DYARROW_SANITIZE=ON -DYARROW_FUZZ=ON -DYARROW_BENCH=OFF -DYARROW_WERROR=ON "${launcher[@]}" \
+    -DYARROW_TEST_FLAGS="-O0;-fno-sanitize=fuzzer-no-link" >/dev/null
 }
 
 # A fault stops the program at once, with its stack, and a leak counts as a fault.
