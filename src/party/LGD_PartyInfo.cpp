@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/LD_DataBase.h"
+#include "gamegfx/GR_Face.h"
 #include "party/LGD_Player.h"
 #include "files/LD_TableRecordMembers.h"
 

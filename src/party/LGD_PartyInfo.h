@@ -46,7 +46,6 @@ class TLcfgPartyInfo : public TTableRecord<TLcfgPartyInfo, TCatalogBaseItem> {
   static constexpr int32_t kMaxGold = 999999;
   static constexpr int32_t kMaxTimerFrames = 359999;
   static constexpr int32_t kFramesPerSecond = 60;
-  static constexpr int32_t kFaceSize = 48;
 
   explicit TLcfgPartyInfo(TPartyInfoServices services);
   TLcfgPartyInfo(const TLcfgPartyInfo&) = delete;

@@ -1,6 +1,7 @@
 #include "scenes/FieldParty.h"
 
 #include "assets/AssetFinder.h"
+#include "gamegfx/GR_Face.h"
 #include "world/LGD_World.h"
 
 void ConnectPartyToWorld(TWorldHooks& hooks, TLcfgPartyInfo& party) {
@@ -14,14 +15,11 @@ void ConnectPartyToWorld(TWorldHooks& hooks, TLcfgPartyInfo& party) {
 
 std::function<void(TVesperSheet&, const TFaceRef&)> FaceLoader(TAssetFinder& assets) {
   return [&assets](TVesperSheet& sheet, const TFaceRef& face) {
-    constexpr int32_t kSize = TLcfgPartyInfo::kFaceSize;
-    constexpr int32_t kCells = 16;
-    sheet.SetSize(kSize, kSize);
     if (face.file.empty()) {
+      sheet.SetSize(kFaceSize, kFaceSize);
       sheet.Clear();
       return;
     }
-    const int32_t index = face.index < 0 || face.index >= kCells ? 0 : face.index;
-    sheet.LoadFromFile(assets.FindAsset(kFaceSetFolder, face.file), index % 4 * kSize, index / 4 * kSize, false);
+    LoadFaceCell(sheet, assets, face.file, face.index, false);
   };
 }

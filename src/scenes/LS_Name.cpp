@@ -7,6 +7,7 @@
 
 #include "assets/AssetFinder.h"
 #include "files/LD_DataBase.h"
+#include "gamegfx/GR_Face.h"
 #include "gamegfx/GR_System.h"
 #include "graphics/VesperDraw.h"
 #include "input/MultiInput.h"
@@ -188,11 +189,8 @@ void TLcfNameScene::Reset() {
 void TLcfNameScene::LoadFace(const TNameHero& hero) {
   face_.FreePixels();
   if (hero.faceFile.empty() || !links_.loadPictures) return;
-  face_.SetSize(TLcfgSystem::kFaceSize, TLcfgSystem::kFaceSize);
-  const int32_t index = std::clamp(hero.faceIndex, 0, 15);
   // A face that does not load leaves its place empty; the name can still be typed.
-  face_.LoadFromFile(links_.assets.FindAsset(kFaceSetFolder, hero.faceFile), index % 4 * TLcfgSystem::kFaceSize,
-                     index / 4 * TLcfgSystem::kFaceSize, false);
+  LoadFaceCell(face_, links_.assets, hero.faceFile, hero.faceIndex, false);
 }
 
 void TLcfNameScene::Enter() {

@@ -6,6 +6,7 @@
 
 #include "assets/AssetFinder.h"
 #include "files/LD_DataBase.h"
+#include "gamegfx/GR_Face.h"
 #include "gamegfx/GR_System.h"
 #include "graphics/VesperDraw.h"
 #include "input/MultiInput.h"
@@ -111,12 +112,9 @@ void TLcfSaveFileScene::RefreshSlot(TLcfSaveFileWindow& window, int32_t slot, bo
   window.DrawText(62, 40, true, 0, Formatted("%3d", header.LeaderHp));
   for (int32_t k = 0; k < TLcfSaveFileWindow::kFaceCount; ++k) {
     TVesperSheet& face = window.Face(k);
-    face.SetSize(TLcfgSystem::kFaceSize, TLcfgSystem::kFaceSize);
     face.transparent = true;
-    int32_t index = header.FaceIndex(k);
     // A face that does not load leaves its place empty; the slot still shows.
-    face.LoadFromFile(links_.assets.FindAsset(kFaceSetFolder, header.FaceFile(k)), (index % 4) * TLcfgSystem::kFaceSize,
-                      (index / 4) * TLcfgSystem::kFaceSize, false);
+    LoadFaceCell(face, links_.assets, header.FaceFile(k), header.FaceIndex(k), false);
   }
 }
 

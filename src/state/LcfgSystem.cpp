@@ -6,6 +6,7 @@
 #include "assets/AssetFinder.h"
 #include "audio/AudioTunewell.h"
 #include "files/LD_DataBase.h"
+#include "gamegfx/GR_Face.h"
 #include "gamegfx/GR_System.h"
 #include "interpreter/LGD_Scripter.h"
 #include "files/LD_TableRecordMembers.h"
@@ -200,7 +201,7 @@ void TLcfgSystem::NormaliseLoaded() {
   FitBlock(Switches, SwitchCountField, kMaxSwitchId, 1);
   FitBlock(Variables, VariableCountField, kMaxVariableId, 4);
   if (SceneIndex >= kSceneCount) SceneIndex = kSceneField;
-  KeepInRange(FaceIndex, 0, kFaceCount - 1, 0);
+  KeepInRange(FaceIndex, 0, kFaceCellCount - 1, 0);
   KeepInRange(LastSaveSlot, kFirstSaveSlot, kLastSaveSlot, kFirstSaveSlot);
 }
 
@@ -353,9 +354,6 @@ void TLcfgSystem::LoadFace() {
     faceSheet_.Clear();
     return;
   }
-  faceSheet_.SetSize(kFaceSize, kFaceSize);
-  const int32_t index = std::clamp(FaceIndex, 0, kFaceCount - 1);
-  faceSheet_.LoadFromFile(services_.assets.FindAsset(kFaceSetFolder, FaceName), index % 4 * kFaceSize,
-                          index / 4 * kFaceSize, true);
+  LoadFaceCell(faceSheet_, services_.assets, FaceName, FaceIndex, true);
   if (FaceMirrored != 0) faceSheet_.MirrorHorizontally();
 }

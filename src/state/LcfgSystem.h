@@ -85,8 +85,6 @@ class TLcfgSystem : public TTableRecord<TLcfgSystem, TCatalogBaseItem> {
   static constexpr int32_t kMaxSwitchId = 100000;
   static constexpr int32_t kMaxVariableId = 100000;
   static constexpr uint8_t kTransitionFromDataBase = 255;
-  static constexpr int32_t kFaceSize = 48;
-  static constexpr int32_t kFaceCount = 16;
   static constexpr int32_t kFirstSaveSlot = 1;
   static constexpr int32_t kLastSaveSlot = 15;
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "files/TextToInteger.h"
+#include "gamegfx/GR_Face.h"
 #include "gamegfx/GR_System.h"
 #include "platform/Error.h"
 #include "input/MultiInput.h"
@@ -452,7 +453,7 @@ void TLcfMessageWindow::Draw() {
   TVesperSheet* face = hooks_.face();
   if (IsOpen() && face && face->Width() > 0) {
     const bool right = hooks_.faceRight();
-    Screen().StretchBlit(TRect::FromSize(x_ + (right ? 256 : 16), y_ + 16, 48, 48), *face, face->Bounds());
+    Screen().StretchBlit(TRect::FromSize(x_ + (right ? 256 : 16), y_ + 16, kFaceSize, kFaceSize), *face, face->Bounds());
   }
   const bool typedOrWaiting = keyWait_ || AllTyped();
   if (!CursorActive() && !numberActive_ && frameCounter_ / kArrowBlink % 2 == 0 && typedOrWaiting && !noFinalWait_ &&
