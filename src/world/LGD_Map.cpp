@@ -360,16 +360,20 @@ void TLcfgMap::IndexEventIds() const {
   indexedMade_ = eventsMade_;
 }
 
+// Both look from the last event to the first: a later event covers an earlier one. They
+// are the hottest loops of a crowded map, so they walk the list by index: no iterator
+// calls, which the test builds leave out of line.
 int32_t TLcfgMap::EventIdAt(int32_t x, int32_t y) const {
-  for (auto it = Events.rbegin(); it != Events.rend(); ++it) {
-    if ((*it)->X == x && (*it)->Y == y) return (*it)->Index;
+  for (size_t i = Events.size(); i-- > 0;) {
+    const TLcfgCharacter& event = *Events[i];
+    if (event.X == x && event.Y == y) return event.Index;
   }
   return 0;
 }
 
 int32_t TLcfgMap::EventTileAt(int32_t x, int32_t y, int32_t excludedId) const {
-  for (auto it = Events.rbegin(); it != Events.rend(); ++it) {
-    const TLcfgCharacter& event = **it;
+  for (size_t i = Events.size(); i-- > 0;) {
+    const TLcfgCharacter& event = *Events[i];
     if (event.X == x && event.Y == y && !event.Through && event.Layer == 0 && event.GraphicName.empty() &&
         event.Index != excludedId) {
       return event.GraphicIndex + kFirstUpperTileId;
