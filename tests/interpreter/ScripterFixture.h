@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -154,8 +155,9 @@ class ScripterFixture : public testing::Test {
   TWorld world_;
   TScripterContext context_;
   TLcfgScripter main_;
-  std::map<int32_t, bool> switches_;
-  std::map<int32_t, int32_t> variables_;
+  // Hashed: ranges over every switch and variable go through these hooks.
+  std::unordered_map<int32_t, bool> switches_;
+  std::unordered_map<int32_t, int32_t> variables_;
   // A teleport asked for and not yet carried out: map, x, y and facing.
   std::optional<std::array<int32_t, 4>> teleport_;
 };

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 #include "files/LcfStream.h"
 #include "interpreter/ScripterFixture.h"
@@ -130,11 +132,14 @@ TEST_F(ScripterHostileTest, RangesOfIdsVisitOnlyTheIdsThatCanExist) {
   const auto start = std::chrono::steady_clock::now();
   Run({{scSwitch, 1, kMin, kMax, 0}, {scVariable, 1, kMin, kMax, 0, 0, 4}, {scSwitch, 1, 50, 40, 0}});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  const auto lowestAndHighest = [](const auto& store) {
+    const auto [lowest, highest] = std::minmax_element(
+        store.begin(), store.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return std::pair{lowest->first, highest->first};
+  };
   EXPECT_EQ(switches_.size(), static_cast<size_t>(kHighestSwitchId));
-  EXPECT_EQ(switches_.begin()->first, 1);
-  EXPECT_EQ(switches_.rbegin()->first, kHighestSwitchId);
-  EXPECT_EQ(variables_.begin()->first, 1);
-  EXPECT_EQ(variables_.rbegin()->first, kHighestVariableId);
+  EXPECT_EQ(lowestAndHighest(switches_), std::pair(1, kHighestSwitchId));
+  EXPECT_EQ(lowestAndHighest(variables_), std::pair(1, kHighestVariableId));
   EXPECT_EQ(variables_[kHighestVariableId], 4);
 }
 
