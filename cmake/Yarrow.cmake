@@ -5,9 +5,10 @@ option(YARROW_WERROR "Treat warnings as errors" OFF)
 option(YARROW_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(YARROW_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 # Options for the test programs' own sources only (the libraries they test keep the
-# build's). The sanitizer build compiles them unoptimised and without the fuzzers'
-# coverage counters: the code under test stays optimised and fully checked, and the
-# test sources, half of that build, compile in a third of the time.
+# build's). ./test compiles them unoptimised, and in the sanitizer build without the
+# fuzzers' coverage counters: the code under test stays optimised and fully checked,
+# and the test sources, half of each build, compile in a third (sanitizer build) to
+# three quarters (g++) of the time.
 set(YARROW_TEST_FLAGS "" CACHE STRING "Compile options for the test programs' own sources")
 
 function(yarrow_options target)
