@@ -27,7 +27,7 @@ class TBenchItem : public TCatalogItem {
     else if (id >= 2 && id < 2 + kNumbers) var.SetInteger(&Numbers[id - 2], 0);
     else if (id == 31) var.SetInteger(&ArrayLength, 0);
     else if (id == 32) var.SetData(vdBlock, &Array, int64_t{ArrayLength} * 2);
-    else if (id == 41) var.SetData(vdRecord, &Detail);
+    else if (id == 41) var.SetClearedRecord(&Detail);
   }
   int32_t LastFieldId() const override { return 41; }
   void Clear() override {

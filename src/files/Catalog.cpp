@@ -121,8 +121,16 @@ TFieldHeader ReadFieldHeader(TStream& stream) {
   const uint8_t* const end = start + window.size();
   TFieldHeader header;
   int32_t length = 0;
-  const uint8_t* at = DecodeNumber(start, end, header.Id);
-  if (at && header.Id != 0) at = DecodeNumber(at, end, length);
+  const uint8_t* at = nullptr;
+  // Most ids and lengths take a byte each: both are taken at once.
+  if (end - start >= 2 && start[0] != 0 && ((start[0] | start[1]) & 0x80u) == 0) {
+    header.Id = start[0];
+    length = start[1];
+    at = start + 2;
+  } else {
+    at = DecodeNumber(start, end, header.Id);
+    if (at && header.Id != 0) at = DecodeNumber(at, end, length);
+  }
   if (!at) {
     header.Id = ReadNumber(stream);
     if (header.Id != 0) header.Length = ReadLength(stream);
@@ -152,6 +160,16 @@ void ReadLeafChunk(TStream& stream, const TCatalogVarData& var, const TFieldHead
   if (var.Kind == vdInteger) var.StoreInteger(ReadNumberBefore(stream, end));
   else ReadField(stream, var, length);
   stream.MoveTo(end);
+}
+
+// A record or list field; `cleared` says the record is in its cleared state already.
+// Kept out of line: the loop over a record's fields is mostly leaves.
+[[gnu::noinline]] void ReadNestedChunk(TStream& stream, const TCatalogVarData& var, int64_t length, bool cleared) {
+  ReadChunkBody(stream, length, [&] {
+    stream.MarkRecordCleared(cleared && var.Kind == vdRecord);
+    ReadField(stream, var, length);
+  });
+  stream.MarkRecordCleared(false);
 }
 
 }  // namespace
@@ -191,14 +209,24 @@ void TCatalogBaseItem::Assign(TCatalogBaseItem& source) {
 }
 
 void TCatalogBaseItem::LoadFromStream(TStream& stream) {
-  Clear();
+  if (!stream.TakeRecordCleared()) Clear();
+  // One description serves every field: each setter fills in all that reading its kind
+  // uses, so only the kind is reset for a field the record may not describe.
+  TCatalogVarData var;
+  int32_t highestId = 0;  // of the fields read so far
   for (;;) {
     const TFieldHeader header = ReadFieldHeader(stream);
     if (header.Id == 0) return;
-    TCatalogVarData var;
+    var.Kind = vdNone;
     DescribeField(header.Id, var, true);
-    if (IsLeafKind(var.Kind)) ReadLeafChunk(stream, var, header);
-    else ReadChunkBody(stream, header.Length, [&] { ReadField(stream, var, header.Length); });
+    if (IsLeafKind(var.Kind)) {
+      ReadLeafChunk(stream, var, header);
+    } else {
+      // A field whose id is above every id read so far is read for the first time: a
+      // nested record that clearing this one cleared is still cleared.
+      ReadNestedChunk(stream, var, header.Length, header.Id > highestId && var.ClearedWithOwner);
+    }
+    highestId = std::max(highestId, header.Id);
   }
 }
 
@@ -300,11 +328,15 @@ void TCatalog::LoadFromStream(TStream& stream) {
     for (int32_t i = 0; i < count; ++i) {
       const int32_t index = ReadNumber(stream);
       items_.push_back(MakeReadItem(index, int64_t{count} - i, stream));
+      // Elements are made cleared (see TCatalogOf), so reading them skips clearing.
+      stream.MarkRecordCleared(true);
       LoadItem(i, stream);
+      stream.MarkRecordCleared(false);
       if (i > 0 && items_[i]->Index <= items_[i - 1]->Index) ascending = false;
     }
     if (!ascending) SortLoadedItems();
   } catch (...) {
+    stream.MarkRecordCleared(false);
     Clear();
     throw;
   }

@@ -13,6 +13,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,9 @@ struct TCatalogVarData {
   uint8_t DefaultByte = 0;
   double DefaultReal = 0.0;
   bool SkipEmpty = false;
+  // vdRecord: the owner's Clear clears this record too, so the first time a file gives it
+  // in the owner it is read without being cleared again.
+  bool ClearedWithOwner = false;
   // Width in bytes of a vdInteger field in memory (4, 2 or 1) and whether it is signed;
   // a narrower field keeps the low bits of the value read and writes its own value.
   uint8_t IntegerWidth = 4;
@@ -128,6 +132,10 @@ struct TCatalogVarData {
     if (kind != vdRecord && kind != vdList) ThrowWrongKind();
     SetDataField(kind, data, 0);
   }
+  // vdRecord: an owned nested record that the owner's Clear clears too, of a class read
+  // by the generic reader alone (see kReadByGenericReader).
+  template <class TRecord>
+  void SetClearedRecord(TRecord* data);
 
   // The vdInteger field's value, widened from its width in memory.
   int32_t IntegerValue() const;
@@ -148,6 +156,7 @@ struct TCatalogVarData {
     Data = data;
     Size = size;
     DefaultInteger = std::numeric_limits<int32_t>::max();
+    ClearedWithOwner = false;
   }
 };
 
@@ -186,6 +195,19 @@ class TCatalogBaseItem : public TStreamable {
   TCatalogBaseItem(const TCatalogBaseItem&) = default;
   TCatalogBaseItem& operator=(const TCatalogBaseItem&) = default;
 };
+
+// Whether TRecord has no reader of its own: one that reads before the generic reader
+// could hand the mark that a record is cleared (TStream::MarkRecordCleared) to another.
+template <class TRecord>
+inline constexpr bool kReadByGenericReader =
+    std::is_same_v<decltype(&TRecord::LoadFromStream), void (TCatalogBaseItem::*)(TStream&)>;
+
+template <class TRecord>
+void TCatalogVarData::SetClearedRecord(TRecord* data) {
+  static_assert(kReadByGenericReader<TRecord>);
+  SetDataField(vdRecord, static_cast<TStreamable*>(data), 0);
+  ClearedWithOwner = true;
+}
 
 // An element of a numbered list: its number and its name. The name is not serialised
 // here; nearly every element class describes it as chunk 1, skipped when empty.
@@ -331,7 +353,8 @@ class TItemSequence : public TStreamable {
   TItemSequence() = default;
 };
 
-// A TCatalog of TItem elements; TItem has a constructor taking the index that clears it.
+// A TCatalog of TItem elements; TItem has a constructor taking the index that clears it
+// (reading an element the list has just made does not clear it again).
 template <class TItem>
 class TCatalogOf : public TCatalog {
  public:

@@ -43,28 +43,30 @@ class TTypedFields {
 };
 
 // How a row reaches its field in a record R, one alternative per way of describing it.
+// A plain field is held as a pointer to the member, which reaching costs an addition;
+// the others go through a small function.
 namespace field_binding {
 template <class R>
 struct TInteger {
-  int32_t& (*Field)(R&);
+  int32_t R::*Field;
   int32_t Default;
 };
 // An integer chunk kept in an unsigned 16-bit field: the low 16 bits of the value.
 template <class R>
 struct TWord {
-  uint16_t& (*Field)(R&);
+  uint16_t R::*Field;
   int32_t Default;
 };
 // An integer chunk written whatever its value (counts and places every save carries).
 // Clear leaves it alone: the record sets it in its own Clear.
 template <class R>
 struct TIntegerAlways {
-  int32_t& (*Field)(R&);
+  int32_t R::*Field;
 };
 // vdByte: one byte, left out when equal to its default.
 template <class R>
 struct TFlag {
-  uint8_t& (*Field)(R&);
+  uint8_t R::*Field;
   uint8_t Default;
 };
 // vdFixed of one byte: always written.
@@ -75,14 +77,14 @@ struct TRawByte {
 };
 template <class R>
 struct TText {
-  std::string& (*Field)(R&);
+  std::string R::*Field;
   bool SkipEmpty;
 };
 // A buffer whose written size is its count field times the element size.
 template <class R>
 struct TBlock {
-  TBlockData& (*Field)(R&);
-  int32_t& (*Count)(R&);
+  TBlockData R::*Field;
+  int32_t R::*Count;
 };
 // A fixed-size array, always written; Clear zeroes it and the record sets other defaults.
 template <class R>
@@ -94,6 +96,8 @@ struct TNested {
   TStreamable& (*Object)(R&);
   void (*Clear)(R&);
   TVarKind Kind;
+  // A record read by the generic reader alone: clearing the row clears it.
+  bool ClearedWithOwner;
 };
 // Anything else: the record describes the field itself and clears it in its own Clear.
 template <class R>
@@ -132,24 +136,25 @@ struct TFieldRow {
   void DescribeBinding(const TBindingOf& b, R& record, TCatalogVarData& var, [[maybe_unused]] bool reading) const {
     using namespace field_binding;
     if constexpr (std::is_same_v<TBindingOf, TInteger<R>> || std::is_same_v<TBindingOf, TWord<R>>) {
-      var.SetInteger(&b.Field(record), b.Default);
+      var.SetInteger(&(record.*b.Field), b.Default);
     } else if constexpr (std::is_same_v<TBindingOf, TIntegerAlways<R>>) {
       // A default the field never holds, so the value is never left out.
-      var.SetInteger(&b.Field(record), std::numeric_limits<int32_t>::max());
+      var.SetInteger(&(record.*b.Field), std::numeric_limits<int32_t>::max());
     } else if constexpr (std::is_same_v<TBindingOf, TFlag<R>>) {
-      var.SetByte(&b.Field(record), b.Default);
+      var.SetByte(&(record.*b.Field), b.Default);
     } else if constexpr (std::is_same_v<TBindingOf, TRawByte<R>>) {
       var.SetData(vdFixed, static_cast<void*>(&b.Field(record)), 1);
     } else if constexpr (std::is_same_v<TBindingOf, TText<R>>) {
-      var.SetString(&b.Field(record), b.SkipEmpty);
+      var.SetString(&(record.*b.Field), b.SkipEmpty);
     } else if constexpr (std::is_same_v<TBindingOf, TBlock<R>>) {
       // 64-bit: a count from a file times the element size may not fit 32 bits.
-      var.SetData(vdBlock, &b.Field(record), int64_t{b.Count(record)} * Info.ElementSize);
+      var.SetData(vdBlock, &(record.*b.Field), int64_t{record.*b.Count} * Info.ElementSize);
     } else if constexpr (std::is_same_v<TBindingOf, TFixed<R>>) {
       const std::span<uint8_t> bytes = b.Bytes(record);
       var.SetData(vdFixed, static_cast<void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
     } else if constexpr (std::is_same_v<TBindingOf, TNested<R>>) {
       var.SetData(b.Kind, &b.Object(record));
+      var.ClearedWithOwner = b.ClearedWithOwner;
     } else {
       b.Describe(record, var, reading);
     }
@@ -159,15 +164,17 @@ struct TFieldRow {
   static void ClearBinding(const TBindingOf& b, R& record) {
     using namespace field_binding;
     if constexpr (std::is_same_v<TBindingOf, TInteger<R>>) {
-      b.Field(record) = b.Default;
+      record.*b.Field = b.Default;
     } else if constexpr (std::is_same_v<TBindingOf, TWord<R>>) {
-      b.Field(record) = static_cast<uint16_t>(b.Default);
-    } else if constexpr (std::is_same_v<TBindingOf, TFlag<R>> || std::is_same_v<TBindingOf, TRawByte<R>>) {
+      record.*b.Field = static_cast<uint16_t>(b.Default);
+    } else if constexpr (std::is_same_v<TBindingOf, TFlag<R>>) {
+      record.*b.Field = b.Default;
+    } else if constexpr (std::is_same_v<TBindingOf, TRawByte<R>>) {
       b.Field(record) = b.Default;
     } else if constexpr (std::is_same_v<TBindingOf, TText<R>>) {
-      b.Field(record).clear();
+      (record.*b.Field).clear();
     } else if constexpr (std::is_same_v<TBindingOf, TBlock<R>>) {
-      b.Field(record).Resize(0);
+      (record.*b.Field).Resize(0);
     } else if constexpr (std::is_same_v<TBindingOf, TFixed<R>>) {
       const std::span<uint8_t> bytes = b.Bytes(record);
       std::fill(bytes.begin(), bytes.end(), uint8_t{0});
@@ -212,20 +219,20 @@ struct TFieldRows {
 
   template <auto Member>
   static TRow Integer(int32_t id, const char* name, int32_t defaultValue) {
-    return Make(id, name, field_binding::TInteger<R>{&Ref<Member>, defaultValue});
+    return Make(id, name, field_binding::TInteger<R>{Member, defaultValue});
   }
   // Written whatever its value; cleared by the record itself.
   template <auto Member>
   static TRow IntegerAlways(int32_t id, const char* name) {
-    return Make(id, name, field_binding::TIntegerAlways<R>{&Ref<Member>}, ElementInfo<uint8_t>());
+    return Make(id, name, field_binding::TIntegerAlways<R>{Member}, ElementInfo<uint8_t>());
   }
   template <auto Member>
   static TRow Word(int32_t id, const char* name, int32_t defaultValue) {
-    return Make(id, name, field_binding::TWord<R>{&Ref<Member>, defaultValue});
+    return Make(id, name, field_binding::TWord<R>{Member, defaultValue});
   }
   template <auto Member>
   static TRow Flag(int32_t id, const char* name, uint8_t defaultValue) {
-    return Make(id, name, field_binding::TFlag<R>{&Ref<Member>, defaultValue});
+    return Make(id, name, field_binding::TFlag<R>{Member, defaultValue});
   }
   // A byte field, or a field of a one-byte enum class (a kind stored as its byte).
   template <auto Member>
@@ -235,16 +242,16 @@ struct TFieldRows {
   // Left out when empty.
   template <auto Member>
   static TRow Text(int32_t id, const char* name) {
-    return Make(id, name, field_binding::TText<R>{&Ref<Member>, true});
+    return Make(id, name, field_binding::TText<R>{Member, true});
   }
   // Written even when empty.
   template <auto Member>
   static TRow TextAlways(int32_t id, const char* name) {
-    return Make(id, name, field_binding::TText<R>{&Ref<Member>, false});
+    return Make(id, name, field_binding::TText<R>{Member, false});
   }
   template <auto Member, auto CountMember, class TElement>
   static TRow Block(int32_t id, const char* name) {
-    return Make(id, name, field_binding::TBlock<R>{&Ref<Member>, &Ref<CountMember>}, ElementInfo<TElement>());
+    return Make(id, name, field_binding::TBlock<R>{Member, CountMember}, ElementInfo<TElement>());
   }
   // A std::array or a single number, copied as its raw little-endian bytes.
   template <auto Member>
@@ -256,7 +263,8 @@ struct TFieldRows {
   static TRow Nested(int32_t id, const char* name) {
     using TObject = std::remove_reference_t<decltype(std::declval<R&>().*Member)>;
     constexpr TVarKind kind = std::is_base_of_v<TCatalog, TObject> ? vdList : vdRecord;
-    return Make(id, name, field_binding::TNested<R>{&StreamableOf<Member>, &ClearOf<Member>, kind});
+    constexpr bool clearedWithOwner = kind == vdRecord && kReadByGenericReader<TObject>;
+    return Make(id, name, field_binding::TNested<R>{&StreamableOf<Member>, &ClearOf<Member>, kind, clearedWithOwner});
   }
   template <class TElement = uint8_t>
   static TRow Custom(int32_t id, const char* name, void (*describe)(R&, TCatalogVarData&, bool)) {
@@ -264,10 +272,6 @@ struct TFieldRows {
   }
 
  private:
-  template <auto Member>
-  static auto& Ref(R& record) {
-    return record.*Member;
-  }
   template <auto Member>
   static uint8_t& ByteRef(R& record) {
     auto& field = record.*Member;

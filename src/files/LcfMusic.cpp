@@ -21,7 +21,9 @@ void DescribeSharedField(TRecord& record, int32_t id, TCatalogVarData& var) {
 
 template <class TRecord>
 void ClearShared(TRecord& record) {
-  record.Name = kSilenceName;
+  // Records are mostly cleared as they are made and again by their owner's Clear: a name
+  // that is "(OFF)" already is not copied again.
+  if (record.Name != kSilenceName) record.Name = kSilenceName;
   record.Volume = kDefaultVolume;
   record.Tempo = kDefaultTempo;
   record.Balance = kDefaultBalance;

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Error.h"
@@ -73,6 +74,13 @@ class TStream {
 
   // Whether a chunk opened now would nest deeper than kMaxNesting.
   bool AtNestingLimit() const { return nesting_ >= kMaxNesting; }
+
+  // Set right before a record is read that is already in its cleared state (an element
+  // its list has just made, a record its owner has just cleared): its reader need not
+  // clear it again. The record's reader takes the mark first thing; whoever set it drops
+  // it once the record is read.
+  void MarkRecordCleared(bool cleared) { recordCleared_ = cleared; }
+  bool TakeRecordCleared() { return std::exchange(recordCleared_, false); }
 
   uint8_t ReadByte() {
     if (cur_ < readEnd_) [[likely]]
@@ -144,6 +152,7 @@ class TStream {
   uint8_t* readEnd_ = nullptr;  // dataEnd_ clamped to limit_
   int64_t limit_ = std::numeric_limits<int64_t>::max();
   int nesting_ = 0;
+  bool recordCleared_ = false;
 };
 
 // A growable stream in memory; reading, writing and seeking mix freely.

@@ -155,6 +155,19 @@ TEST(CatalogRecordTest, ChunkCases) {
          EXPECT_EQ(r.Music.Volume, 33);
          EXPECT_EQ(r.Number, 8);
        }},
+      {"a nested record given twice holds only the later chunk",
+       Record(TByteVector{R::kMusic, 7, 0x03, 0x01, 0x21, 0x04, 0x01, 0x22, 0x00, R::kMusic, 4, 0x02, 0x01, 0x09, 0x00}),
+       [](const R& r) {
+         EXPECT_EQ(r.Music.FadeIn, 9);
+         EXPECT_EQ(r.Music.Volume, 100);
+         EXPECT_EQ(r.Music.Tempo, 100);
+       }},
+      {"a nested record given after a higher id holds its own chunk",
+       Record(TByteVector{R::kElements, 1, 0x00, R::kMusic, 4, 0x03, 0x01, 0x21, 0x00}),
+       [](const R& r) {
+         EXPECT_EQ(r.Music.Volume, 33);
+         EXPECT_EQ(r.Music.Name, "(OFF)");
+       }},
       {"a block takes its size from its chunk, whatever the count says",
        Record(TByteVector{R::kValueCount, 1, 10, R::kValues, 4, 1, 0, 2, 0}),
        [](const R& r) {

@@ -11,6 +11,9 @@
 
 #include "files/ChunkBytes.h"
 #include "files/LD_DataBase.h"
+#include "files/LD_Map.h"
+#include "files/LD_MapTree.h"
+#include "files/RecordChanges.h"
 
 namespace {
 
@@ -71,30 +74,6 @@ bool LeftOutAtDefault(const TCatalogVarData& var) {
   return var.Kind == vdInteger || var.Kind == vdByte || var.Kind == vdReal || (var.Kind == vdString && var.SkipEmpty);
 }
 
-// Moves every field of the record, and of the records nested in it, off whatever it
-// holds; nested lists get one element more.
-void ChangeEveryField(TCatalogBaseItem& record) {
-  for (int32_t id = 1; id <= record.LastFieldId(); ++id) {
-    TCatalogVarData var;
-    record.DescribeField(id, var, true);
-    switch (var.Kind) {
-      case vdInteger: var.StoreInteger(var.IntegerValue() + 7); break;
-      case vdByte: *static_cast<uint8_t*>(var.Data) ^= 0x5A; break;
-      case vdString: *static_cast<std::string*>(var.Data) = "changed"; break;
-      case vdFixed: std::memset(var.Data, 0x5A, static_cast<size_t>(var.Size)); break;
-      case vdBlock: static_cast<TBlockData*>(var.Data)->Resize(3); break;
-      case vdRecord:
-      case vdList: {
-        auto* nested = static_cast<TStreamable*>(var.Data);
-        if (auto* list = dynamic_cast<TCatalog*>(nested)) list->Append();
-        if (auto* inner = dynamic_cast<TCatalogBaseItem*>(nested)) ChangeEveryField(*inner);
-        break;
-      }
-      default: break;
-    }
-  }
-}
-
 TEST(DataBaseRecordTest, ClearedRecordsWriteOnlyTheChunksThatAreAlwaysWritten) {
   for (const auto& [name, make] : kRecordClasses) {
     auto record = make();
@@ -123,7 +102,44 @@ TEST(DataBaseRecordTest, ClearAndReadingAnEmptyBodyRestoreEveryDefault) {
     if (auto* job = dynamic_cast<TLcfJobItem*>(record.get())) job->BattleCommands[6] = 0;
     LoadBytes(*record, {0x00});
     EXPECT_EQ(SaveBytes(*record), freshBytes) << name << ": empty body";
+    ChangeEveryField(*record);
+    record->Clear();
+    ExpectNestedRecordsCleared(*record, name);
   }
+}
+
+// Every kind of element a project file's lists hold.
+TEST(DataBaseRecordTest, ListElementsAreMadeInTheStateClearLeaves) {
+  ExpectMadeCleared<TLcfLearningItem>("TLcfLearningItem");
+  ExpectMadeCleared<TLcfPlayerItem>("TLcfPlayerItem");
+  ExpectMadeCleared<TLcfJobItem>("TLcfJobItem", false);  // Clear keeps the seventh command
+  ExpectMadeCleared<TLcfCBADataItem>("TLcfCBADataItem");
+  ExpectMadeCleared<TLcfSkillItem>("TLcfSkillItem");
+  ExpectMadeCleared<TLcfItemItem>("TLcfItemItem");
+  ExpectMadeCleared<TLcfMonsterActItem>("TLcfMonsterActItem");
+  ExpectMadeCleared<TLcfMonsterItem>("TLcfMonsterItem");
+  ExpectMadeCleared<TLcfMonGroupMonsterItem>("TLcfMonGroupMonsterItem");
+  ExpectMadeCleared<TLcfBattleEventPageItem>("TLcfBattleEventPageItem");
+  ExpectMadeCleared<TLcfMonGroupItem>("TLcfMonGroupItem");
+  ExpectMadeCleared<TLcfGroundItem>("TLcfGroundItem");
+  ExpectMadeCleared<TLcfAttribItem>("TLcfAttribItem");
+  ExpectMadeCleared<TLcfStatusItem>("TLcfStatusItem");
+  ExpectMadeCleared<TLcfAnimationTimingItem>("TLcfAnimationTimingItem");
+  ExpectMadeCleared<TLcfAnimationCellItem>("TLcfAnimationCellItem");
+  ExpectMadeCleared<TLcfAnimationPatternItem>("TLcfAnimationPatternItem");
+  ExpectMadeCleared<TLcfAnimationItem>("TLcfAnimationItem");
+  ExpectMadeCleared<TLcfChipSetItem>("TLcfChipSetItem");
+  ExpectMadeCleared<TLcfBattleCMDItem>("TLcfBattleCMDItem");
+  ExpectMadeCleared<TLcfBattleMyCharacterItem>("TLcfBattleMyCharacterItem");
+  ExpectMadeCleared<TLcfCBAWeaponItem>("TLcfCBAWeaponItem");
+  ExpectMadeCleared<TLcfAnimation2Item>("TLcfAnimation2Item");
+  ExpectMadeCleared<TLcfTestPlayerItem>("TLcfTestPlayerItem");
+  ExpectMadeCleared<TLcfNameItem>("TLcfNameItem");
+  ExpectMadeCleared<TLcfCommonEventItem>("TLcfCommonEventItem");
+  ExpectMadeCleared<TLcfEventPageItem>("TLcfEventPageItem");
+  ExpectMadeCleared<TLcfEventItem>("TLcfEventItem");
+  ExpectMadeCleared<TLcfEncountItem>("TLcfEncountItem");
+  ExpectMadeCleared<TLcfMapTreeItem>("TLcfMapTreeItem");
 }
 
 TEST(DataBaseRecordTest, EveryDescribedFieldHasAName) {

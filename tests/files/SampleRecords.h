@@ -59,7 +59,7 @@ class TSampleRecord : public TCatalogBaseItem {
       case kValueCount: var.SetInteger(&ValueCount, 0); break;
       case kValues: var.SetData(vdBlock, &Values, int64_t{ValueCount} * 2); break;
       case kLabel: var.SetString(&Label, false); break;
-      case kMusic: var.SetData(vdRecord, &Music); break;
+      case kMusic: var.SetClearedRecord(&Music); break;
       case kElements: var.SetData(vdList, &Elements); break;
       case kChild:
         // A child only where a file has one, so nesting follows the file.

@@ -6,8 +6,13 @@
 
 #include "support/SaveFixture.h"
 #include "files/LD_Map.h"
+#include "files/RecordChanges.h"
+#include "interpreter/LGD_Scripter.h"
+#include "party/LGD_Monster.h"
 #include "party/LGD_PartyInfo.h"
+#include "party/LGD_Player.h"
 #include "state/WorldSaves.h"
+#include "world/LGD_Event.h"
 #include "world/LGD_Teleport.h"
 #include "world/LGD_World.h"
 
@@ -95,6 +100,16 @@ TEST_F(WorldSavesTest, DumpsNameTheWorldFields) {
   }
   // A dump reads the save with every record a game plugs, not only those of this test.
   EXPECT_EQ(json.find("\"Interpreter\": null"), std::string::npos);
+}
+
+// Every kind of element a save's lists hold is made as Clear leaves it, as reading them
+// relies on.
+TEST(SavedListElementsTest, AreMadeInTheStateClearLeaves) {
+  ExpectMadeCleared<TLcfgPlayerItem>("TLcfgPlayerItem");
+  ExpectMadeCleared<TLcfgMonsterItem>("TLcfgMonsterItem");
+  ExpectMadeCleared<TLcfgTeleportItem>("TLcfgTeleportItem");
+  ExpectMadeCleared<TLcfgCommonEventItem>("TLcfgCommonEventItem");
+  ExpectMadeCleared<TLcfgScriptData>("TLcfgScriptData");
 }
 
 }  // namespace
