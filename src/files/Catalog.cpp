@@ -166,10 +166,9 @@ void ReadLeafChunk(TStream& stream, const TCatalogVarData& var, const TFieldHead
 // Kept out of line: the loop over a record's fields is mostly leaves.
 [[gnu::noinline]] void ReadNestedChunk(TStream& stream, const TCatalogVarData& var, int64_t length, bool cleared) {
   ReadChunkBody(stream, length, [&] {
-    stream.MarkRecordCleared(cleared && var.Kind == vdRecord);
+    const TStream::TClearedRecordScope mark(stream, cleared && var.Kind == vdRecord);
     ReadField(stream, var, length);
   });
-  stream.MarkRecordCleared(false);
 }
 
 }  // namespace
@@ -329,14 +328,14 @@ void TCatalog::LoadFromStream(TStream& stream) {
       const int32_t index = ReadNumber(stream);
       items_.push_back(MakeReadItem(index, int64_t{count} - i, stream));
       // Elements are made cleared (see TCatalogOf), so reading them skips clearing.
-      stream.MarkRecordCleared(true);
-      LoadItem(i, stream);
-      stream.MarkRecordCleared(false);
+      {
+        const TStream::TClearedRecordScope mark(stream, true);
+        LoadItem(i, stream);
+      }
       if (i > 0 && items_[i]->Index <= items_[i - 1]->Index) ascending = false;
     }
     if (!ascending) SortLoadedItems();
   } catch (...) {
-    stream.MarkRecordCleared(false);
     Clear();
     throw;
   }

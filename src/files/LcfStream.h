@@ -81,6 +81,17 @@ class TStream {
   // it once the record is read.
   void MarkRecordCleared(bool cleared) { recordCleared_ = cleared; }
   bool TakeRecordCleared() { return std::exchange(recordCleared_, false); }
+  // Sets the mark for the scope and drops it at the scope's end, thrown out of or not.
+  class TClearedRecordScope {
+   public:
+    TClearedRecordScope(TStream& stream, bool cleared) : stream_(stream) { stream_.MarkRecordCleared(cleared); }
+    ~TClearedRecordScope() { stream_.MarkRecordCleared(false); }
+    TClearedRecordScope(const TClearedRecordScope&) = delete;
+    TClearedRecordScope& operator=(const TClearedRecordScope&) = delete;
+
+   private:
+    TStream& stream_;
+  };
 
   uint8_t ReadByte() {
     if (cur_ < readEnd_) [[likely]]
