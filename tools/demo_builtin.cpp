@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "graphics/VesperXyz.h"
+#include "tools/demo_bytes.h"
 #include "tools/demo_canvas.h"
 
 namespace demo {
@@ -117,11 +118,6 @@ const GlyphArt kGlyphs[52] = {
     [](Canvas& g) { g.Ellipse(5, 5, 5, 3, kOn), g.Ellipse(5, 5, 2, 2, kOff), g.Disc(5, 5, 1, kOn); },                        // eye
     [](Canvas& g) { g.Disc(5, 5, 2, kOn); },                                                                                 // dot
 };
-
-void PutU16(std::vector<uint8_t>& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
-}
 
 // An uncompressed, bottom-up 8-bit bitmap with a full 256-entry palette.
 std::vector<uint8_t> Bitmap8(const Canvas& c, const std::array<TVesperPaletteEntry, 256>& palette) {

@@ -22,6 +22,7 @@
 
 #include "tools/demo_assets.h"
 #include "tools/demo_audio.h"
+#include "tools/demo_bytes.h"
 
 namespace demo {
 
@@ -216,10 +217,6 @@ void PutVarLen(std::vector<uint8_t>& out, uint32_t v) {
   while (n--) out.push_back(static_cast<uint8_t>(buffer[n] | (n ? 0x80 : 0)));
 }
 
-void PutU32Be(std::vector<uint8_t>& out, uint32_t v) {
-  out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
-}
-
 std::vector<uint8_t> TrackChunk(std::vector<Event> events, int endTick) {
   std::stable_sort(events.begin(), events.end(),
                    [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
@@ -245,7 +242,9 @@ Event Channel(int tick, int order, int status, int channel, int a, int b = -1) {
 }
 
 Event Meta(int tick, uint8_t type, std::vector<uint8_t> data) {
-  Event e{tick, 1, {0xFF, type, static_cast<uint8_t>(data.size())}};
+  Event e{tick, 1, {}};
+  e.bytes.reserve(3 + data.size());  // sized first: g++ 12 at -O3 warns falsely on growing it
+  for (const uint8_t byte : {uint8_t{0xFF}, type, static_cast<uint8_t>(data.size())}) e.bytes.push_back(byte);
   e.bytes.insert(e.bytes.end(), data.begin(), data.end());
   return e;
 }

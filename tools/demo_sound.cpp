@@ -7,6 +7,7 @@
 
 #include "tools/demo_assets.h"
 #include "tools/demo_audio.h"
+#include "tools/demo_bytes.h"
 #include "tools/demo_canvas.h"
 
 namespace demo {
@@ -15,10 +16,6 @@ namespace {
 
 // ---- Wave files ----
 
-void PutU16(std::vector<uint8_t>& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
-}
 void PutTag(std::vector<uint8_t>& out, const char* tag) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
 }
