@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "files/ByteWriter.h"
 #include "graphics/VesperXyz.h"
-#include "tools/demo_bytes.h"
 #include "tools/demo_canvas.h"
 
 namespace demo {
@@ -124,20 +124,20 @@ std::vector<uint8_t> Bitmap8(const Canvas& c, const std::array<TVesperPaletteEnt
   const uint32_t stride = (static_cast<uint32_t>(c.Width()) + 3) & ~3u;
   const uint32_t offset = 14 + 40 + 256 * 4, size = offset + stride * static_cast<uint32_t>(c.Height());
   std::vector<uint8_t> out = {'B', 'M'};
-  PutU32(out, size);
-  PutU32(out, 0);
-  PutU32(out, offset);
-  PutU32(out, 40);
-  PutU32(out, static_cast<uint32_t>(c.Width()));
-  PutU32(out, static_cast<uint32_t>(c.Height()));
-  PutU16(out, 1);
-  PutU16(out, 8);
-  PutU32(out, 0);  // no compression
-  PutU32(out, stride * static_cast<uint32_t>(c.Height()));
-  PutU32(out, 2835);  // 72 dots per inch
-  PutU32(out, 2835);
-  PutU32(out, 256);
-  PutU32(out, 0);
+  AppendU32Le(out, size);
+  AppendU32Le(out, 0);
+  AppendU32Le(out, offset);
+  AppendU32Le(out, 40);
+  AppendU32Le(out, static_cast<uint32_t>(c.Width()));
+  AppendU32Le(out, static_cast<uint32_t>(c.Height()));
+  AppendU16Le(out, 1);
+  AppendU16Le(out, 8);
+  AppendU32Le(out, 0);  // no compression
+  AppendU32Le(out, stride * static_cast<uint32_t>(c.Height()));
+  AppendU32Le(out, 2835);  // 72 dots per inch
+  AppendU32Le(out, 2835);
+  AppendU32Le(out, 256);
+  AppendU32Le(out, 0);
   for (const auto& e : palette) out.insert(out.end(), {e.blue, e.green, e.red, 0});
   for (int y = c.Height() - 1; y >= 0; --y) {
     for (int x = 0; x < c.Width(); ++x) out.push_back(c.At(x, y));

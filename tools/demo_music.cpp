@@ -20,9 +20,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "files/ByteWriter.h"
 #include "tools/demo_assets.h"
 #include "tools/demo_audio.h"
-#include "tools/demo_bytes.h"
 
 namespace demo {
 
@@ -230,7 +230,7 @@ std::vector<uint8_t> TrackChunk(std::vector<Event> events, int endTick) {
   PutVarLen(body, static_cast<uint32_t>(std::max(0, endTick - last)));
   body.insert(body.end(), {0xFF, 0x2F, 0x00});  // end of track
   std::vector<uint8_t> chunk = {'M', 'T', 'r', 'k'};
-  PutU32Be(chunk, static_cast<uint32_t>(body.size()));
+  AppendU32Be(chunk, static_cast<uint32_t>(body.size()));
   chunk.insert(chunk.end(), body.begin(), body.end());
   return chunk;
 }

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/ByteWriter.h"
 #include "tools/demo_assets.h"
 #include "tools/demo_audio.h"
-#include "tools/demo_bytes.h"
 #include "tools/demo_canvas.h"
 
 namespace demo {
@@ -31,30 +31,30 @@ struct WaveFormat {
 // has an even size, so readers that skip pad bytes and readers that do not agree.
 std::vector<uint8_t> WaveFile(const WaveFormat& f, const std::vector<uint8_t>& data, int factSamples) {
   std::vector<uint8_t> fmt;
-  PutU16(fmt, f.tag);
-  PutU16(fmt, f.channels);
-  PutU32(fmt, f.rate);
-  PutU32(fmt, f.bytesPerSecond);
-  PutU16(fmt, f.blockAlign);
-  PutU16(fmt, f.bits);
+  AppendU16Le(fmt, f.tag);
+  AppendU16Le(fmt, f.channels);
+  AppendU32Le(fmt, f.rate);
+  AppendU32Le(fmt, f.bytesPerSecond);
+  AppendU16Le(fmt, f.blockAlign);
+  AppendU16Le(fmt, f.bits);
   if (!f.extra.empty()) {
-    PutU16(fmt, static_cast<uint32_t>(f.extra.size()));
+    AppendU16Le(fmt, static_cast<uint32_t>(f.extra.size()));
     fmt.insert(fmt.end(), f.extra.begin(), f.extra.end());
   }
   std::vector<uint8_t> out;
   PutTag(out, "RIFF");
-  PutU32(out, 0);  // patched below
+  AppendU32Le(out, 0);  // patched below
   PutTag(out, "WAVE");
   PutTag(out, "fmt ");
-  PutU32(out, static_cast<uint32_t>(fmt.size()));
+  AppendU32Le(out, static_cast<uint32_t>(fmt.size()));
   out.insert(out.end(), fmt.begin(), fmt.end());
   if (factSamples >= 0) {
     PutTag(out, "fact");
-    PutU32(out, 4);
-    PutU32(out, static_cast<uint32_t>(factSamples));
+    AppendU32Le(out, 4);
+    AppendU32Le(out, static_cast<uint32_t>(factSamples));
   }
   PutTag(out, "data");
-  PutU32(out, static_cast<uint32_t>(data.size()));
+  AppendU32Le(out, static_cast<uint32_t>(data.size()));
   out.insert(out.end(), data.begin(), data.end());
   if (data.size() % 2) out.push_back(0);
   const uint32_t riffSize = static_cast<uint32_t>(out.size() - 8);
@@ -103,9 +103,9 @@ int64_t EncodeBlock(std::span<const int16_t> in, AdpcmState s, std::vector<uint8
   int64_t error = 0;
   if (out) {
     out->push_back(static_cast<uint8_t>(s.predictor));
-    PutU16(*out, static_cast<uint16_t>(s.delta));
-    PutU16(*out, static_cast<uint16_t>(s.sample1));
-    PutU16(*out, static_cast<uint16_t>(s.sample2));
+    AppendU16Le(*out, static_cast<uint16_t>(s.delta));
+    AppendU16Le(*out, static_cast<uint16_t>(s.sample1));
+    AppendU16Le(*out, static_cast<uint16_t>(s.sample2));
   }
   int pending = -1;
   for (size_t i = 2; i < in.size(); ++i) {
@@ -262,7 +262,7 @@ std::vector<uint8_t> PcmWaveFile(std::span<const int16_t> samples, int sampleRat
     if (bytes == 1) {
       data.push_back(static_cast<uint8_t>((s >> 8) + 128));
     } else {
-      PutU16(data, static_cast<uint16_t>(s));
+      AppendU16Le(data, static_cast<uint16_t>(s));
     }
   }
   const WaveFormat f{1, 1, static_cast<uint32_t>(sampleRate), static_cast<uint32_t>(sampleRate * bytes),
@@ -279,9 +279,9 @@ std::vector<uint8_t> AdpcmWaveFile(std::span<const int16_t> samples, int sampleR
     EncodeBestBlock(block, data);
   }
   std::vector<uint8_t> extra;
-  PutU16(extra, static_cast<uint32_t>(perBlock));
-  PutU16(extra, static_cast<uint32_t>(kAdpcmCoefficients.size()));
-  for (const auto& c : kAdpcmCoefficients) PutU16(extra, static_cast<uint16_t>(c[0])), PutU16(extra, static_cast<uint16_t>(c[1]));
+  AppendU16Le(extra, static_cast<uint32_t>(perBlock));
+  AppendU16Le(extra, static_cast<uint32_t>(kAdpcmCoefficients.size()));
+  for (const auto& c : kAdpcmCoefficients) AppendU16Le(extra, static_cast<uint16_t>(c[0])), AppendU16Le(extra, static_cast<uint16_t>(c[1]));
   const WaveFormat f{2, 1, static_cast<uint32_t>(sampleRate),
                      static_cast<uint32_t>(int64_t{sampleRate} * blockAlign / perBlock), static_cast<uint16_t>(blockAlign),
                      4, extra};

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "files/ByteReader.h"
+#include "files/ByteWriter.h"
 #include "graphics/ZlibStream.h"
 #include "platform/Error.h"
 
@@ -269,10 +270,6 @@ class TPngDecoder {
   bool imageDataClosed_ = false;
   std::optional<TPngImageData> imageData_;
 };
-
-void AppendU32Be(std::vector<uint8_t>& out, uint32_t value) {
-  out.insert(out.end(), {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)});
-}
 
 void AppendChunk(std::vector<uint8_t>& out, uint32_t type, std::span<const uint8_t> data) {
   AppendU32Be(out, static_cast<uint32_t>(data.size()));

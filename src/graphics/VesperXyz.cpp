@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "files/ByteReader.h"
+#include "files/ByteWriter.h"
 #include "graphics/ZlibStream.h"
 #include "platform/Error.h"
 
@@ -31,11 +32,6 @@ void InflateAll(std::span<const uint8_t> compressed, std::vector<uint8_t>& out) 
   z.avail_out = static_cast<uInt>(out.size());
   // A stream asking for a preset dictionary yields nothing: as broken as a cut one.
   if (inflate(&z, Z_FINISH) != Z_STREAM_END) ThrowZlibError();
-}
-
-void WriteU16Le(std::vector<uint8_t>& out, int32_t value) {
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
 }
 
 }  // namespace
@@ -73,8 +69,8 @@ std::vector<uint8_t> TVesperXyz::Encode(const TVesperImage& image) {
   if (width > 0) raw.insert(raw.end(), image.pixels.begin(), image.pixels.begin() + int64_t{width} * height);
 
   std::vector<uint8_t> out(kMagic, kMagic + 4);
-  WriteU16Le(out, width);
-  WriteU16Le(out, height);
+  AppendU16Le(out, width);
+  AppendU16Le(out, height);
   const size_t headerSize = out.size();
   uLongf compressedSize = compressBound(static_cast<uLong>(raw.size()));
   out.resize(headerSize + compressedSize);

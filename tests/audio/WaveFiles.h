@@ -6,21 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "files/ByteWriter.h"
+
 namespace wavefiles {
-
-inline void PutU16(std::vector<uint8_t>& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-inline void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-  PutU16(out, value & 0xFFFF);
-  PutU16(out, value >> 16);
-}
 
 inline std::vector<uint8_t> Chunk(const std::string& id, const std::vector<uint8_t>& data, bool pad = true) {
   std::vector<uint8_t> out(id.begin(), id.end());
-  PutU32(out, static_cast<uint32_t>(data.size()));
+  AppendU32Le(out, static_cast<uint32_t>(data.size()));
   out.insert(out.end(), data.begin(), data.end());
   if (pad && data.size() % 2) out.push_back(0);
   return out;
@@ -31,12 +23,12 @@ inline std::vector<uint8_t> FormatChunkData(uint16_t tag, uint16_t channels, uin
   if (blockAlign == 0) blockAlign = static_cast<uint16_t>(channels * bits / 8);
   if (byteRate == 0) byteRate = rate * blockAlign;
   std::vector<uint8_t> out;
-  PutU16(out, tag);
-  PutU16(out, channels);
-  PutU32(out, rate);
-  PutU32(out, byteRate);
-  PutU16(out, blockAlign);
-  PutU16(out, bits);
+  AppendU16Le(out, tag);
+  AppendU16Le(out, channels);
+  AppendU32Le(out, rate);
+  AppendU32Le(out, byteRate);
+  AppendU16Le(out, blockAlign);
+  AppendU16Le(out, bits);
   return out;
 }
 
@@ -45,14 +37,14 @@ inline std::vector<uint8_t> Riff(const std::vector<std::vector<uint8_t>>& chunks
   std::vector<uint8_t> body = {'W', 'A', 'V', 'E'};
   for (const auto& chunk : chunks) body.insert(body.end(), chunk.begin(), chunk.end());
   std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-  PutU32(out, static_cast<uint32_t>(body.size()));
+  AppendU32Le(out, static_cast<uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
 
 inline std::vector<uint8_t> Pcm16(const std::vector<int16_t>& samples) {
   std::vector<uint8_t> out;
-  for (int16_t s : samples) PutU16(out, static_cast<uint16_t>(s));
+  for (int16_t s : samples) AppendU16Le(out, static_cast<uint16_t>(s));
   return out;
 }
 

@@ -303,12 +303,12 @@ TEST(WaveFile, PcmTheOutputCannotTakeIsABadFormat) {
 
 std::vector<uint8_t> AdpcmWave(uint16_t channels, uint16_t blockAlign, const std::vector<uint8_t>& data) {
   auto format = FormatChunkData(2, channels, 11025, 4, blockAlign, 5000);
-  PutU16(format, 32);                                              // extension size
-  PutU16(format, static_cast<uint16_t>((blockAlign - 7 * channels) * 2 / channels + 2));  // samples per block
-  PutU16(format, 7);
+  AppendU16Le(format, 32);                                              // extension size
+  AppendU16Le(format, static_cast<uint16_t>((blockAlign - 7 * channels) * 2 / channels + 2));  // samples per block
+  AppendU16Le(format, 7);
   for (auto [first, second] : kStandardAdpcmCoefficients) {
-    PutU16(format, static_cast<uint16_t>(first));
-    PutU16(format, static_cast<uint16_t>(second));
+    AppendU16Le(format, static_cast<uint16_t>(first));
+    AppendU16Le(format, static_cast<uint16_t>(second));
   }
   return Riff({Chunk("fmt ", format), Chunk("fact", {0, 0, 0, 0}), Chunk("data", data)});
 }

@@ -10,19 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "files/ByteWriter.h"
 #include "graphics/VesperImage.h"
 
 namespace fixtures {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void PutU16Le(Bytes& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-inline void PutU32Le(Bytes& out, uint32_t v) {
-  out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
-}
-inline void PutU32Be(Bytes& out, uint32_t v) {
-  out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
-}
 inline void Append(Bytes& out, std::span<const uint8_t> more) { out.insert(out.end(), more.begin(), more.end()); }
 
 inline Bytes Deflate(std::span<const uint8_t> raw, int level = Z_DEFAULT_COMPRESSION) {
@@ -49,19 +43,19 @@ inline const Bytes kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}
 
 inline Bytes PngChunk(const std::string& type, std::span<const uint8_t> data) {
   Bytes out;
-  PutU32Be(out, static_cast<uint32_t>(data.size()));
+  AppendU32Be(out, static_cast<uint32_t>(data.size()));
   Bytes body(type.begin(), type.end());
   Append(body, data);
   Append(out, body);
-  PutU32Be(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+  AppendU32Be(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
   return out;
 }
 
 inline Bytes PngHeaderData(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colourType,
                            uint8_t interlace = 0) {
   Bytes data;
-  PutU32Be(data, width);
-  PutU32Be(data, height);
+  AppendU32Be(data, width);
+  AppendU32Be(data, height);
   data.insert(data.end(), {bitDepth, colourType, 0, 0, interlace});
   return data;
 }
@@ -112,8 +106,8 @@ inline Bytes PalettePng(uint32_t width, uint32_t height, std::span<const uint8_t
 
 inline Bytes XyzFile(uint16_t width, uint16_t height, std::span<const uint8_t> stream) {
   Bytes out = {'X', 'Y', 'Z', '1'};
-  PutU16Le(out, width);
-  PutU16Le(out, height);
+  AppendU16Le(out, width);
+  AppendU16Le(out, height);
   Append(out, stream);
   return out;
 }
@@ -135,30 +129,30 @@ struct BmpSpec {
 
 inline Bytes BmpFile(const BmpSpec& s) {
   Bytes info;
-  PutU32Le(info, s.headerSize);
+  AppendU32Le(info, s.headerSize);
   if (s.headerSize == 12) {
-    PutU16Le(info, static_cast<uint32_t>(s.width));
-    PutU16Le(info, static_cast<uint32_t>(s.height));
-    PutU16Le(info, s.planes);
-    PutU16Le(info, s.bitCount);
+    AppendU16Le(info, static_cast<uint32_t>(s.width));
+    AppendU16Le(info, static_cast<uint32_t>(s.height));
+    AppendU16Le(info, s.planes);
+    AppendU16Le(info, s.bitCount);
   } else {
-    PutU32Le(info, static_cast<uint32_t>(s.width));
-    PutU32Le(info, static_cast<uint32_t>(s.height));
-    PutU16Le(info, s.planes);
-    PutU16Le(info, s.bitCount);
-    PutU32Le(info, s.compression);
-    PutU32Le(info, static_cast<uint32_t>(s.pixelData.size()));
-    PutU32Le(info, 2835);
-    PutU32Le(info, 2835);
-    PutU32Le(info, s.colorsUsed);
-    PutU32Le(info, 0);
+    AppendU32Le(info, static_cast<uint32_t>(s.width));
+    AppendU32Le(info, static_cast<uint32_t>(s.height));
+    AppendU16Le(info, s.planes);
+    AppendU16Le(info, s.bitCount);
+    AppendU32Le(info, s.compression);
+    AppendU32Le(info, static_cast<uint32_t>(s.pixelData.size()));
+    AppendU32Le(info, 2835);
+    AppendU32Le(info, 2835);
+    AppendU32Le(info, s.colorsUsed);
+    AppendU32Le(info, 0);
     info.resize(s.headerSize, 0);
   }
   const uint32_t offset = static_cast<uint32_t>(14 + info.size() + s.palette.size() + s.pixelOffsetDelta);
   Bytes out = {'B', 'M'};
-  PutU32Le(out, static_cast<uint32_t>(14 + info.size() + s.palette.size() + s.pixelData.size()));
-  PutU32Le(out, 0);
-  PutU32Le(out, offset);
+  AppendU32Le(out, static_cast<uint32_t>(14 + info.size() + s.palette.size() + s.pixelData.size()));
+  AppendU32Le(out, 0);
+  AppendU32Le(out, offset);
   Append(out, info);
   Append(out, s.palette);
   Append(out, s.pixelData);

@@ -139,7 +139,7 @@ TEST(ImagePng, DamagedFilesAreRefused) {
   Bytes badAncillaryCrc = text;
   badAncillaryCrc.back() ^= 1;
   Bytes lengthPastEnd = PngFile({ihdr, plte, idat});
-  PutU32Be(lengthPastEnd, 100);
+  AppendU32Be(lengthPastEnd, 100);
   Append(lengthPastEnd, Bytes{'I', 'E', 'N', 'D'});
   Bytes wrongSignature = PngFile({ihdr, plte, idat, iend});
   wrongSignature[5] = 'x';
