@@ -127,6 +127,17 @@ const browser = spawn(process.env.CHROMIUM || 'chromium', [
 ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
 let browserLog = '';
 browser.stderr.on('data', (d) => (browserLog = (browserLog + d).slice(-4000)));
+// Stopped from outside (./test ends early when a step beside it fails): the browser and
+// its profile go with it.
+process.on('SIGTERM', () => {
+  const leave = () => {
+    fs.rmSync(profile, { recursive: true, force: true });
+    process.exit(143);
+  };
+  browser.once('exit', () => setTimeout(leave, 200));
+  setTimeout(leave, 3000);
+  browser.kill('SIGTERM');
+});
 const toBrowser = browser.stdio[3], fromBrowser = browser.stdio[4];
 let nextId = 1, pending = new Map(), buffered = '';
 const listeners = [];
